@@ -14,6 +14,9 @@ label { display: block; margin: 0.3em 0; }
 .title { font-weight: bold; }
 #slides button { min-width: 4em; min-height: 3em; margin: 0.3em; }
 #slides button.current { outline: 3px solid #4a7cf0; font-weight: bold; }
+body.mini { margin: 0; padding: 0 1em; height: 50px; box-sizing: border-box; overflow: hidden;
+            display: flex; align-items: center; gap: 1em; background: #fff; }
+body.mini .title { flex: 1; overflow: hidden; white-space: nowrap; text-overflow: ellipsis; }
 )CSS";
 
 // The start page. The page object ("webAdapter") is the client's; the
@@ -1095,12 +1098,13 @@ const char kWebViewScript[] = R"JS(
 // The exercise pages of the exercise window, speaking its page object. The
 // object the client gives is frozen: each page works on its own copy, which
 // also carries the functions the client calls back (go back, photo result,
-// log echo, time left).
+// log echo, time left). The client's echoes of what it was asked are the
+// page's log for whoever debugs it (window.echoes), never shown to the user.
 const char kExerciseCommonScript[] = R"JS(
   var bridge = window.webAdapter = Object.assign({}, window.webAdapter || {});
-  var echoes = document.getElementById('echoes');
+  var echoes = window.echoes = [];
   var photo = document.getElementById('photo');
-  bridge.notifyJslog = function (text) { echoes.appendChild(element('li', text)); };
+  bridge.notifyJslog = function (text) { echoes.push(String(text)); };
   bridge.photoUploadcallback = function (name, url, width, height) {
     photo.textContent = url ? name + ' ' + width + ' x ' + height + ': ' + url
                             : 'No picture came back.';
@@ -1121,7 +1125,7 @@ const char kTeacherExerciseBody[] = R"HTML(
 <label>Question <input id="question" maxlength="500"></label>
 <label>Answer time (s) <input id="seconds" type="number" min="10" max="3600" value="60"></label>
 <p id="actions"></p><p id="remaining"></p><p id="photo"></p>
-<h2>Answers</h2><ol id="answers" aria-live="polite"></ol><ol id="echoes"></ol>
+<h2>Answers</h2><ol id="answers" aria-live="polite"></ol>
 )HTML";
 const char kTeacherExerciseScript[] = R"JS(%EXERCISE%
   var current = null;
@@ -1176,10 +1180,21 @@ const char kTeacherExerciseScript[] = R"JS(%EXERCISE%
 const char kStudentExerciseBody[] = R"HTML(
 <p id="question" class="title"></p>
 <label>My answer <textarea id="answer" maxlength="2000"></textarea></label>
-<p id="actions"></p><p id="photo"></p><ol id="echoes"></ol>
+<p id="actions"></p><p id="photo"></p>
 )HTML";
 const char kStudentExerciseScript[] = R"JS(%EXERCISE%
   bridge.getRemainingTime = function () { return Number(exercise().remainingTime) || 0; };
+  // The small window over the bottom of the whiteboard (miniWindow=true) is
+  // one line high: the question and the two ways on, to the answer in the
+  // normal window or to a photo answer.
+  if (query.get('miniWindow') === 'true') {
+    document.body.textContent = '';
+    document.body.className = 'mini';
+    document.body.appendChild(element('span', exercise().question || 'An exercise is out.', 'title'));
+    document.body.appendChild(button('Answer', function () { bridge.showResult(); }));
+    document.body.appendChild(button('Answer with a photo', function () { bridge.photoUpload(); }));
+    return;
+  }
   document.getElementById('question').textContent = exercise().question || 'No exercise is out.';
   var actions = document.getElementById('actions');
   actions.appendChild(button('Photo from my phone', function () { bridge.showQRcode(); }));

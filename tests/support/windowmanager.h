@@ -37,3 +37,21 @@ private:
     QProcess m_process;
     QString m_error;
 };
+
+/*
+ * Another client owning the compositing manager's selection of the screen,
+ * as a compositing manager does: while it lives the program takes
+ * translucent windows as drawn (QX11Info::isCompositingManagerRunning).
+ */
+class CompositorClaim
+{
+public:
+    CompositorClaim();
+    ~CompositorClaim();
+    CompositorClaim(const CompositorClaim &) = delete;
+    CompositorClaim &operator=(const CompositorClaim &) = delete;
+
+private:
+    quint32 m_window = 0;
+    quint32 m_atom = 0;
+};

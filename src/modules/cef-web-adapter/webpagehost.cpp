@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/webpagehost.h"
 
 #include "utils/credentialmask.h"
+#include "utils/viewutility/translucency.h"
 
 #include <cefwebviewosr.h>
 
@@ -12,7 +13,7 @@ CefWebView *createView(QWidget *window, bool offscreen)
 {
     if (!offscreen)
         return new CefWebView(window);
-    window->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(window);
     return new CefWebViewOsr(window);
 }
 

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcRedPacketDialog, "classdesk.modules.redpacket.dialog")
@@ -382,9 +383,17 @@ void RedPacketDialog::restoreLastInteractive()
 
 void RedPacketDialog::openUrl(const QString &url)
 {
-    if (m_dragBar)
-        m_dragBar->setCloseButtonVisible(false);
     m_url = url;
+    // Without the game's address (a class service that names none) there is
+    // no page to offer its own close: the window offers its own.
+    const QUrl address(url);
+    const bool pageAddress = address.isValid() && !address.isRelative();
+    if (m_dragBar)
+        m_dragBar->setCloseButtonVisible(!pageAddress);
+    if (!pageAddress) {
+        qCWarning(lcRedPacketDialog).noquote() << "no red packet page address:" << url;
+        return;
+    }
     if (m_webAdapter)
         m_webAdapter->load(url);
 }

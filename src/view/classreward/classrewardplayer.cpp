@@ -61,8 +61,10 @@ ClassRewardPlayer::ClassRewardPlayer(const QString &animationPath, QWidget *pare
 
 void ClassRewardPlayer::setup()
 {
-    setWindowFlags(Qt::CoverWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn inside the window it covers rather than as a translucent window
+    // of its own: without a compositing manager such a window is black
+    // where its veil should let the room show through.
+    hide(); // until a reward plays, also once its cover shows
     loadPicFile();
     m_frameIndex = 0;
 }
@@ -90,8 +92,8 @@ void ClassRewardPlayer::playPNGA(const QList<QString> &userIds, int count, bool 
 {
     m_rewardQueue.append({userIds, count, playAnimation});
     if (QWidget *cover = parentWidget()) {
-        move(cover->pos());
-        setFixedSize(cover->size());
+        setGeometry(cover->rect());
+        raise();
     }
     if (m_frameTimerId)
         return; // waits its turn

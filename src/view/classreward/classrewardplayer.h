@@ -11,7 +11,8 @@ class ActorsPreviewFrame;
 class QMediaPlayer;
 
 /*
- * The big reward animation: a dark veil over the main window with the
+ * The big reward animation: a dark veil over the main window (a widget
+ * inside it, above the rest of its content) with the
  * animation of a ".pnga" file in its middle and the reward sound, then a
  * "+N" animation on the seat of every rewarded student. Rewards arriving
  * while one plays wait their turn, in order.

@@ -1,6 +1,7 @@
 #include "basedragframe.h"
 
 #include "model/classentry.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 
 #include <QMouseEvent>
@@ -24,7 +25,10 @@ const int kCloseButtonRightSpace = 12;
 BaseDragFrame::BaseDragFrame(QWidget *parent)
     : FrameBase(parent)
     , m_background(QString::fromLatin1(kBaseDragFrameBackground))
-{}
+{
+    // Before subclasses make the tool window's native window.
+    translucency::makeTranslucent(this);
+}
 
 void BaseDragFrame::setFrameSize(int width, int height)
 {
@@ -35,7 +39,6 @@ void BaseDragFrame::setFrameSize(int width, int height)
 void BaseDragFrame::setupView()
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     m_content = new QFrame(this);
     m_content->setObjectName(QStringLiteral("contentWindow"));

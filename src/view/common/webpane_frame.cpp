@@ -35,9 +35,11 @@ CefWebViewFrame::CefWebViewFrame(QWidget *parent, bool flag, bool offscreen)
     , m_background(std::make_unique<NinePatchBackground>(QLatin1String(kWebpaneFrameBackground)))
 {
     Q_UNUSED(flag)
+    // The view decides the window's translucency, which must come before
+    // the tool window's native window is made.
+    m_webView = WebPageHost::createView(this, offscreen);
     SetTrackVisible(true, false);
     setAutoFillBackground(false);
-    m_webView = WebPageHost::createView(this, offscreen);
 }
 
 CefWebViewFrame::~CefWebViewFrame() = default;

@@ -1,5 +1,6 @@
 #include "view/exercises/exercisessmallview.h"
 
+#include "utils/viewutility/translucency.h"
 #include "view/common/toasttipmanager.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/scribbleviews/whiteboardpanel.h"
@@ -51,7 +52,7 @@ ExercisesSmallView::ExercisesSmallView(QWidget *parent, bool transparent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(false);
     if (transparent)
-        setAttribute(Qt::WA_TranslucentBackground);
+        translucency::makeTranslucent(this);
 }
 
 ExercisesSmallView::~ExercisesSmallView()

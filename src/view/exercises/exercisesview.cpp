@@ -765,42 +765,41 @@ void ExercisesView::slot_finished()
 ExercisesMask::ExercisesMask(QWidget *owner)
     : QLabel(owner)
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setLevel(this, m_level);
+    // A widget drawn inside the window it dims, never a window of its own:
+    // without a compositing manager a translucent window over the room is
+    // black, and one that was made a window and then put inside the room
+    // stays a native child of another depth that the room's drawing cannot
+    // reach (the room froze behind it, every frame an X error).
+    hide();
     connect(qApp,
             &QGuiApplication::applicationStateChanged,
             this,
             &ExercisesMask::applicationStateChanged);
 }
 
-ExercisesMask::~ExercisesMask()
-{
-    setLevel(this, 0);
-}
+ExercisesMask::~ExercisesMask() = default;
 
 void ExercisesMask::setWindowLevel(int windowLevel)
 {
     if (windowLevel >= 2)
         m_level = windowLevel - 1;
-    setLevel(this, m_level);
 }
 
 void ExercisesMask::showMask()
 {
     QWidget *owner = parentWidget();
     QWidget *ownerParent = owner ? owner->parentWidget() : nullptr;
+    // The room around the owner; without a grandparent the owner's parent
+    // itself is dimmed.
     QWidget *covered = owner;
-    if (ownerParent) {
-        setParent(ownerParent);
-        // Without a grandparent the owner's parent itself is dimmed.
+    if (ownerParent)
         covered = ownerParent->parentWidget() ? ownerParent->parentWidget() : ownerParent;
-    }
     if (covered) {
-        resize(covered->size());
-        UiHelper::centerWindow(this, covered);
+        if (covered != owner)
+            setParent(covered);
+        setGeometry(covered->rect());
     }
-    setLevel(this, m_level);
+    raise();
     show();
 }
 
@@ -816,12 +815,8 @@ void ExercisesMask::applicationStateChanged(Qt::ApplicationState state)
 {
     qCDebug(lcExercisesView) << "ExercisesMask::applicationStateChanged"
                              << exercisesViewStateName(state);
-    if (state == Qt::ApplicationInactive) {
+    if (state == Qt::ApplicationInactive)
         setLevel(parentWidget(), 0);
-        setLevel(this, 0);
-    } else if (state == Qt::ApplicationActive) {
-        setLevel(this, m_level);
-    }
 }
 
 // --- confirmation ----------------------------------------------------------------------

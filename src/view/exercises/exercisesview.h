@@ -168,8 +168,8 @@ private:
 
 /*
  * The translucent black layer that dims the class room under the exercise
- * window, one level below it. It starts as a frameless window of its owner
- * and becomes a child overlay of the owner's parent when shown. GUI thread.
+ * window: a widget of its owner that becomes an overlay of the room around
+ * the owner when shown. GUI thread.
  */
 class ExercisesMask : public QLabel
 {
@@ -179,7 +179,7 @@ public:
     explicit ExercisesMask(QWidget *owner);
     ~ExercisesMask() override;
 
-    // The level of the window it lies under: it keeps one less (at least 1).
+    // The level of the window it lies under: it keeps one less.
     void setWindowLevel(int windowLevel);
     void showMask();
     int level() const { return m_level; }

@@ -1,6 +1,5 @@
 #include "studentresponderview.h"
 
-#include "utils/viewutility/uihelper.h"
 #include "view/mainwindow.h"
 
 #include <QPushButton>
@@ -12,7 +11,6 @@ namespace {
 const char kStudentResponderViewButtonStyle[]
         = "QPushButton { image: url('%1'); border: none; "
           "background-color: transparent;} QPushButton:hover {image: url('%2');} ";
-const int kStudentResponderViewWindowLevel = 6;
 const int kCountdownTicks = 2;
 
 } // namespace
@@ -37,12 +35,15 @@ void StudentResponderView::setupView()
     if (!m_parentWidget)
         m_parentWidget = MainWindow::mainWindow;
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    SetTrackVisible(true, false);
-    SetWindowLevel(kStudentResponderViewWindowLevel);
+    // Inside the room's window, above its content, rather than a translucent
+    // window of its own over it: without a compositing manager such a window
+    // is black around the button, and a click on it goes to the room's own
+    // window, with no other window to activate first.
+    if (m_parentWidget && parentWidget() != m_parentWidget)
+        setParent(m_parentWidget);
     if (m_parentWidget)
-        setFixedSize(m_parentWidget->width(), m_parentWidget->height());
+        setGeometry(QRect(QPoint(0, 0), m_parentWidget->size()));
     setObjectName(QStringLiteral("StudentResponderView"));
     setStyleSheet(QStringLiteral("background-color:transparent"));
 
@@ -77,10 +78,11 @@ void StudentResponderView::showView()
     if (m_tickTimerId != 0)
         killTimer(m_tickTimerId);
     m_tickTimerId = startTimer(m_secondMs);
+    // Over the whole parent as it is now.
+    if (m_parentWidget)
+        setGeometry(QRect(QPoint(0, 0), m_parentWidget->size()));
+    raise();
     show();
-    // Over the whole parent, wherever it is on the screen.
-    UiHelper::moveToGlobal(
-            this, m_parentWidget ? m_parentWidget->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
 }
 
 void StudentResponderView::setCloseTimeOut(int seconds)

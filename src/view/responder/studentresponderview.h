@@ -7,11 +7,11 @@
 class QPushButton;
 
 /*
- * The student's answer button over the class room: a transparent tool
- * window the size of its parent widget. Shown, the button counts "3", "2",
- * "1" at one-second steps and then turns live; a click disables it and
- * emits signal_clickAnswer. The window closes itself (and is deleted) when
- * the answer window given by setCloseTimeOut() ends. GUI thread.
+ * The student's answer button over the class room: a transparent widget
+ * over the whole of its parent widget (the main window unless given). Shown, the button counts "3",
+ * "2", "1" at one-second steps and then turns live; a click disables it and emits
+ * signal_clickAnswer. The window closes itself (and is deleted) when the answer window given by
+ * setCloseTimeOut() ends. GUI thread.
  */
 class StudentResponderView : public FrameBase
 {

@@ -7,58 +7,12 @@
 #include <QX11Info>
 #include <QtTest>
 
-#include <xcb/xcb.h>
-
 #include <memory>
 
 namespace {
 
 const QColor kRoom(0x26, 0x2A, 0x38);
 const QColor kBar(0x3B, 0x3F, 0x52);
-
-// Another client owning the compositing manager's selection, as a
-// compositing manager does: the program then takes translucency as drawn.
-class CompositorClaim
-{
-public:
-    CompositorClaim()
-    {
-        xcb_connection_t *connection = QX11Info::connection();
-        m_window = xcb_generate_id(connection);
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        xcb_create_window(connection,
-                          XCB_COPY_FROM_PARENT,
-                          m_window,
-                          screen->root,
-                          0,
-                          0,
-                          1,
-                          1,
-                          0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT,
-                          0,
-                          nullptr);
-        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(QX11Info::appScreen());
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr);
-        m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(atom);
-        xcb_set_selection_owner(connection, m_window, m_atom, XCB_CURRENT_TIME);
-        xcb_flush(connection);
-    }
-    ~CompositorClaim()
-    {
-        xcb_connection_t *connection = QX11Info::connection();
-        xcb_set_selection_owner(connection, XCB_NONE, m_atom, XCB_CURRENT_TIME);
-        xcb_destroy_window(connection, m_window);
-        xcb_flush(connection);
-    }
-
-private:
-    xcb_window_t m_window = 0;
-    xcb_atom_t m_atom = 0;
-};
 
 QPushButton *colouredButton(QWidget *parent, const QString &name, const QColor &colour)
 {

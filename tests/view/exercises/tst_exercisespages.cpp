@@ -8,6 +8,7 @@
 #include "exerciseswindow.h"
 
 #include "clientcontext.h"
+#include "mainfunctions.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "view/exercises/exercisescefwebadapter.h"
@@ -17,6 +18,7 @@
 #include "view/mainwindow.h"
 
 #include <cefmanager.h>
+#include <cefwebview.h>
 
 #include <QApplication>
 #include <QJsonArray>
@@ -32,6 +34,19 @@
 static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
+
+bool drawsMoreThanItsBackground(const QWidget *widget)
+{
+    const QImage drawn = const_cast<QWidget *>(widget)->grab().toImage();
+    const QRgb background = drawn.pixel(0, 0);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != background)
+                return true;
+        }
+    }
+    return false;
+}
 
 constexpr int kWaitMs = 60000;
 const char kStranger[] = "4001";
@@ -80,6 +95,7 @@ private Q_SLOTS:
 
     void teacherHandsOutAndEnds();
     void studentReadsTheQuestion();
+    void studentsSmallWindowIsOneLine();
     void answerEndpointsRefuse_data();
     void answerEndpointsRefuse();
     void laterAnswerReplacesTheEarlier();
@@ -111,6 +127,8 @@ private:
 
 void tst_ExercisesPages::initTestCase()
 {
+    // The client's own look, as the windows have it in the program.
+    qApp->setStyleSheet(applicationStyleSheet());
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
     TestEnvironment::writeResource(QStringLiteral("exercises.ini"), "[config]\n");
@@ -176,6 +194,12 @@ void tst_ExercisesPages::teacherHandsOutAndEnds()
     QPushButton *minimise
             = m_view->titleBar()->findChild<QPushButton *>(QStringLiteral("exercisesview_min"));
     QTRY_VERIFY(!minimise->isHidden());
+    // Every shown title-bar button draws its picture.
+    const QList<QPushButton *> buttons = m_view->titleBar()->findChildren<QPushButton *>();
+    for (const QPushButton *button : buttons) {
+        if (button->isVisible())
+            QVERIFY2(drawsMoreThanItsBackground(button), qPrintable(button->objectName()));
+    }
 
     inPage(QStringLiteral("document.getElementById('question').value = 'Two plus \"two\"?';"
                           "document.querySelectorAll('#actions button')[0].click(), true"));
@@ -188,10 +212,9 @@ void tst_ExercisesPages::teacherHandsOutAndEnds()
              qPrintable(m_channel->messages.at(0).message));
     QTRY_COMPARE(m_view->step(), QStringLiteral("Hand out"));
     QVERIFY(ExercisesManager::instance()->isTimerRun());
-    const QStringList echoes
-            = inPage(QStringLiteral("Array.from(document.querySelectorAll('#echoes li'),"
-                                    " function (li) { return li.textContent; })"))
-                      .toStringList();
+    // The window's echoes are the page's log, not shown among the answers.
+    const QStringList echoes = inPage(QStringLiteral("window.echoes")).toStringList();
+    QVERIFY(!inPage(QStringLiteral("document.body.innerText")).toString().contains("receive"));
     QCOMPARE(echoes.size(), 4);
     QCOMPARE(echoes.at(0), QStringLiteral("receive showMinBtn(1)"));
     QVERIFY2(echoes.at(1).startsWith("receive exerciseStart({"), qPrintable(echoes.at(1)));
@@ -224,6 +247,26 @@ void tst_ExercisesPages::studentReadsTheQuestion()
     QVERIFY(m_view->titleBar()
                     ->findChild<QPushButton *>(QStringLiteral("exercisesview_min"))
                     ->isHidden());
+}
+
+// The small window over the whiteboard is 50 pixels high: the page's mini
+// form fits it with the question and its two ways on.
+void tst_ExercisesPages::studentsSmallWindowIsOneLine()
+{
+    QVERIFY(openWindow("student", QStringLiteral(R"({"exerciseId":7,"question":"Why?"})")));
+    const QString address = m_view->pageUrl();
+    QSignalSpy loaded(m_view->pageAdapter(), &CefWebAdapter::signal_loadSuccess);
+    m_view->browserView()->load(address + (address.contains('?') ? "&" : "?") + "miniWindow=true");
+    QVERIFY(loaded.wait(kWaitMs));
+    QTRY_COMPARE(inPage(QStringLiteral("document.body.className")).toString(),
+                 QStringLiteral("mini"));
+    QVERIFY(inPage(QStringLiteral("document.body.scrollHeight")).toInt() <= 50);
+    QCOMPARE(inPage(QStringLiteral("Array.from(document.querySelectorAll('button'),"
+                                   " function (b) { return b.textContent; }).join('|')"))
+                     .toString(),
+             QStringLiteral("Answer|Answer with a photo"));
+    QCOMPARE(inPage(QStringLiteral("document.querySelector('.title').textContent")).toString(),
+             QStringLiteral("Why?"));
 }
 
 QString tst_ExercisesPages::tokenOf(const QString &who) const

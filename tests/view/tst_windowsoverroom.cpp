@@ -1,0 +1,349 @@
+#include "logcapture.h"
+#include "loopbackcontext.h"
+#include "uisupport.h"
+#include "webpagesupport.h"
+#include "windowmanager.h"
+
+#include "clientcontext.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "modules/cef-web-adapter/cef_dice_web_adapter.h"
+#include "modules/cef-web-adapter/cefwebadapter.h"
+#include "modules/red_packet/redpacketdialog.h"
+#include "utils/viewutility/translucency.h"
+#include "view/classreward/classrewardplayer.h"
+#include "view/dialog/student_group_dialog.h"
+#include "view/diceview/dicedisplaydialog.h"
+#include "view/exercises/exercisesview.h"
+#include "view/headview/dragbar.h"
+#include "view/responder/studentresponderview.h"
+
+#include <cefmanager.h>
+#include <cefwebview.h>
+
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QX11Info>
+#include <QtTest>
+
+#include <memory>
+
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
+
+namespace {
+
+const int kWaitMs = 60000;
+const QColor kRoom(0x26, 0x6A, 0x38);
+const QColor kPage(200, 40, 40);
+const char kPagePath[] = "/page";
+// A page of one colour all over.
+const char kColouredPage[] = "<!DOCTYPE html><html><body style='margin:0;height:100vh;"
+                             "background:rgb(200,40,40)'></body></html>";
+const QColor kDicePip(0xf0, 0x41, 0x3b);
+
+QImage screenNow()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+bool near(const QColor &seen, const QColor &expected, int tolerance = 16)
+{
+    return qAbs(seen.red() - expected.red()) <= tolerance
+           && qAbs(seen.green() - expected.green()) <= tolerance
+           && qAbs(seen.blue() - expected.blue()) <= tolerance;
+}
+
+QString describe(const QColor &colour)
+{
+    return colour.name();
+}
+
+QPoint centreOf(const QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+bool clickAt(const QPoint &global)
+{
+    return WindowManager::xdotool({"mousemove",
+                                   "--sync",
+                                   QString::number(global.x()),
+                                   QString::number(global.y()),
+                                   "click",
+                                   "1"})
+            .has_value();
+}
+
+// Whether the screen shows colour at point within the wait.
+bool screenShows(const QPoint &point, const QColor &colour, int waitMs = 15000)
+{
+    QDeadlineTimer deadline(waitMs);
+    do {
+        if (near(screenNow().pixelColor(point), colour))
+            return true;
+        QTest::qWait(100);
+    } while (!deadline.hasExpired());
+    qWarning().noquote() << "at" << point << "the screen shows"
+                         << describe(screenNow().pixelColor(point)) << "not" << describe(colour);
+    return false;
+}
+
+} // namespace
+
+/*
+ * The class tools' windows over a class room on a real X display with a
+ * window manager and no compositing manager, as plain desktops and CI run:
+ * each draws (its page, its veil), the room beside it stays in sight and
+ * keeps drawing, and each closes by its control.
+ */
+class tst_WindowsOverRoom : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void translucencyFollowsTheCompositor_data();
+    void translucencyFollowsTheCompositor();
+    void diceDrawsItsPageAndCloses();
+    void groupingWindowDrawsItsPageAndCloses();
+    void redPacketWithoutItsPageCanBeClosed();
+    void rewardVeilShowsTheRoom();
+    void responderShowsTheRoomAndTakesTheFirstClick();
+    void exerciseMaskKeepsTheRoomDrawing();
+
+private:
+    // A point of the room beside window, outside its frame (else a point
+    // off the screen).
+    QPoint besides(const QWidget *window) const;
+
+    WindowManager m_windowManager;
+    LoopbackContext m_loopback;
+    std::unique_ptr<User> m_user;
+    std::unique_ptr<QWidget> m_room;
+    QWidget *m_tick = nullptr;
+    QTimer m_ticks;
+};
+
+void tst_WindowsOverRoom::initTestCase()
+{
+    QCOMPARE(browserRegistered, 0);
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    QVERIFY(!QX11Info::isCompositingManagerRunning());
+    loadShippedUiTables(QStringLiteral("en"));
+    // The dice page file goes into the application's data folder.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DataLocation)));
+    QVERIFY(m_loopback.listen());
+    m_loopback.server().route(kPagePath, 200, kColouredPage, "text/html");
+    // The room's clock: a corner that changes colour twice a second.
+    connect(&m_ticks, &QTimer::timeout, this, [this] {
+        if (!m_tick)
+            return;
+        static bool light = false;
+        light = !light;
+        m_tick->setStyleSheet(light ? "background-color: white" : "background-color: black");
+    });
+    m_ticks.start(500);
+}
+
+void tst_WindowsOverRoom::cleanupTestCase()
+{
+    m_windowManager.stop();
+}
+
+void tst_WindowsOverRoom::init()
+{
+    ClientContext *context = m_loopback.reset();
+    // A teacher: the tool windows are recorded with the class, which makes
+    // their native windows early.
+    m_user = std::make_unique<User>(
+            "1001", "Tess", QString(), "teacher", "t", QString(), QString());
+    context->currentUser = m_user.get();
+    context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
+    context->currentClass->setParent(context);
+
+    m_room = std::make_unique<QWidget>();
+    m_room->setObjectName("room");
+    m_room->setStyleSheet(QStringLiteral("#room { background-color: %1; }").arg(kRoom.name()));
+    m_room->setAttribute(Qt::WA_StyledBackground);
+    m_room->setGeometry(200, 150, 1400, 800);
+    m_tick = new QWidget(m_room.get());
+    m_tick->setGeometry(0, 0, 40, 40);
+    m_room->show();
+    QVERIFY(WindowManager::waitForExposed(m_room.get()));
+    QVERIFY(screenShows(m_room->mapToGlobal(QPoint(700, 700)), kRoom));
+}
+
+void tst_WindowsOverRoom::cleanup()
+{
+    m_tick = nullptr;
+    m_room.reset();
+    m_user.reset();
+}
+
+QPoint tst_WindowsOverRoom::besides(const QWidget *window) const
+{
+    // The room's bottom-left corner, away from the windows in its middle.
+    const QPoint corner = m_room->mapToGlobal(QPoint(20, m_room->height() - 20));
+    return window->frameGeometry().contains(corner) ? QPoint(-1, -1) : corner;
+}
+
+void tst_WindowsOverRoom::translucencyFollowsTheCompositor_data()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("no compositing manager") << false;
+    QTest::newRow("compositing manager") << true;
+}
+
+void tst_WindowsOverRoom::translucencyFollowsTheCompositor()
+{
+    QFETCH(bool, compositor);
+    std::unique_ptr<CompositorClaim> claim;
+    if (compositor)
+        claim = std::make_unique<CompositorClaim>();
+    QTRY_COMPARE(translucency::compositorRunning(), compositor);
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window.setAttribute(Qt::WA_TranslucentBackground, !compositor);
+    translucency::makeTranslucent(&window);
+    QCOMPARE(window.testAttribute(Qt::WA_TranslucentBackground), compositor);
+    QCOMPARE(window.testAttribute(Qt::WA_NoSystemBackground), compositor);
+    window.winId();
+    QCOMPARE(window.windowHandle()->format().hasAlpha(), compositor);
+}
+
+void tst_WindowsOverRoom::diceDrawsItsPageAndCloses()
+{
+    QPointer<DiceDisplayDialog> dialog = new DiceDisplayDialog(m_room.get());
+    dialog->setHasCloseButton(true);
+    dialog->setFrameSize(DiceDisplayDialog::frameWidth, DiceDisplayDialog::frameHeight);
+    dialog->setupView();
+    dialog->showFrame();
+    QVERIFY(WindowManager::waitForExposed(dialog));
+    QCOMPARE(dialog->size(), QSize(300, 330));
+    QCOMPARE(evalInPage(dialog->webAdapter(), "document.readyState").toString(),
+             QStringLiteral("complete"));
+
+    // The die page: white around the die in its middle, whose one face up
+    // shows a red pip (the page's own colours).
+    QWidget *view = dialog->findChild<CefWebView *>();
+    QVERIFY(view);
+    QVERIFY(screenShows(view->mapToGlobal(QPoint(8, 8)), Qt::white));
+    QVERIFY(screenShows(centreOf(view), kDicePip));
+    QVERIFY(screenShows(besides(dialog), kRoom));
+
+    QVERIFY(dialog->closeButton()->isVisible());
+    QVERIFY(clickAt(centreOf(dialog->closeButton())));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs);
+}
+
+void tst_WindowsOverRoom::groupingWindowDrawsItsPageAndCloses()
+{
+    QPointer<StudentGroupDialog> dialog = new StudentGroupDialog(m_room.get(), false);
+    dialog->setFixedSize(890, 590);
+    QSignalSpy loaded(dialog->webView(), &CefWebView::loadFinished);
+    dialog->run(m_loopback.server().url(kPagePath).toString(), QStringLiteral("groupUrl"));
+    QVERIFY(loaded.wait(kWaitMs));
+    QVERIFY(WindowManager::waitForExposed(dialog));
+    QVERIFY(screenShows(centreOf(dialog->webView()), kPage));
+    QVERIFY(screenShows(besides(dialog), kRoom));
+
+    auto *bar = dialog->findChild<DragBar *>();
+    QVERIFY(bar);
+    QToolButton *close = bar->findChild<QToolButton *>(QStringLiteral("closeWebUIButton"));
+    QVERIFY(close && close->isVisible());
+    QVERIFY(clickAt(centreOf(close)));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), kWaitMs);
+}
+
+void tst_WindowsOverRoom::redPacketWithoutItsPageCanBeClosed()
+{
+    // A class server that names no game page: the window says nothing of
+    // its own, but its close shows.
+    QPointer<RedPacketDialog> window = new RedPacketDialog(m_room.get());
+    window->teacherStart();
+    QVERIFY(WindowManager::waitForExposed(window));
+    QCOMPARE(window->size(), QSize(390, 580));
+    // Drawn where it is, not left as what lay there before.
+    QVERIFY(screenShows(centreOf(window), window->palette().color(QPalette::Window)));
+    QVERIFY(screenShows(besides(window), kRoom));
+    auto *bar = window->findChild<DragBar *>();
+    QVERIFY(bar);
+    QToolButton *close = bar->findChild<QToolButton *>(QStringLiteral("closeWebUIButton"));
+    QVERIFY(close);
+    QTRY_VERIFY(close->isVisible());
+    QVERIFY(clickAt(centreOf(close)));
+    QTRY_VERIFY_WITH_TIMEOUT(!window, kWaitMs);
+}
+
+void tst_WindowsOverRoom::rewardVeilShowsTheRoom()
+{
+    ClassRewardPlayer player(QStringLiteral(":/gif/images/class_reward.pnga"), m_room.get());
+    player.setInClassRoom(true);
+    player.playPNGA({"101"}, 1, true);
+    QVERIFY(player.isPlaying());
+    QVERIFY(!player.isWindow());
+    QCOMPARE(player.geometry(), m_room->rect());
+    // The veil darkens the room without hiding it; beyond the room the
+    // desktop shows as before.
+    const QPoint corner = m_room->mapToGlobal(QPoint(m_room->width() - 10, m_room->height() - 10));
+    const QColor veiled(
+            (kRoom.red() * 55) / 255, (kRoom.green() * 55) / 255, (kRoom.blue() * 55) / 255);
+    QVERIFY(screenShows(corner, veiled, 5000));
+    QVERIFY(!near(screenNow().pixelColor(corner), Qt::black, 4));
+    const QColor desktop = screenNow().pixelColor(QPoint(50, 50));
+    player.onPlayFinished();
+    QVERIFY(screenShows(corner, kRoom));
+    QCOMPARE(screenNow().pixelColor(QPoint(50, 50)), desktop);
+}
+
+void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick()
+{
+    QPointer<StudentResponderView> view = new StudentResponderView(m_room.get());
+    view->setSecondMs(200);
+    view->setupView();
+    QSignalSpy answered(view.data(), &StudentResponderView::signal_clickAnswer);
+    view->showView();
+    QCOMPARE(view->geometry(), m_room->rect());
+    QTRY_COMPARE_WITH_TIMEOUT(view->stage(), int(StudentResponderView::Stage_Live), 5000);
+    QVERIFY(screenShows(m_room->mapToGlobal(QPoint(20, m_room->height() - 20)), kRoom));
+    // The student's first click on the live button is the answer.
+    QVERIFY(clickAt(centreOf(view->answerButton())));
+    QTRY_COMPARE(answered.count(), 1);
+    QCOMPARE(view->stage(), int(StudentResponderView::Stage_Answered));
+    view->closeView();
+    QTRY_VERIFY(!view);
+}
+
+void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()
+{
+    // The exercise window's owner is a board inside the room.
+    auto *board = new QWidget(m_room.get());
+    board->setGeometry(m_room->rect());
+    board->show();
+    LogCapture log;
+    auto *mask = new ExercisesMask(board);
+    mask->setWindowLevel(3);
+    mask->showMask();
+    QVERIFY(!mask->isWindow());
+    QVERIFY(mask->isVisible());
+    QCOMPARE(mask->geometry(), m_room->rect());
+    const QPoint clock = m_tick->mapToGlobal(m_tick->rect().center());
+    // The room's clock shows through the mask and goes on ticking.
+    const QColor first = screenNow().pixelColor(clock);
+    QTRY_VERIFY_WITH_TIMEOUT(screenNow().pixelColor(clock) != first, 3000);
+    const QPoint elsewhere = m_room->mapToGlobal(QPoint(700, 700));
+    QVERIFY(!near(screenNow().pixelColor(elsewhere), Qt::black, 4));
+    QCOMPARE(log.count(QStringLiteral("XCB error")), 0);
+    delete mask;
+}
+
+QTEST_MAIN(tst_WindowsOverRoom)
+#include "tst_windowsoverroom.moc"
