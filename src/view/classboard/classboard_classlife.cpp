@@ -269,6 +269,9 @@ void ClassBoard::requestClassStatus()
                 << "ClassBoard::requestClassStatus: failed:" << result.message;
         return;
     }
+    // The class may have gone while the answer was awaited.
+    if (!m_currentClass)
+        return;
     // The entry takes the status and tells the hub only of a change; the
     // status heard on joining is news to every part of the room all the
     // same (the board and its bars get ready, the one-to-one side panel
