@@ -288,11 +288,9 @@ void DrawArea::insertImage(const QString &path, bool local)
     if (!m_room || path.isEmpty())
         return;
     StrokeWire::Stroke picture = newStroke(Scribble::PenType_None);
-    const int quarter = StrokeWire::kPageWidth / 4;
-    picture.points
-            = {quarter, m_scrollOffset + quarter / 2, 3 * quarter, m_scrollOffset + 2 * quarter};
     picture.width = 0;
     if (!local) {
+        picture.points = pictureBox(QSize());
         picture.imageUrl = path;
         record({true, {picture}});
     } else {
@@ -302,6 +300,7 @@ void DrawArea::insertImage(const QString &path, bool local)
             qCWarning(lcDrawArea).noquote() << "insertImage: no picture in" << path;
             return;
         }
+        picture.points = pictureBox(image.size());
         picture.imageUrl = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
         m_room->keepImage(picture.imageUrl, image);
         m_room->addStrokes(m_docId, m_page, {picture}, false);
@@ -315,6 +314,25 @@ void DrawArea::insertImage(const QString &path, bool local)
     m_selected = picture.id;
     if (m_callback)
         m_callback->changeBtnToSelect();
+}
+
+QVector<int> DrawArea::pictureBox(const QSize &picture) const
+{
+    // The middle of the page part shown: half its width, and at most three
+    // quarters of its height, so that a picture stays on the board.
+    const int quarter = StrokeWire::kPageWidth / 4;
+    const int shownHeight = m_drawRect.width() > 0 && m_drawRect.height() > 0
+                                    ? int(qint64(StrokeWire::kPageWidth) * m_drawRect.height()
+                                          / m_drawRect.width())
+                                    : 3 * quarter;
+    QRect box(quarter, 0, 2 * quarter, qMin(3 * quarter / 2, 3 * shownHeight / 4));
+    box.moveTop(m_scrollOffset + (shownHeight - box.height()) / 2);
+    // A known picture keeps its shape: as large as fits in the box.
+    if (!picture.isEmpty()) {
+        const QSize fitted = picture.scaled(box.size(), Qt::KeepAspectRatio);
+        box = QRect(box.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted);
+    }
+    return {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
 }
 
 void DrawArea::imageUploaded(int page, const QString &strokeId, bool success, const QString &url)

@@ -92,6 +92,9 @@ protected:
     void destroy() override;
 
 private:
+    // Where a picture of that size goes on the page shown, in page units
+    // (left, top, right, bottom); an unknown size takes the whole box.
+    QVector<int> pictureBox(const QSize &picture) const;
     // One change of the local user, undone and redone as a whole.
     struct Change
     {

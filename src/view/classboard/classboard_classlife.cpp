@@ -260,7 +260,7 @@ void ClassBoard::requestClassStatus()
     const ClientContext *context = ClientContext::clientContext;
     BusinessService *service = context ? context->businessService : nullptr;
     const User *self = context ? context->currentUser.data() : nullptr;
-    if (!service || !self)
+    if (!service || !self || !m_currentClass)
         return;
     const ClassStatusResult result
             = service->getClassStatus(context->appId, m_currentClass->roomId, self->token);
@@ -269,11 +269,17 @@ void ClassBoard::requestClassStatus()
                 << "ClassBoard::requestClassStatus: failed:" << result.message;
         return;
     }
-    // The entry takes the status; it tells the hub only of a change, so the
-    // board handles the status itself as well (the handling is idempotent).
+    // The class may have gone while the answer was awaited.
+    if (!m_currentClass)
+        return;
+    // The entry takes the status and tells the hub only of a change; the
+    // status heard on joining is news to every part of the room all the
+    // same (the board and its bars get ready, the one-to-one side panel
+    // with its seats shows), so an unchanged one is told here.
+    const int before = m_currentClass->status;
     Q_EMIT service->signal_classStatusResult(result);
-    if (m_currentClass)
-        classStatusUpdated(m_currentClass);
+    if (m_currentClass && m_currentClass->status == before)
+        Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_currentClass);
 }
 
 void ClassBoard::classStatusUpdated(const ClassEntry *entry)

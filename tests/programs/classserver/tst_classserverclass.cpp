@@ -675,8 +675,9 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
     // question.
     QTest::addColumn<QString>("confirmStart");
     // Whether the teacher's seat of the student shows the student's picture
-    // yet: in these kinds it stays black (reported, to be mended with the
-    // seats).
+    // without more: in the small, large and large-group classes the
+    // student's client publishes no camera before the teacher grants it a
+    // stream or the stage, which this story does not do.
     QTest::addColumn<bool>("seatShowsPicture");
     QTest::newRow("one-to-one")
             << "3101"
@@ -685,7 +686,7 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "Actors1vs1PreviewFrame"
             << "mode 1 board StudentClassBoard panel ExploreFrame bar FloatExploreFrame seats "
                "Actors1vs1PreviewFrame"
-            << "Start class" << false;
+            << "Start class" << true;
     QTest::newRow("1-to-N") << "3102"
                             << "zego"
                             << "mode 2 board TeacherClassBoard panel none bar "
@@ -778,7 +779,7 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
     QColor shown;
     if (!seatShowsPicture)
-        QEXPECT_FAIL("", "the seat of the other client stays black in this kind of class", Abort);
+        QEXPECT_FAIL("", "the student is not on stage in this kind of class", Abort);
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
 

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void pictureFromAnAddress_data();
     void pictureFromAnAddress();
     void savedScreenshot();
+    void pictureFitsTheBoard_data();
+    void pictureFitsTheBoard();
 
 private:
     ScribbleContext *page() const { return m_room->getContextByDocId(kDoc); }
@@ -161,6 +163,53 @@ void tst_ScribbleFramePictures::savedScreenshot()
     QVERIFY(page()->haveStoke());
     QString checked;
     QTRY_VERIFY((m_tools->getCheckedBtn(checked), checked == QLatin1String("selectButton")));
+}
+
+void tst_ScribbleFramePictures::pictureFitsTheBoard_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("small") << QSize(40, 30);
+    QTest::newRow("wider than the board") << QSize(6000, 500);
+    QTest::newRow("taller than the board") << QSize(400, 5000);
+}
+
+// A picture of any size lies wholly on the board and keeps its shape.
+void tst_ScribbleFramePictures::pictureFitsTheBoard()
+{
+    QFETCH(QSize, size);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString path = TestEnvironment::root() + "/pictures/fits.png";
+    QVERIFY(picture.save(path));
+    // The board laid out on the shown window.
+    m_window->show();
+    QPixmap shown;
+    QTRY_VERIFY(page()->capture(&shown));
+    emit NotificationCenter::instance()->signal_insertImageToScribbleFromScreenShot(path);
+    QVERIFY(page()->haveStoke());
+    QVERIFY(page()->capture(&shown));
+    const QImage board = shown.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect blue;
+    for (int y = 0; y < board.height(); ++y) {
+        for (int x = 0; x < board.width(); ++x) {
+            const QColor colour = board.pixelColor(x, y);
+            if (colour.blue() > 200 && colour.red() < 50 && colour.alpha() > 200)
+                blue |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!blue.isEmpty());
+    // Not cut by the board's edges.
+    QVERIFY2(board.rect().adjusted(1, 1, -1, -1).contains(blue),
+             qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                .arg(blue.width())
+                                .arg(blue.height())
+                                .arg(blue.x())
+                                .arg(blue.y())
+                                .arg(board.width())
+                                .arg(board.height())));
+    const double sent = double(size.width()) / size.height();
+    const double drawn = double(blue.width()) / blue.height();
+    QVERIFY2(qAbs(drawn - sent) / sent < 0.1, qPrintable(QString::number(drawn)));
 }
 
 QTEST_MAIN(tst_ScribbleFramePictures)
