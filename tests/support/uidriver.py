@@ -16,12 +16,18 @@ on the same session bus.
         Prints "x y width height" on the screen of the showing element of
         process PID whose name or description is TEXT.
 
+    uidriver.py count PID PATTERN
+        Prints how many showing elements of process PID have a name,
+        description or text that wholly matches the regular expression
+        PATTERN, once there is at least one.
+
 It waits until it can act or the time-out passes, looking again every
 200 ms; the exit code is 0 when done, 1 on the time-out (with what the
 process shows on standard error), 2 on a usage error.
 """
 
 import argparse
+import re
 import sys
 import time
 
@@ -126,6 +132,26 @@ def print_extents(pid, text):
     return True
 
 
+def print_count(pid, pattern):
+    """Prints how many showing elements match the pattern; False for none."""
+    wanted = re.compile(pattern)
+
+    def fits(value):
+        return value is not None and wanted.fullmatch(value) is not None
+
+    count = 0
+    for app in applications(pid):
+        for node in showing(app):
+            if node.getState().contains(pyatspi.STATE_SHOWING) and (
+                    fits(node.name) or fits(node.description) or fits(text_of(node))):
+                count += 1
+    if not count:
+        return False
+    print(count)
+    sys.stdout.flush()
+    return True
+
+
 def describe(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     lines = ["applications on the bus: %s" % ", ".join(
@@ -155,7 +181,7 @@ def describe(pid):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["press", "find", "extents"])
+    parser.add_argument("command", choices=["press", "find", "extents", "count"])
     parser.add_argument("pid", type=int)
     parser.add_argument("text")
     parser.add_argument("--timeout", type=float, default=120.0)
@@ -165,6 +191,7 @@ def main():
         "press": lambda: press(args.pid, args.text),
         "find": lambda: shows(args.pid, args.text),
         "extents": lambda: print_extents(args.pid, args.text),
+        "count": lambda: print_count(args.pid, args.text),
     }
     deadline = time.monotonic() + args.timeout
     while True:

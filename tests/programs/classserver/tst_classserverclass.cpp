@@ -1,11 +1,10 @@
 #include "classserverrun.h"
+#include "classstory.h"
 #include "programrun.h"
 #include "testenvironment.h"
-#include "uidriving.h"
 #include "windowmanager.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
@@ -14,6 +13,8 @@
 
 #include <signal.h>
 
+using namespace classstory;
+
 namespace {
 
 const char *const kClassId = ClassServerRun::kDemoClass;
@@ -21,18 +22,8 @@ const char *const kTeacher = ClassServerRun::kDemoTeacher;
 const char *const kStudent = ClassServerRun::kDemoStudent;
 // The teacher's channel logged in to the class's room.
 const char kInRoom[] = "channellog:control loginResponse";
-// A look that is repeated until its bound: each look short.
-const int kShortBoundMs = 10000;
 const QColor kTeacherPicture(0, 200, 0);
 const QColor kStudentPicture(0, 0, 200);
-
-// A picture after encoding, decoding and scaling: near enough to the colour
-// sent, and so far from the seat's own dark covers.
-bool showsPicture(const QColor &shown, const QColor &sent)
-{
-    return shown.isValid() && qAbs(shown.red() - sent.red()) < 50
-           && qAbs(shown.green() - sent.green()) < 50 && qAbs(shown.blue() - sent.blue()) < 50;
-}
 
 // Whether the subscriber (mosquitto_sub -v) saw a message of that "api"
 // from that actor cross the topic.
@@ -50,132 +41,6 @@ bool crossed(QProcess &subscriber, const QString &topic, const QString &api, con
             return true;
     }
     return false;
-}
-
-// Waits for the condition with the test's events running, up to the bound.
-// Not a QTRY: one that fails waits twice its bound again to tell how long
-// it would have needed, minutes with a client's bound, while the next
-// functions wait their turn.
-template<typename Condition>
-bool within(Condition condition, int boundMs = ProgramRun::kRunBoundMs)
-{
-    return QTest::qWaitFor(condition, boundMs);
-}
-
-// The last characters of a text, from the start of a line.
-QString tail(const QString &text, int size)
-{
-    if (text.size() <= size)
-        return text;
-    const int cut = text.indexOf(QLatin1Char('\n'), text.size() - size);
-    return text.mid(cut < 0 ? text.size() - size : cut + 1);
-}
-
-// When the test function fails, prints what each side saw last: the
-// clients' logs, the broker subscriber's lines and the server's own output;
-// so that a failure tells which side missed what. Declared after what it
-// reports on, so that it reports first.
-class FailureReport
-{
-public:
-    explicit FailureReport(ClassServerRun &server)
-        : m_server(server)
-    {}
-    ~FailureReport()
-    {
-        if (!QTest::currentTestFailed())
-            return;
-        for (const auto &client : m_clients)
-            print(client.first + "'s log", newestLog(*client.second), kClientTail);
-        if (m_subscriber && *m_subscriber)
-            print("the subscriber's lines",
-                  QString::fromUtf8((*m_subscriber)->peek((*m_subscriber)->bytesAvailable())),
-                  kOtherTail);
-        // The whole of it beside the test's other leavings.
-        const QString serverOutput = TestEnvironment::writeFile(
-                QStringLiteral("%1/server-output-%2.txt")
-                        .arg(TestEnvironment::root(), QTest::currentTestFunction()),
-                m_server.output());
-        print("the server's output (whole in " + serverOutput + ')',
-              QString::fromUtf8(m_server.output()),
-              kOtherTail);
-    }
-    FailureReport(const FailureReport &) = delete;
-    FailureReport &operator=(const FailureReport &) = delete;
-
-    void addClient(const QString &name, const ProgramRun &run) { m_clients.append({name, &run}); }
-    // The subscriber that the test may start later.
-    void addSubscriber(const std::unique_ptr<QProcess> &subscriber) { m_subscriber = &subscriber; }
-
-private:
-    static const int kClientTail = 6000;
-    static const int kOtherTail = 4000;
-
-    // The log file the client wrote last, as it stands: the upload batches
-    // hold copies of older ones. This test's installation writes plain logs.
-    static QString newestLog(const ProgramRun &run)
-    {
-        QString newest;
-        QDateTime newestAt;
-        for (const QString &path : run.clientLogFiles()) {
-            const QDateTime at = QFileInfo(path).lastModified();
-            if (newest.isEmpty() || at > newestAt) {
-                newest = path;
-                newestAt = at;
-            }
-        }
-        return newest.isEmpty() ? QString() : QString::fromUtf8(TestEnvironment::readFile(newest));
-    }
-
-    static void print(const QString &what, const QString &text, int size)
-    {
-        qInfo().noquote() << "----- the end of" << what << "-----\n" << tail(text, size);
-    }
-
-    ClassServerRun &m_server;
-    QList<QPair<QString, const ProgramRun *>> m_clients;
-    const std::unique_ptr<QProcess> *m_subscriber = nullptr;
-};
-
-// A run on the test's X display at the display's own size (pointer clicks go
-// to screen pixels), with its windows on the accessibility bus.
-void onDisplay(ProgramRun &run)
-{
-    run.setEnvironment("QT_QPA_PLATFORM", "xcb");
-    run.setEnvironment("QT_SCALE_FACTOR", QString());
-    run.setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-}
-
-// Activates the client's largest shown window, its class room, as a user
-// switching windows would; true when the window manager did.
-bool bringToFront(const QProcess *client)
-{
-    const std::optional<QByteArray> windows = WindowManager::xdotool(
-            {"search", "--onlyvisible", "--pid", QString::number(client->processId())});
-    if (!windows)
-        return false;
-    QByteArray largest;
-    qint64 largestArea = 0;
-    for (const QByteArray &window : windows->trimmed().split('\n')) {
-        const std::optional<QByteArray> shape = WindowManager::xdotool(
-                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
-        if (!shape)
-            continue;
-        qint64 width = 0;
-        qint64 height = 0;
-        for (const QByteArray &line : shape->split('\n')) {
-            if (line.startsWith("WIDTH="))
-                width = line.mid(6).toLongLong();
-            else if (line.startsWith("HEIGHT="))
-                height = line.mid(7).toLongLong();
-        }
-        if (width * height > largestArea) {
-            largestArea = width * height;
-            largest = window;
-        }
-    }
-    return !largest.isEmpty()
-           && WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(largest)});
 }
 
 // Side of the smallest black square counted as a black rectangle on screen.
@@ -241,46 +106,13 @@ private Q_SLOTS:
     void serverStopsWithItsBroker();
 
 private:
-    // The clients' app.ini, naming the server as it runs now.
-    void writeAppIni();
     // A server started anew with the seed, and the app.ini naming it; false
     // when it did not start.
     bool restartServer(const QJsonObject &seed = ClassServerRun::demonstrationSeed());
     // The users whose joins of the class the server recorded, in order.
     QStringList joinedUsers() const;
-    // Starts a client through the launch link of the log-in's token, for
-    // its first class or the class of that id.
-    QProcess *startClient(ProgramRun &run, const QString &token, const QString &classId = {});
     // The users of the server's records of a path for the class.
     QStringList recordedUsers(const QString &path) const;
-    // Presses a client's button (by its text or tool tip) over the
-    // accessibility bus; true when it was pressed within the bound.
-    bool press(const QProcess *client, const QString &text) const;
-    // Finds a client's element showing a text (its name, tool tip or
-    // text) over the accessibility bus; true when found within the bound.
-    bool find(const QProcess *client, const QString &text) const;
-    // Where a client's element (by its text or tool tip) is on the screen;
-    // null when it is not found within the bound.
-    QRect
-    where(const QProcess *client, const QString &text, int boundMs = ProgramRun::kRunBoundMs) const;
-    // The colour in the middle of a client's seat (by the name on it) on the
-    // screen, with the client's room on top; invalid when the seat is not
-    // found or not wholly on the screen.
-    QColor seatCentre(const QProcess *client, const QString &name) const;
-    // Whether the seat comes to show the picture within the bound (each look
-    // takes seconds, longer than QTRY's steps count on); shown is the last
-    // colour seen, and the screen is kept when it does not.
-    bool seatShows(const QProcess *client,
-                   const QString &name,
-                   const QColor &picture,
-                   QColor *shown) const;
-    // Runs the accessibility driver's command on a client's text; its
-    // output goes to output when given.
-    bool drive(const QString &command,
-               const QProcess *client,
-               const QString &text,
-               QByteArray *output = nullptr,
-               int boundMs = ProgramRun::kRunBoundMs) const;
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -294,17 +126,7 @@ void tst_ClassServerClass::initTestCase()
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
     m_program = ProgramRun::installBesideTest();
     QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
-    writeAppIni();
-}
-
-void tst_ClassServerClass::writeAppIni()
-{
-    QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
-    base.insert("streamService", "zego");
-    base.insert("language", "en");
-    const QJsonObject appIni = m_server.clientAppIni(base);
-    QCOMPARE(appIni.value("businessServerUrl").toString(), m_server.baseUrl());
-    ProgramRun::writeAppIni(appIni);
+    writeAppIni(m_server);
 }
 
 bool tst_ClassServerClass::restartServer(const QJsonObject &seed)
@@ -312,7 +134,7 @@ bool tst_ClassServerClass::restartServer(const QJsonObject &seed)
     m_server.stop();
     if (!m_server.start(seed))
         return false;
-    writeAppIni();
+    writeAppIni(m_server);
     return !QTest::currentTestFailed();
 }
 
@@ -337,88 +159,6 @@ QStringList tst_ClassServerClass::recordedUsers(const QString &path) const
     return users;
 }
 
-bool tst_ClassServerClass::press(const QProcess *client, const QString &text) const
-{
-    return drive("press", client, text);
-}
-
-bool tst_ClassServerClass::find(const QProcess *client, const QString &text) const
-{
-    return drive("find", client, text);
-}
-
-QRect tst_ClassServerClass::where(const QProcess *client, const QString &text, int boundMs) const
-{
-    QByteArray output;
-    if (!drive("extents", client, text, &output, boundMs))
-        return QRect();
-    const QList<QByteArray> numbers = output.trimmed().split(' ');
-    if (numbers.size() != 4)
-        return QRect();
-    return QRect(numbers.at(0).toInt(),
-                 numbers.at(1).toInt(),
-                 numbers.at(2).toInt(),
-                 numbers.at(3).toInt());
-}
-
-QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &name) const
-{
-    if (!bringToFront(client))
-        return QColor();
-    QByteArray output;
-    if (!drive("extents", client, name, &output, kShortBoundMs))
-        return QColor();
-    const QList<QByteArray> numbers = output.trimmed().split(' ');
-    if (numbers.size() != 4)
-        return QColor();
-    const QRect seat(numbers.at(0).toInt(),
-                     numbers.at(1).toInt(),
-                     numbers.at(2).toInt(),
-                     numbers.at(3).toInt());
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (seat.isEmpty() || !screen->geometry().contains(seat))
-        return QColor();
-    const QImage shown
-            = screen->grabWindow(0, seat.x(), seat.y(), seat.width(), seat.height()).toImage();
-    return shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
-}
-
-bool tst_ClassServerClass::seatShows(const QProcess *client,
-                                     const QString &name,
-                                     const QColor &picture,
-                                     QColor *shown) const
-{
-    QElapsedTimer looking;
-    looking.start();
-    do {
-        *shown = seatCentre(client, name);
-        if (showsPicture(*shown, picture))
-            return true;
-        QTest::qWait(200);
-    } while (!looking.hasExpired(ProgramRun::kRunBoundMs));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QStringLiteral("%1/seat-%2.png").arg(TestEnvironment::root(), name));
-    return false;
-}
-
-bool tst_ClassServerClass::drive(const QString &command,
-                                 const QProcess *client,
-                                 const QString &text,
-                                 QByteArray *output,
-                                 int boundMs) const
-{
-    return driveUi(command, client->processId(), text, output, boundMs);
-}
-
-QProcess *
-tst_ClassServerClass::startClient(ProgramRun &run, const QString &token, const QString &classId)
-{
-    const QString link = m_server.launchLink(token, classId);
-    if (!link.startsWith("classdesk://"))
-        return nullptr;
-    return run.start({link});
-}
-
 void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
 {
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
@@ -426,8 +166,8 @@ void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
-    QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
-    QProcess *student = startClient(*studentRun, m_server.logIn("student", "pw-s"));
+    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
+    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(teacher && student);
     QVERIFY(within(
             [&] { return joinedUsers().contains(kTeacher) && joinedUsers().contains(kStudent); }));
@@ -444,7 +184,7 @@ void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
                 QStringLiteral("TeacherClassBoard::slotMemberOffline offline %1 false")
                         .arg(kStudent));
     }));
-    QProcess *again = startClient(*studentRun, m_server.logIn("student", "pw-s"));
+    QProcess *again = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(again);
     QVERIFY(within([&] { return joinedUsers().count(kStudent) == 2; }));
     QVERIFY(studentRun->clientLog().contains("classId=3001"));
@@ -482,7 +222,7 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
     report.addSubscriber(subscriber);
-    QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
+    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
     // The student enters once the teacher is in the room, so that the
     // teacher answers its join; a subscriber with the student's log-in
@@ -494,7 +234,7 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     const QString studentTopic = room + "user/" + kStudent + '/';
     subscriber = m_server.subscribe(kStudent, studentToken, {room + "all/+", studentTopic + '+'});
     QVERIFY(subscriber);
-    QProcess *student = startClient(*studentRun, studentToken);
+    QProcess *student = startClient(m_server, *studentRun, studentToken);
     QVERIFY(student);
 
     // Each client's board logs the channel in on the class's broker, says
@@ -599,7 +339,7 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
     onDisplay(*studentRun);
     FailureReport report(m_server);
     report.addClient("the student", *studentRun);
-    QProcess *student = startClient(*studentRun, m_server.logIn("student", "pw-s"));
+    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(student);
     QVERIFY(within([&] { return studentRun->clientLog().contains(kInRoom); }));
     QVERIFY(within([&] { return studentRun->clientLog().contains("ConnectStateHandler::start"); }));
@@ -757,10 +497,12 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
-    QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"), classId);
+    QProcess *teacher
+            = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
     QVERIFY(teacher);
     QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
-    QProcess *student = startClient(*studentRun, m_server.logIn("student", "pw-s"), classId);
+    QProcess *student
+            = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), classId);
     QVERIFY(student);
 
     const QString parts = QStringLiteral("ClassRoomPage::parts: ");

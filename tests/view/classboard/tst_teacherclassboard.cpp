@@ -261,6 +261,8 @@ void tst_TeacherClassBoard::groupControlsFollowTheClassType()
     QVERIFY(board->m_teacherChatButton->isHidden());
     QCOMPARE(board->m_teacherChatButton->size(), QSize(50, 50));
     QCOMPARE(board->m_allStepDownButton->size(), QSize(100, 32));
+    // Its text names it: the language tables hold one.
+    QVERIFY(!board->m_allStepDownButton->text().isEmpty());
     QCOMPARE(board->m_allStepDownButton->text(),
              UISettings::soleInstance()->getString(QStringLiteral("allStepDown")));
     QVERIFY(board->m_allStepDownButton->isHidden());

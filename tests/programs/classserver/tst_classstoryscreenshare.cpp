@@ -1,0 +1,195 @@
+#include "classserverrun.h"
+#include "classstory.h"
+#include "programrun.h"
+#include "testenvironment.h"
+#include "windowmanager.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+using namespace classstory;
+
+namespace {
+
+const char *const kStudent = ClassServerRun::kDemoStudent;
+const char kSecondStudent[] = "2002";
+// The teacher's channel logged in to the class's room.
+const char kInRoom[] = "channellog:control loginResponse";
+const QColor kTeacherPicture(0, 200, 0);
+const QColor kStudentPicture(0, 0, 200);
+const QColor kSecondStudentPicture(200, 0, 0);
+// The colour of the window on the shared screen: none of a test pattern's
+// bars, nor a seat's picture.
+const QColor kSharedColour(240, 130, 20);
+// Pixels of the shared colour the students' view must show: a few percent
+// of a scaled-down screen.
+const int kSharedColourPixels = 2000;
+// "Within a few seconds" of the share's start, on a loaded machine.
+const int kShareShownBoundMs = 20000;
+
+// How many pixels of the screen's image near the colour lie outside the
+// rectangle.
+int pixelsOf(const QImage &image, const QColor &colour, const QRect &outside)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (outside.contains(x, y))
+                continue;
+            if (qAbs(qRed(line[x]) - colour.red()) < 30
+                && qAbs(qGreen(line[x]) - colour.green()) < 30
+                && qAbs(qBlue(line[x]) - colour.blue()) < 30)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+/*
+ * A 1-to-N class with the teacher and two students, each a real client with
+ * a picture of its own colour, on the class server under one X display with
+ * a window manager: the teacher shares the screen, on which the test shows a
+ * window of a colour of its own; each student's view of the share shows that
+ * colour within seconds; the teacher's share bar holds one clock and one end
+ * button; when the teacher ends the share, every seat shows its picture
+ * again on each side.
+ */
+class tst_ClassStoryScreenShare : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void teacherSharesTheScreenAndTheStudentsSeeIt();
+
+private:
+    // Whether the student's screen, with its room on top, comes to show the
+    // shared colour outside the test's own window within the bound.
+    bool showsSharedColour(const QProcess *student, const QRect &window, const QString &name);
+
+    WindowManager m_windowManager;
+    ClassServerRun m_server;
+    QString m_program;
+};
+
+void tst_ClassStoryScreenShare::initTestCase()
+{
+    // ProgramRun::finished waits on QProcess::finished.
+    qRegisterMetaType<QProcess::ExitStatus>();
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    m_program = ProgramRun::installBesideTest();
+    QVERIFY(m_server.start(classSeed({{"scenario", "1vsN"}}, {"Amy"})));
+    writeAppIni(m_server);
+}
+
+void tst_ClassStoryScreenShare::cleanupTestCase()
+{
+    m_server.stop();
+    m_windowManager.stop();
+}
+
+bool tst_ClassStoryScreenShare::showsSharedColour(const QProcess *student,
+                                                  const QRect &window,
+                                                  const QString &name)
+{
+    QElapsedTimer looking;
+    looking.start();
+    QImage screen;
+    do {
+        if (bringToFront(student)) {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            if (pixelsOf(screen, kSharedColour, window) >= kSharedColourPixels)
+                return true;
+        }
+        QTest::qWait(200);
+    } while (!looking.hasExpired(kShareShownBoundMs));
+    screen.save(QStringLiteral("%1/share-%2.png").arg(TestEnvironment::root(), name));
+    return false;
+}
+
+void tst_ClassStoryScreenShare::teacherSharesTheScreenAndTheStudentsSeeIt()
+{
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto tomRun = ProgramRun::inFreshHome(m_program);
+    const auto amyRun = ProgramRun::inFreshHome(m_program);
+    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
+        onDisplay(*run);
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
+    tomRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    amyRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kSecondStudentPicture.name());
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("Tom", *tomRun);
+    report.addClient("Amy", *amyRun);
+    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
+    QVERIFY(teacher);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
+    QProcess *tom = startClient(m_server, *tomRun, m_server.logIn("student", "pw-s"));
+    QProcess *amy = startClient(m_server, *amyRun, m_server.logIn("student2"));
+    QVERIFY(tom && amy);
+    for (const char *student : {kStudent, kSecondStudent}) {
+        QVERIFY(within([&] {
+            return teacherRun->clientLog().contains(
+                    QStringLiteral("ClassBoard::userJoined: %1 student").arg(student));
+        }));
+    }
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, "Start class"));
+    for (const ProgramRun *run : {tomRun.get(), amyRun.get()})
+        QVERIFY(within([&] { return run->clientLog().contains("ClassBoard::classStarted"); }));
+    QColor shown;
+    QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(teacher, "Amy", kSecondStudentPicture, &shown), qPrintable(shown.name()));
+
+    // A window of the test's colour on the screen, above the clients' and
+    // beside what the test looks at: the students must see it in the share.
+    QWidget window(nullptr,
+                   Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::X11BypassWindowManagerHint);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    window.setGeometry(0, 0, screen.width() / 4, screen.height());
+    window.setStyleSheet(QStringLiteral("background:%1").arg(kSharedColour.name()));
+    window.setAttribute(Qt::WA_StyledBackground);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The teacher shares the screen the picker offers first.
+    QVERIFY(clickOn(teacher, "Screen"));
+    QVERIFY(press(teacher, "Share"));
+    QElapsedTimer sharing;
+    sharing.start();
+    QVERIFY(showsSharedColour(tom, window.geometry(), "Tom"));
+    qInfo() << "Tom saw the shared screen after" << sharing.elapsed() << "ms";
+    QVERIFY(showsSharedColour(amy, window.geometry(), "Amy"));
+
+    // One bar: one clock, one end button.
+    QCOMPARE(countShown(teacher, R"(\d\d:\d\d:\d\d)"), 1);
+    QCOMPARE(countShown(teacher, "Close"), 1);
+    window.hide();
+
+    // The share ends: every seat shows its picture again, on each side.
+    QVERIFY(press(teacher, "Close"));
+    QVERIFY(within([&] { return !find(teacher, "Close", kShortBoundMs); }));
+    QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(teacher, "Amy", kSecondStudentPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(tom, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(amy, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+
+    for (QProcess *client : {teacher, tom, amy}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+QTEST_MAIN(tst_ClassStoryScreenShare)
+#include "tst_classstoryscreenshare.moc"

@@ -1,0 +1,251 @@
+#include "classstory.h"
+
+#include "classserverrun.h"
+#include "testenvironment.h"
+#include "uidriving.h"
+#include "windowmanager.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QScreen>
+
+namespace classstory {
+
+namespace {
+
+const int kClientTail = 6000;
+const int kOtherTail = 4000;
+
+// The log file the client wrote last, as it stands: the upload batches hold
+// copies of older ones. The stories' installation writes plain logs.
+QString newestLog(const ProgramRun &run)
+{
+    QString newest;
+    QDateTime newestAt;
+    for (const QString &path : run.clientLogFiles()) {
+        const QDateTime at = QFileInfo(path).lastModified();
+        if (newest.isEmpty() || at > newestAt) {
+            newest = path;
+            newestAt = at;
+        }
+    }
+    return newest.isEmpty() ? QString() : QString::fromUtf8(TestEnvironment::readFile(newest));
+}
+
+void print(const QString &what, const QString &text, int size)
+{
+    qInfo().noquote() << "----- the end of" << what << "-----\n" << tail(text, size);
+}
+
+} // namespace
+
+bool showsPicture(const QColor &shown, const QColor &sent)
+{
+    return shown.isValid() && qAbs(shown.red() - sent.red()) < 50
+           && qAbs(shown.green() - sent.green()) < 50 && qAbs(shown.blue() - sent.blue()) < 50;
+}
+
+QString tail(const QString &text, int size)
+{
+    if (text.size() <= size)
+        return text;
+    const int cut = text.indexOf(QLatin1Char('\n'), text.size() - size);
+    return text.mid(cut < 0 ? text.size() - size : cut + 1);
+}
+
+QJsonObject classSeed(const QJsonObject &kind, const QStringList &moreStudents)
+{
+    QJsonObject seed = ClassServerRun::demonstrationSeed();
+    QJsonArray users = seed.value("users").toArray();
+    QJsonArray students{ClassServerRun::kDemoStudent};
+    for (int k = 0; k < moreStudents.size(); ++k) {
+        const QByteArray id = QByteArray::number(2002 + k);
+        const QByteArray login = "student" + QByteArray::number(k + 2);
+        QJsonObject user = ClassServerRun::seedUser(id.constData(), login.constData(), "student");
+        user.insert("name", moreStudents.at(k));
+        users.append(user);
+        students.append(QString::fromLatin1(id));
+    }
+    QJsonObject cls = seed.value("classes").toArray().first().toObject();
+    for (auto field = kind.begin(); field != kind.end(); ++field)
+        cls.insert(field.key(), field.value());
+    cls.insert("students", students);
+    seed.insert("users", users);
+    seed.insert("classes", QJsonArray{cls});
+    return seed;
+}
+
+void writeAppIni(const ClassServerRun &server)
+{
+    QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
+    base.insert("streamService", "zego");
+    base.insert("language", "en");
+    ProgramRun::writeAppIni(server.clientAppIni(base));
+}
+
+QProcess *startClient(const ClassServerRun &server,
+                      ProgramRun &run,
+                      const QString &token,
+                      const QString &classId)
+{
+    const QString link = server.launchLink(token, classId);
+    if (!link.startsWith("classdesk://"))
+        return nullptr;
+    return run.start({link});
+}
+
+void onDisplay(ProgramRun &run)
+{
+    run.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    run.setEnvironment("QT_SCALE_FACTOR", QString());
+    run.setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
+bool bringToFront(const QProcess *client)
+{
+    const std::optional<QByteArray> windows = WindowManager::xdotool(
+            {"search", "--onlyvisible", "--pid", QString::number(client->processId())});
+    if (!windows)
+        return false;
+    QByteArray largest;
+    qint64 largestArea = 0;
+    for (const QByteArray &window : windows->trimmed().split('\n')) {
+        const std::optional<QByteArray> shape = WindowManager::xdotool(
+                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+        if (!shape)
+            continue;
+        qint64 width = 0;
+        qint64 height = 0;
+        for (const QByteArray &line : shape->split('\n')) {
+            if (line.startsWith("WIDTH="))
+                width = line.mid(6).toLongLong();
+            else if (line.startsWith("HEIGHT="))
+                height = line.mid(7).toLongLong();
+        }
+        if (width * height > largestArea) {
+            largestArea = width * height;
+            largest = window;
+        }
+    }
+    return !largest.isEmpty()
+           && WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(largest)});
+}
+
+bool drive(const QString &command,
+           const QProcess *client,
+           const QString &text,
+           QByteArray *output,
+           int boundMs)
+{
+    return driveUi(command, client->processId(), text, output, boundMs);
+}
+
+bool press(const QProcess *client, const QString &text, int boundMs)
+{
+    return drive("press", client, text, nullptr, boundMs);
+}
+
+bool find(const QProcess *client, const QString &text, int boundMs)
+{
+    return drive("find", client, text, nullptr, boundMs);
+}
+
+QRect where(const QProcess *client, const QString &text, int boundMs)
+{
+    QByteArray output;
+    if (!drive("extents", client, text, &output, boundMs))
+        return QRect();
+    const QList<QByteArray> numbers = output.trimmed().split(' ');
+    if (numbers.size() != 4)
+        return QRect();
+    return QRect(numbers.at(0).toInt(),
+                 numbers.at(1).toInt(),
+                 numbers.at(2).toInt(),
+                 numbers.at(3).toInt());
+}
+
+int countShown(const QProcess *client, const QString &pattern, int boundMs)
+{
+    QByteArray output;
+    return drive("count", client, pattern, &output, boundMs) ? output.trimmed().toInt() : 0;
+}
+
+bool clickAt(const QPoint &point, int clicks)
+{
+    return bool(WindowManager::xdotool({"mousemove",
+                                        "--sync",
+                                        QString::number(point.x()),
+                                        QString::number(point.y()),
+                                        "click",
+                                        "--repeat",
+                                        QString::number(clicks),
+                                        "1"}));
+}
+
+bool clickOn(const QProcess *client, const QString &text, int clicks)
+{
+    if (!bringToFront(client))
+        return false;
+    const QRect area = where(client, text);
+    return area.isValid() && clickAt(area.center(), clicks);
+}
+
+QImage grabScreen(const QRect &area)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (area.isEmpty() || !screen->geometry().contains(area))
+        return QImage();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+QColor seatCentre(const QProcess *client, const QString &name)
+{
+    if (!bringToFront(client))
+        return QColor();
+    const QImage shown = grabScreen(where(client, name, kShortBoundMs));
+    return shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
+}
+
+bool seatShows(const QProcess *client, const QString &name, const QColor &picture, QColor *shown)
+{
+    QElapsedTimer looking;
+    looking.start();
+    do {
+        *shown = seatCentre(client, name);
+        if (showsPicture(*shown, picture))
+            return true;
+        QTest::qWait(200);
+    } while (!looking.hasExpired(ProgramRun::kRunBoundMs));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("%1/seat-%2.png").arg(TestEnvironment::root(), name));
+    return false;
+}
+
+FailureReport::FailureReport(ClassServerRun &server)
+    : m_server(server)
+{}
+
+FailureReport::~FailureReport()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    for (const auto &client : m_clients)
+        print(client.first + "'s log", newestLog(*client.second), kClientTail);
+    if (m_subscriber && *m_subscriber)
+        print("the subscriber's lines",
+              QString::fromUtf8((*m_subscriber)->peek((*m_subscriber)->bytesAvailable())),
+              kOtherTail);
+    // The whole of it beside the test's other leavings.
+    const QString serverOutput = TestEnvironment::writeFile(
+            QStringLiteral("%1/server-output-%2.txt")
+                    .arg(TestEnvironment::root(), QTest::currentTestFunction()),
+            m_server.output());
+    print("the server's output (whole in " + serverOutput + ')',
+          QString::fromUtf8(m_server.output()),
+          kOtherTail);
+}
+
+} // namespace classstory

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "programrun.h"
+
+#include <QColor>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QtTest>
+
+#include <memory>
+
+class ClassServerRun;
+
+/*
+ * What the class stories share: real clients of the class server on the
+ * test's X display, driven over the accessibility bus (uidriver.py, named by
+ * CLASSDESK_UIDRIVER) as a user drives them, and looked at on the screen.
+ */
+namespace classstory {
+
+// A look that is repeated until its bound: each look short.
+constexpr int kShortBoundMs = 10000;
+
+// A picture after encoding, decoding and scaling: near enough to the colour
+// sent, and so far from the seat's own dark covers.
+bool showsPicture(const QColor &shown, const QColor &sent);
+
+// Waits for the condition with the test's events running, up to the bound.
+// Not a QTRY: one that fails waits twice its bound again to tell how long
+// it would have needed, minutes with a client's bound, while the next
+// functions wait their turn.
+template<typename Condition>
+bool within(Condition condition, int boundMs = ProgramRun::kRunBoundMs)
+{
+    return QTest::qWaitFor(condition, boundMs);
+}
+
+// The last characters of a text, from the start of a line.
+QString tail(const QString &text, int size);
+
+// The demonstration's teacher (Ms Lin) and student (Tom), and a student of
+// each further name (logins "student2", "student3", ..., passwords "pw-" and
+// the login, ids 2002, 2003, ...), in the demonstration's class, of the kind
+// given by its fields ("scenario" and the like).
+QJsonObject classSeed(const QJsonObject &kind, const QStringList &moreStudents = {});
+
+// The clients' app.ini naming the server as it runs now: the web log-in,
+// the default engine, English.
+void writeAppIni(const ClassServerRun &server);
+
+// Starts a client through the launch link of the log-in's token, for its
+// first class or the class of that id; null when there is no link.
+QProcess *startClient(const ClassServerRun &server,
+                      ProgramRun &run,
+                      const QString &token,
+                      const QString &classId = {});
+
+// A run on the test's X display at the display's own size (pointer clicks go
+// to screen pixels), with its windows on the accessibility bus.
+void onDisplay(ProgramRun &run);
+
+// Activates the client's largest shown window, its class room, as a user
+// switching windows would; true when the window manager did.
+bool bringToFront(const QProcess *client);
+
+// Runs the accessibility driver's command on a client's text; its output
+// goes to output when given.
+bool drive(const QString &command,
+           const QProcess *client,
+           const QString &text,
+           QByteArray *output = nullptr,
+           int boundMs = ProgramRun::kRunBoundMs);
+// Presses a client's button (by its text or tool tip); true when it was
+// pressed within the bound.
+bool press(const QProcess *client, const QString &text, int boundMs = ProgramRun::kRunBoundMs);
+// Finds a client's element showing a text (its name, tool tip or text);
+// true when found within the bound.
+bool find(const QProcess *client, const QString &text, int boundMs = ProgramRun::kRunBoundMs);
+// Where a client's element (by its text or tool tip) is on the screen; null
+// when it is not found within the bound.
+QRect where(const QProcess *client, const QString &text, int boundMs = ProgramRun::kRunBoundMs);
+// How many of a client's showing elements have a name, tool tip or text
+// wholly matching the regular expression; 0 when none shows within the bound.
+int countShown(const QProcess *client,
+               const QString &pattern,
+               int boundMs = ProgramRun::kRunBoundMs);
+// Clicks a client's element (by its text or tool tip) with the pointer, the
+// client's room on top: for a button that opens a modal dialog, whose press
+// over the bus is answered only once the dialog closes.
+bool clickOn(const QProcess *client, const QString &text, int clicks = 1);
+// Moves the pointer to the point and clicks there (twice for a double
+// click); true when the window manager did.
+bool clickAt(const QPoint &point, int clicks = 1);
+
+// That part of the screen as it shows now; null when it is not wholly on it.
+QImage grabScreen(const QRect &area);
+// The colour in the middle of a client's seat (by the name on it) on the
+// screen, with the client's room on top; invalid when the seat is not found
+// or not wholly on the screen.
+QColor seatCentre(const QProcess *client, const QString &name);
+// Whether the seat comes to show the picture within the bound (each look
+// takes seconds, longer than QTRY's steps count on); shown is the last
+// colour seen, and the screen is kept when it does not.
+bool seatShows(const QProcess *client, const QString &name, const QColor &picture, QColor *shown);
+
+/*
+ * When the test function fails, prints what each side saw last: the
+ * clients' logs, the broker subscriber's lines and the server's own output;
+ * so that a failure tells which side missed what. Declared after what it
+ * reports on, so that it reports first.
+ */
+class FailureReport
+{
+public:
+    explicit FailureReport(ClassServerRun &server);
+    ~FailureReport();
+    FailureReport(const FailureReport &) = delete;
+    FailureReport &operator=(const FailureReport &) = delete;
+
+    void addClient(const QString &name, const ProgramRun &run) { m_clients.append({name, &run}); }
+    // The subscriber that the test may start later.
+    void addSubscriber(const std::unique_ptr<QProcess> &subscriber) { m_subscriber = &subscriber; }
+
+private:
+    ClassServerRun &m_server;
+    QList<QPair<QString, const ProgramRun *>> m_clients;
+    const std::unique_ptr<QProcess> *m_subscriber = nullptr;
+};
+
+} // namespace classstory
