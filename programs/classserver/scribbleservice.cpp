@@ -54,8 +54,8 @@ public:
     explicit ScribbleRelay(ClassStore &store)
         : m_store(store)
     {
-        m_server.setMaxPendingConnections(64);
-        connect(&m_server, &QTcpServer::newConnection, this, &ScribbleRelay::accept);
+        m_server->setMaxPendingConnections(64);
+        connect(m_server, &QTcpServer::newConnection, this, &ScribbleRelay::accept);
     }
 
     ~ScribbleRelay() override
@@ -66,13 +66,13 @@ public:
 
     quint16 listen(quint16 port)
     {
-        return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
+        return m_server->listen(QHostAddress::LocalHost, port) ? m_server->serverPort() : 0;
     }
 
 private:
     void accept()
     {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             if (m_members.size() >= kMostMembers) {
                 qCWarning(lcScribbleService) << "connection refused: too many";
                 socket->abort();
@@ -309,7 +309,9 @@ private:
     }
 
     ClassStore &m_store;
-    QTcpServer m_server;
+    // A child, so that it moves to the service's thread with the relay: it
+    // listens and accepts there, and the sockets it makes are its children.
+    QTcpServer *m_server = new QTcpServer(this);
     QHash<QTcpSocket *, Member> m_members;
     // Per class, the members the teacher let draw, by engine id.
     QHash<QString, QSet<int>> m_drawRights;

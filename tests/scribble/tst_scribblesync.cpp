@@ -447,6 +447,8 @@ void tst_ScribbleSync::malformedLinesAreAnswered()
     socket.write("{\"op\":\"enter\",\"room\":\"3001\",\"token\":\"" + token("student").toUtf8()
                  + "\"}\n");
     QTRY_VERIFY((answers += socket.readAll()).contains("\"op\":\"entered\""));
+    // The service accepts and serves on its own thread.
+    QCOMPARE(m_server.threadWarnings(), QStringList());
 }
 
 QTEST_MAIN(tst_ScribbleSync)

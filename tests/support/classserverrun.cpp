@@ -131,6 +131,12 @@ bool ClassServerRun::launch(const QStringList &arguments)
             m_scribblePort = quint16(match.captured(4).toUInt());
             m_mediaAddress = QUrl(match.captured(5));
             m_mediaPid = match.captured(6).toLongLong();
+            const QStringList warnings = threadWarnings();
+            if (!warnings.isEmpty()) {
+                qWarning("the class server started with thread warnings: %s",
+                         qPrintable(warnings.join(QLatin1Char('\n'))));
+                return false;
+            }
             return true;
         }
     }
@@ -170,6 +176,19 @@ QByteArray ClassServerRun::output()
 {
     m_output += m_process.readAll();
     return m_output;
+}
+
+QStringList ClassServerRun::threadWarnings()
+{
+    // What Qt prints when an object is created, timed or notified from a
+    // thread other than its own.
+    static const QRegularExpression warning(
+            QStringLiteral("different thread|another thread|moveToThread"));
+    QStringList found;
+    for (const QString &line : QString::fromUtf8(output()).split(QLatin1Char('\n')))
+        if (line.contains(warning))
+            found << line;
+    return found;
 }
 
 ClassServerRun::Reply

@@ -69,6 +69,9 @@ public:
     QString databasePath() const { return m_folder + "/classserver.sqlite"; }
     // Everything the server wrote to its standard output and error.
     QByteArray output();
+    // The lines of the output where Qt said an object was used from a thread
+    // it does not live on; a start that prints one fails.
+    QStringList threadWarnings();
 
     Reply post(const QString &path, const Fields &fields, const QString &token = {}) const;
     Reply get(const QString &pathAndQuery, const QString &token = {}) const;
