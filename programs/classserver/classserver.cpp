@@ -272,6 +272,7 @@ ClassServer::ClassServer(ClassStore &store,
     m_http.setLimits(limits);
     for (const char *path : {"/file/upload", "/upload"})
         m_http.setBodyLimit(QLatin1String(path), kPictureBytes);
+    keepConnectionsForMembers();
     routeAll();
 }
 
@@ -281,7 +282,18 @@ void ClassServer::setConnectionLimit(int connections)
     limits.connections = connections;
     // Every user of this machine comes from one address: it may take most.
     limits.connectionsPerAddress = connections * 3 / 4;
+    limits.knownCallerConnections = connections / 4;
     m_http.setLimits(limits);
+}
+
+// A caller with a valid token keeps its connections however many others
+// the same address opens and never finishes.
+void ClassServer::keepConnectionsForMembers()
+{
+    m_http.setCallerCheck([this](const Request &request) {
+        ClassStore::User user;
+        return m_store.userOfToken(bearerToken(request), &user);
+    });
 }
 
 bool ClassServer::listen(quint16 port)

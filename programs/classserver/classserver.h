@@ -60,6 +60,7 @@ private:
     using Handler = Response (ClassServer::*)(const Request &);
     using DeferredHandler = void (ClassServer::*)(const Request &, const Responder &);
 
+    void keepConnectionsForMembers();
     void routeAll();
     void on(const QString &path, Handler handler);
     void on(const QString &path, DeferredHandler handler, Workers &workers);

@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 #include <netinet/in.h>
@@ -474,6 +475,11 @@ void HttpServer::setDeferredFallback(DeferredHandler handler)
     m_deferredFallback = std::move(handler);
 }
 
+void HttpServer::setCallerCheck(std::function<bool(const Request &)> check)
+{
+    m_callerCheck = std::move(check);
+}
+
 void HttpServer::setRecording(bool recording)
 {
     m_recording = recording;
@@ -594,34 +600,47 @@ void HttpServer::onNewConnection()
     }
 }
 
+// A new connection's caller is not known yet: it takes the place of the
+// stalest stranger once strangers hold all but the known callers' share.
 bool HttpServer::makeRoomFor(const QString &address)
 {
     if (m_connectionsPerAddress.value(address) >= m_limits.connectionsPerAddress
-        && !closeIdlest(address))
+        && !closeStalest(address, Among::All))
         return false;
-    return m_connections.size() < m_limits.connections || closeIdlest(QString());
+    const int known = int(std::count_if(m_connections.cbegin(),
+                                        m_connections.cend(),
+                                        [](const Connection &c) { return c.knownCaller; }));
+    if (m_connections.size() - known >= m_limits.connections - m_limits.knownCallerConnections
+        && !closeStalest(QString(), Among::Strangers))
+        return false;
+    return m_connections.size() < m_limits.connections || closeStalest(QString(), Among::All);
 }
 
 // Closes the connection (of that address, or of any when empty) that has
-// waited longest with nothing under way; false when there is none.
-bool HttpServer::closeIdlest(const QString &address)
+// waited longest: idle the longest, or with a request unfinished the
+// longest, so that requests sent slowly on purpose cannot hold every
+// connection; never one being answered. False when there is none.
+bool HttpServer::closeStalest(const QString &address, Among among)
 {
-    QTcpSocket *idlest = nullptr;
-    qint64 since = std::numeric_limits<qint64>::max();
+    QTcpSocket *stalest = nullptr;
+    qint64 stalestSince = std::numeric_limits<qint64>::max();
     for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
         const Connection &connection = it.value();
-        if (connection.answering || connection.closing || !connection.reader.isEmpty()
+        if (connection.answering || connection.closing || unsentBytes(it.key()) > 0
             || (!address.isEmpty() && connection.address != address)
-            || it.key()->bytesAvailable() > 0 || unsentBytes(it.key()) > 0
-            || connection.idleSinceMs >= since)
+            || (among == Among::Strangers && connection.knownCaller))
             continue;
-        idlest = it.key();
-        since = connection.idleSinceMs;
+        const qint64 since = connection.reader.isEmpty() ? connection.idleSinceMs
+                                                         : connection.requestStartedMs;
+        if (since >= stalestSince)
+            continue;
+        stalest = it.key();
+        stalestSince = since;
     }
-    if (!idlest)
+    if (!stalest)
         return false;
-    forget(idlest);
-    idlest->abort();
+    forget(stalest);
+    stalest->abort();
     return true;
 }
 
@@ -645,7 +664,7 @@ void HttpServer::refuseConnection(QTcpSocket *socket)
 void HttpServer::onAcceptError()
 {
     qCWarning(lcHttp).noquote() << "cannot accept a connection:" << m_server->errorString();
-    closeIdlest(QString());
+    closeStalest(QString(), Among::All);
     QTimer::singleShot(acceptRetryMs, m_server, [server = m_server] { server->resumeAccepting(); });
 }
 
@@ -677,6 +696,8 @@ void HttpServer::readRequests(QTcpSocket *socket)
         if (step == RequestReader::Step::NeedMore)
             break;
         request.peerAddress = connection.address;
+        if (m_callerCheck && !connection.knownCaller)
+            connection.knownCaller = m_callerCheck(request);
         connection.answering = true;
         connection.keepAlive = keepsAlive(request);
         dispatch(socket, request);

@@ -94,6 +94,9 @@ public:
         // is answered 503.
         int connections = 1024;
         int connectionsPerAddress = 1024;
+        // Kept for connections whose caller the caller check knew: others
+        // may hold connections minus these at once.
+        int knownCallerConnections = 0;
     };
 
     /*
@@ -182,6 +185,11 @@ public:
     // Answers every path without a route of its own (paths that carry ids).
     void setFallback(Handler handler);
     void setDeferredFallback(DeferredHandler handler);
+    // Whether a request's caller is known (a valid token, say): a connection
+    // that carried one is known from then on and keeps its share of the
+    // connections (Limits::knownCallerConnections). Runs on the server's
+    // thread for each request.
+    void setCallerCheck(std::function<bool(const Request &)> check);
     // A long-running server keeps no request list.
     void setRecording(bool recording);
 
@@ -221,11 +229,13 @@ private:
         bool answering = false; // a request is taken and not yet answered whole
         bool keepAlive = true;  // the request being answered lets the connection go on
         bool closing = false;
+        bool knownCaller = false;
     };
+    enum class Among { All, Strangers };
 
     void onNewConnection();
     bool makeRoomFor(const QString &address);
-    bool closeIdlest(const QString &address);
+    bool closeStalest(const QString &address, Among among);
     void refuseConnection(QTcpSocket *socket);
     void onAcceptError();
     void readRequests(QTcpSocket *socket);
@@ -249,6 +259,7 @@ private:
     Handler m_fallback;
     DeferredHandler m_deferredFallback;
     bool m_recording = true;
+    std::function<bool(const Request &)> m_callerCheck;
     QHash<QTcpSocket *, Connection> m_connections;
     QHash<QString, int> m_connectionsPerAddress;
     quint64 m_lastSerial = 0;
