@@ -874,6 +874,8 @@ ClassServer::Response ClassServer::sendChatMessage(const Request &request)
         return refusedWith(400, QStringLiteral("the message is empty"), true);
     if (text.size() > kChatMessageChars)
         return refusedWith(413, QStringLiteral("the message is too long"), true);
+    if (!m_chatRate.take(classId + QLatin1Char('/') + user.value("id").toString()))
+        return refusedWith(429, QStringLiteral("sending too fast"), true);
     qint64 id = 0;
     if (!m_store.keepChatMessage(
                 classId, user.value("id").toString(), text, kChatMessagesKept, &id))

@@ -3,6 +3,7 @@
 #include "classstore.h"
 #include "httpserver.h"
 #include "loginthrottle.h"
+#include "sendrate.h"
 #include "storecache.h"
 #include "workers.h"
 
@@ -191,6 +192,8 @@ private:
     QMutex m_chatWaitersLock;
     QHash<QString, QList<ChatWaiter>> m_chatWaiters;
     quint64 m_lastChatWaiter = 0;
+    // Each member of a class: three chat messages in five seconds.
+    SendRate m_chatRate{3, 5000};
     // Last: their work ends before the rest goes.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;
