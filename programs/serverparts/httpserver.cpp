@@ -699,6 +699,7 @@ void HttpServer::readRequests(QTcpSocket *socket)
         if (m_callerCheck && !connection.knownCaller)
             connection.knownCaller = m_callerCheck(request);
         connection.answering = true;
+        connection.head = request.method == "HEAD";
         connection.keepAlive = keepsAlive(request);
         dispatch(socket, request);
     }
@@ -779,24 +780,42 @@ void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
         socket->abort();
         return;
     }
+    std::shared_ptr<QFile> file;
+    if (!response.file.isEmpty()) {
+        file = std::make_shared<QFile>(response.file);
+        if (!file->open(QIODevice::ReadOnly)) {
+            qCWarning(lcHttp).noquote() << "cannot read" << response.file << file->errorString();
+            forget(socket);
+            socket->abort();
+            return;
+        }
+    }
+    const Connection &connection = *m_connections.constFind(socket);
     QByteArray head = statusHead(response.status);
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     if (response.chunked)
         head += "Transfer-Encoding: chunked\r\n";
     else
-        head += "Content-Length: " + QByteArray::number(response.body.size() * response.repeat)
+        head += "Content-Length: "
+                + QByteArray::number(file ? file->size() : response.body.size() * response.repeat)
                 + "\r\n";
-    if (!m_connections.constFind(socket)->keepAlive)
+    if (!connection.keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
+    if (connection.head) {
+        socket->write(head);
+        finishAnswer(socket);
+        return;
+    }
     if (response.breakAfterBytes >= 0) {
         const int sentBytes = int(qMin<qint64>(response.breakAfterBytes, response.body.size()));
         socket->write(head + response.body.left(sentBytes));
         close(socket);
         return;
     }
-    const bool streamed = response.chunked || response.repeat > 1 || response.chunkDelayMs > 0;
+    const bool streamed
+            = file || response.chunked || response.repeat > 1 || response.chunkDelayMs > 0;
     if (!streamed) {
         socket->write(head + response.body);
         finishAnswer(socket);
@@ -808,6 +827,7 @@ void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
     stream.remaining = response.repeat;
     stream.chunked = response.chunked;
     stream.chunkDelayMs = response.chunkDelayMs;
+    stream.file = file;
     m_streams.insert(socket, stream);
     feedStream(socket);
 }
@@ -818,6 +838,14 @@ void HttpServer::feedStream(QTcpSocket *socket)
     if (found == m_streams.end() || found->waiting)
         return;
     Stream &stream = *found;
+    if (stream.file) {
+        const std::shared_ptr<QFile> file = stream.file;
+        if (feedFile(socket, *file)) {
+            m_streams.erase(found);
+            finishAnswer(socket);
+        }
+        return;
+    }
     while (stream.remaining > 0 && unsentBytes(socket) < streamWindowBytes) {
         if (stream.chunkDelayMs > 0 && !stream.due) {
             stream.waiting = true;
@@ -844,6 +872,25 @@ void HttpServer::feedStream(QTcpSocket *socket)
         m_streams.erase(found);
         finishAnswer(socket);
     }
+}
+
+// The file's next pieces while the client takes them; true once it is all
+// sent. A file that cannot be read on ends the connection: its length is
+// told already.
+bool HttpServer::feedFile(QTcpSocket *socket, QFile &file)
+{
+    while (!file.atEnd() && unsentBytes(socket) < streamWindowBytes) {
+        const QByteArray piece = file.read(streamWindowBytes);
+        if (piece.isEmpty()) {
+            qCWarning(lcHttp).noquote()
+                    << "reading" << file.fileName() << "broke off:" << file.errorString();
+            forget(socket);
+            socket->abort();
+            return false;
+        }
+        socket->write(piece);
+    }
+    return file.atEnd();
 }
 
 // The answer is written (or handed to the socket whole): the next request

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -65,6 +66,9 @@ public:
         // Close once this many bytes of the body are sent (the header names
         // the whole length), for transfers broken half-way; -1: never.
         qint64 breakAfterBytes = -1;
+        // Instead of the body: this file, read from disk piece by piece as
+        // the client takes it, its size the Content-Length.
+        QString file;
     };
 
     // One part of a multipart/form-data body.
@@ -217,6 +221,7 @@ private:
         int chunkDelayMs = 0;
         bool waiting = false; // a timer will send the next copy
         bool due = false;     // the next copy has waited its pause
+        std::shared_ptr<QFile> file;
     };
     struct Connection
     {
@@ -230,6 +235,7 @@ private:
         bool keepAlive = true;  // the request being answered lets the connection go on
         bool closing = false;
         bool knownCaller = false;
+        bool head = false; // the request being answered is a HEAD: no body
     };
     enum class Among { All, Strangers };
 
@@ -245,6 +251,7 @@ private:
     void answer(QTcpSocket *socket, quint64 serial, const Response &response);
     void writeResponse(QTcpSocket *socket, const Response &response);
     void feedStream(QTcpSocket *socket);
+    bool feedFile(QTcpSocket *socket, QFile &file);
     void finishAnswer(QTcpSocket *socket);
     void armTimer(QTcpSocket *socket);
     void onTimeout(QTcpSocket *socket);
