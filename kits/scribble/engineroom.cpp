@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcEngineRoom, "scribble.room")
 
 namespace ScribbleKit {
@@ -107,6 +109,7 @@ void EngineRoom::EnterRoom(int userId, const QString &roomId, int, const QString
     m_roomId = roomId;
     m_userName = userName;
     m_everEntered = false;
+    m_pulling = false;
     m_state = State::Entering;
     qCInfo(lcEngineRoom).noquote()
             << "entering room" << roomId << "at" << serviceAddress().host << serviceAddress().port;
@@ -295,6 +298,10 @@ void EngineRoom::onLinkOpened()
 void EngineRoom::onLinkClosed(const QString &reason)
 {
     qCWarning(lcEngineRoom).noquote() << "link to the room service:" << reason;
+    // The board would look complete while it lacks what was drawn before.
+    if (std::exchange(m_pulling, false) && m_notify)
+        m_notify->NotifyRoomErrorInfo(
+                QStringLiteral("the strokes drawn before could not be loaded"));
     switch (m_state) {
     case State::Idle:
         return;
@@ -358,9 +365,11 @@ void EngineRoom::onReceived(const StrokeWire::Message &message, const QByteArray
             m_operate->onEnterFailed(message.code ? message.code : int(Scribble::Error_Refused),
                                      message.text);
     } else if (message.op == QLatin1String("pullBegin")) {
+        m_pulling = true;
         if (m_operate)
             m_operate->onPullStaticStrokesBegin();
     } else if (message.op == QLatin1String("pullEnd")) {
+        m_pulling = false;
         if (m_operate)
             m_operate->onPullStaticStrokesEnd();
     } else if (message.op == QLatin1String("memberEntered")) {

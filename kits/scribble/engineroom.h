@@ -128,6 +128,8 @@ private:
     bool m_multiUser = false;
     State m_state = State::Idle;
     bool m_everEntered = false;
+    // Between the service's pullBegin and pullEnd.
+    bool m_pulling = false;
     bool m_closed = false;
     bool m_drawEnabled = false;
     bool m_syncDisabled = false;

@@ -30,6 +30,12 @@ RoomLink::RoomLink(QObject *parent)
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { fail(m_socket.errorString()); });
 }
 
+// The socket would report its end to members already gone.
+RoomLink::~RoomLink()
+{
+    close();
+}
+
 void RoomLink::open(const QString &host, quint16 port)
 {
     m_buffer.clear();

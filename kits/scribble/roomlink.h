@@ -21,6 +21,7 @@ class RoomLink : public QObject
 
 public:
     explicit RoomLink(QObject *parent = nullptr);
+    ~RoomLink() override;
 
     void open(const QString &host, quint16 port);
     void close();

@@ -291,6 +291,7 @@ ClassServer::ClassServer(ClassStore &store,
     m_http.setLimits(limits);
     m_http.setBodyLimit(QStringLiteral("/file/upload"), kUploadBytes);
     m_http.setBodyLimit(QStringLiteral("/upload"), kPictureBytes);
+    keepConnectionsForMembers();
     routeAll();
 }
 
@@ -300,7 +301,18 @@ void ClassServer::setConnectionLimit(int connections)
     limits.connections = connections;
     // Every user of this machine comes from one address: it may take most.
     limits.connectionsPerAddress = connections * 3 / 4;
+    limits.knownCallerConnections = connections / 4;
     m_http.setLimits(limits);
+}
+
+// A caller with a valid token keeps its connections however many others
+// the same address opens and never finishes.
+void ClassServer::keepConnectionsForMembers()
+{
+    m_http.setCallerCheck([this](const Request &request) {
+        ClassStore::User user;
+        return m_store.userOfToken(bearerToken(request), &user);
+    });
 }
 
 bool ClassServer::listen(quint16 port)
@@ -938,6 +950,8 @@ ClassServer::Response ClassServer::sendChatMessage(const Request &request)
         return refusedWith(400, QStringLiteral("the message is empty"), true);
     if (text.size() > kChatMessageChars)
         return refusedWith(413, QStringLiteral("the message is too long"), true);
+    if (!m_chatRate.take(classId + QLatin1Char('/') + user.value("id").toString()))
+        return refusedWith(429, QStringLiteral("sending too fast"), true);
     qint64 id = 0;
     if (!m_store.keepChatMessage(
                 classId, user.value("id").toString(), text, kChatMessagesKept, &id))

@@ -4,6 +4,7 @@
 #include "httpserver.h"
 #include "loginthrottle.h"
 #include "pdfcourseware.h"
+#include "sendrate.h"
 #include "storecache.h"
 #include "workers.h"
 
@@ -68,6 +69,7 @@ private:
     using Handler = Response (ClassServer::*)(const Request &);
     using DeferredHandler = void (ClassServer::*)(const Request &, const Responder &);
 
+    void keepConnectionsForMembers();
     void routeAll();
     void on(const QString &path, Handler handler);
     void on(const QString &path, DeferredHandler handler, Workers &workers);
@@ -217,6 +219,8 @@ private:
     QMutex m_chatWaitersLock;
     QHash<QString, QList<ChatWaiter>> m_chatWaiters;
     quint64 m_lastChatWaiter = 0;
+    // Each member of a class: three chat messages in five seconds.
+    SendRate m_chatRate{3, 5000};
     // Last: their work ends before the rest goes.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;

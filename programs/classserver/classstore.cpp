@@ -674,9 +674,12 @@ bool ClassStore::keepChatMessage(const QString &classId,
         if (!insert.isActive())
             return false;
         *id = insert.lastInsertId().toLongLong();
-        // The oldest go once the class holds more than it keeps.
-        return exec(QStringLiteral("DELETE FROM chat_messages WHERE class_id = ? AND id <= ?"),
-                    {classId, *id - keptPerClass});
+        // The oldest go once the class holds more than it keeps. Counted in
+        // the class's own messages: ids rise across every class.
+        return exec(QStringLiteral("DELETE FROM chat_messages WHERE class_id = ? AND id <= "
+                                   "(SELECT id FROM chat_messages WHERE class_id = ? ORDER BY id "
+                                   "DESC LIMIT 1 OFFSET ?)"),
+                    {classId, classId, keptPerClass});
     });
 }
 

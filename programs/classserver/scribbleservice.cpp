@@ -3,6 +3,7 @@
 #include "classstore.h"
 #include "strokewire.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 Q_LOGGING_CATEGORY(lcScribbleService, "classserver.scribble")
@@ -18,10 +20,50 @@ Q_LOGGING_CATEGORY(lcScribbleService, "classserver.scribble")
 namespace {
 
 const int kMostMembers = 512;
-const int kEnterWithinMs = 10000;
-const int kMostStrokesPerRoom = 50000;
+// Connections that have not entered yet: a small share of the slots, and a
+// short time to enter, so that a process without a token cannot keep the
+// members out. A new connection takes the place of the oldest waiting one.
+const int kMostWaiting = 32;
+const int kEnterWithinMs = 3000;
+// A member's connections: a reconnecting engine may still hold its old one.
+const int kMostLinksPerMember = 4;
+// Output queued toward a member that does not read: past this it is cut off,
+// so that it cannot make the server hold everything the room draws for it.
+const qint64 kMostQueuedBytes = 4 << 20;
+// The history goes out as the member takes it: a batch while less than this
+// waits to be sent, each batch well under the line limit.
+const qint64 kHistoryLowWater = 256 << 10;
+const int kHistoryBatchBytes = StrokeWire::kMaxLineBytes / 2;
 const int kStrokesPerPullMessage = 200;
+const int kMostStrokesPerRoom = 50000;
 const int kEngineIdDigits = 9;
+const int kLogEveryMs = 5000;
+
+// A log line about something a peer can repeat at will: counted, and written
+// at most once per kLogEveryMs with the count since the last one.
+class BoundedLog
+{
+public:
+    explicit BoundedLog(const char *what)
+        : m_what(what)
+    {}
+
+    void note(const QString &detail)
+    {
+        ++m_count;
+        if (m_clock.isValid() && m_clock.elapsed() < kLogEveryMs)
+            return;
+        qCWarning(lcScribbleService).noquote()
+                << m_count << m_what << "since the last report; the latest:" << detail;
+        m_count = 0;
+        m_clock.start();
+    }
+
+private:
+    const char *m_what;
+    int m_count = 0;
+    QElapsedTimer m_clock;
+};
 
 // The engine's numeric id of a user, as the client makes it.
 int engineIdOf(const QString &userId)
@@ -36,6 +78,7 @@ int engineIdOf(const QString &userId)
 
 struct Member
 {
+    quint64 serial = 0; // in the order of connecting
     QByteArray buffer;
     QString userId;
     QString classId;
@@ -43,6 +86,13 @@ struct Member
     bool entered = false;
     bool teacher = false;
     bool mayDraw = false;
+    // The history still to send, and what the room relayed meanwhile, sent
+    // after it so that a removal never comes before the stroke it removes.
+    bool pulling = false;
+    QList<ClassStore::StoredStroke> history;
+    int historySent = 0;
+    QByteArrayList held;
+    qint64 heldBytes = 0;
 };
 
 } // namespace
@@ -73,22 +123,60 @@ private:
     void accept()
     {
         while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            if (waitingCount() >= kMostWaiting)
+                cutOff(oldestWaiting(), "the oldest of the connections waiting to enter");
             if (m_members.size() >= kMostMembers) {
-                qCWarning(lcScribbleService) << "connection refused: too many";
+                m_refusals.note(QStringLiteral("too many connections"));
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            m_members.insert(socket, Member());
+            Member member;
+            member.serial = ++m_serials;
+            m_members.insert(socket, member);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+                sendHistory(socket);
+            });
             QPointer<QTcpSocket> guarded(socket);
             QTimer::singleShot(kEnterWithinMs, this, [this, guarded] {
                 if (guarded && m_members.contains(guarded) && !m_members[guarded].entered)
-                    guarded->disconnectFromHost();
+                    cutOff(guarded, "a connection that did not enter in time");
             });
         }
+    }
+
+    int waitingCount() const
+    {
+        return int(std::count_if(m_members.cbegin(), m_members.cend(), [](const Member &member) {
+            return !member.entered;
+        }));
+    }
+
+    QTcpSocket *oldestWaiting() const
+    {
+        QTcpSocket *oldest = nullptr;
+        quint64 serial = 0;
+        for (auto it = m_members.cbegin(); it != m_members.cend(); ++it) {
+            if (!it->entered && (!oldest || it->serial < serial)) {
+                oldest = it.key();
+                serial = it->serial;
+            }
+        }
+        return oldest;
+    }
+
+    // Ends a connection at once, whatever it still had to send.
+    void cutOff(QTcpSocket *socket, const char *why)
+    {
+        if (!socket)
+            return;
+        m_refusals.note(QString::fromLatin1(why));
+        socket->abort();
+        if (m_members.contains(socket))
+            drop(socket);
     }
 
     void read(QTcpSocket *socket)
@@ -119,7 +207,7 @@ private:
         StrokeWire::Message message;
         QString error;
         if (!StrokeWire::parse(line, &message, &error)) {
-            qCWarning(lcScribbleService).noquote() << "dropped a malformed message:" << error;
+            m_malformed.note(error);
             answerError(socket, QStringLiteral("malformed message: ") + error);
             return;
         }
@@ -153,8 +241,7 @@ private:
                  || !m_store.isMember(message.room, user.id))
             refusal = QStringLiteral("not a member of this class");
         if (!refusal.isEmpty()) {
-            qCWarning(lcScribbleService).noquote()
-                    << "entry to room" << message.room << "refused:" << refusal;
+            m_refusals.note(QStringLiteral("entry to room %1: %2").arg(message.room, refusal));
             StrokeWire::Message failed(QStringLiteral("enterFailed"));
             failed.code = 2;
             failed.text = refusal;
@@ -172,35 +259,70 @@ private:
         StrokeWire::Message entered(QStringLiteral("entered"));
         entered.permission = member.mayDraw ? 1 : 0;
         socket->write(StrokeWire::encode(entered));
-        pull(socket, member.classId);
+        socket->write(StrokeWire::encode(StrokeWire::Message(QStringLiteral("pullBegin"))));
+        member.pulling = true;
+        member.history = m_store.strokesOf(member.classId);
+        const QString classId = member.classId;
+        const int engineId = member.engineId;
+        keepNewestLinksOf(user.id);
+        sendHistory(socket);
         StrokeWire::Message arrived(QStringLiteral("memberEntered"));
-        arrived.user = member.engineId;
-        relay(socket, member.classId, arrived);
+        arrived.user = engineId;
+        relay(socket, classId, arrived);
     }
 
-    // The strokes drawn before the member came, page by page.
-    void pull(QTcpSocket *socket, const QString &classId)
+    // The member's newest connections stay; older ones beyond the bound go.
+    void keepNewestLinksOf(const QString &userId)
     {
-        socket->write(StrokeWire::encode(StrokeWire::Message(QStringLiteral("pullBegin"))));
-        StrokeWire::Message batch(QStringLiteral("stroke"));
-        const auto flush = [&] {
+        QList<QPair<quint64, QTcpSocket *>> links;
+        for (auto it = m_members.cbegin(); it != m_members.cend(); ++it) {
+            if (it->entered && it->userId == userId)
+                links.append({it->serial, it.key()});
+        }
+        std::sort(links.begin(), links.end());
+        for (int i = 0; i + kMostLinksPerMember < links.size(); ++i)
+            cutOff(links.at(i).second, "a member's oldest connection beyond its share");
+    }
+
+    // The strokes drawn before the member came, page by page, in batches as
+    // the member takes them; then what the room relayed meanwhile.
+    void sendHistory(QTcpSocket *socket)
+    {
+        auto member = m_members.find(socket);
+        if (member == m_members.end() || !member->pulling)
+            return;
+        const QList<ClassStore::StoredStroke> &history = member->history;
+        while (member->historySent < history.size() && socket->bytesToWrite() < kHistoryLowWater) {
+            StrokeWire::Message batch(QStringLiteral("stroke"));
+            batch.doc = history.at(member->historySent).docId;
+            batch.page = history.at(member->historySent).page;
+            int bytes = 0;
+            for (; member->historySent < history.size(); ++member->historySent) {
+                const ClassStore::StoredStroke &stored = history.at(member->historySent);
+                if (stored.docId != batch.doc || stored.page != batch.page
+                    || batch.strokes.size() >= kStrokesPerPullMessage
+                    || (!batch.strokes.isEmpty()
+                        && bytes + stored.body.size() > kHistoryBatchBytes))
+                    break;
+                StrokeWire::Stroke stroke;
+                QString error;
+                if (StrokeWire::parseStroke(stored.body, &stroke, &error)) {
+                    batch.strokes.append(stroke);
+                    bytes += stored.body.size();
+                }
+            }
             if (!batch.strokes.isEmpty())
                 socket->write(StrokeWire::encode(batch));
-            batch.strokes.clear();
-        };
-        for (const ClassStore::StoredStroke &stored : m_store.strokesOf(classId)) {
-            if (stored.docId != batch.doc || stored.page != batch.page
-                || batch.strokes.size() >= kStrokesPerPullMessage)
-                flush();
-            batch.doc = stored.docId;
-            batch.page = stored.page;
-            StrokeWire::Stroke stroke;
-            QString error;
-            if (StrokeWire::parseStroke(stored.body, &stroke, &error))
-                batch.strokes.append(stroke);
         }
-        flush();
+        if (member->historySent < history.size())
+            return;
+        member->pulling = false;
+        member->history.clear();
         socket->write(StrokeWire::encode(StrokeWire::Message(QStringLiteral("pullEnd"))));
+        for (const QByteArray &line : qAsConst(member->held))
+            socket->write(line);
+        member->held.clear();
+        member->heldBytes = 0;
     }
 
     void draw(QTcpSocket *socket, const Member &member, StrokeWire::Message message)
@@ -284,10 +406,21 @@ private:
     void relay(QTcpSocket *from, const QString &classId, const StrokeWire::Message &message)
     {
         const QByteArray line = StrokeWire::encode(message);
-        for (auto it = m_members.cbegin(); it != m_members.cend(); ++it) {
-            if (it.key() != from && it->entered && it->classId == classId)
+        QList<QTcpSocket *> unread;
+        for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+            if (it.key() == from || !it->entered || it->classId != classId)
+                continue;
+            if (it->pulling) {
+                it->held.append(line);
+                it->heldBytes += line.size();
+            } else {
                 it.key()->write(line);
+            }
+            if (it.key()->bytesToWrite() + it->heldBytes > kMostQueuedBytes)
+                unread.append(it.key());
         }
+        for (QTcpSocket *socket : qAsConst(unread))
+            cutOff(socket, "a member that does not read what the room sends");
     }
 
     void answerError(QTcpSocket *socket, const QString &text)
@@ -315,6 +448,9 @@ private:
     QHash<QTcpSocket *, Member> m_members;
     // Per class, the members the teacher let draw, by engine id.
     QHash<QString, QSet<int>> m_drawRights;
+    quint64 m_serials = 0;
+    BoundedLog m_refusals{"connections refused or cut off"};
+    BoundedLog m_malformed{"malformed messages dropped"};
 };
 
 ScribbleService::ScribbleService(ClassStore &store)

@@ -18,7 +18,10 @@ class ScribbleRelay;
  * live as long as the service.
  *
  * It runs on a thread of its own, so that a slow store never holds up the
- * business endpoints. Bounded: connections, line sizes, strokes per room.
+ * business endpoints. Bounded: connections (those not entered yet a small
+ * share, with a short time to enter), a member's connections, the output
+ * waiting for a member that does not read, line sizes, strokes per room; the
+ * history goes out in batches under the line limit as the member takes it.
  */
 class ScribbleService
 {

@@ -49,8 +49,7 @@ QString StaticSite::resolve(const QString &requestPath) const
 
 HttpServer::Response StaticSite::answer(const HttpServer::Request &request) const
 {
-    const bool head = request.method == "HEAD";
-    if (!head && request.method != "GET") {
+    if (request.method != "HEAD" && request.method != "GET") {
         HttpServer::Response refused = status(405, "method not allowed\n");
         refused.headers.append(qMakePair(QByteArray("Allow"), QByteArray("GET, HEAD")));
         return refused;
@@ -58,12 +57,12 @@ HttpServer::Response StaticSite::answer(const HttpServer::Request &request) cons
     const QString path = resolve(request.path);
     if (path.isEmpty())
         return status(404, "not found\n");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile(path).open(QIODevice::ReadOnly))
         return status(403, "forbidden\n");
+    // Read from disk as the client takes it: files of courseware run to
+    // gigabytes.
     HttpServer::Response response;
-    if (!head)
-        response.body = file.readAll();
+    response.file = path;
     static const QMimeDatabase mimeTypes;
     response.headers.append(qMakePair(
             QByteArray("Content-Type"),

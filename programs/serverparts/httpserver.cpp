@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 #include <netinet/in.h>
@@ -474,6 +475,11 @@ void HttpServer::setDeferredFallback(DeferredHandler handler)
     m_deferredFallback = std::move(handler);
 }
 
+void HttpServer::setCallerCheck(std::function<bool(const Request &)> check)
+{
+    m_callerCheck = std::move(check);
+}
+
 void HttpServer::setRecording(bool recording)
 {
     m_recording = recording;
@@ -594,34 +600,47 @@ void HttpServer::onNewConnection()
     }
 }
 
+// A new connection's caller is not known yet: it takes the place of the
+// stalest stranger once strangers hold all but the known callers' share.
 bool HttpServer::makeRoomFor(const QString &address)
 {
     if (m_connectionsPerAddress.value(address) >= m_limits.connectionsPerAddress
-        && !closeIdlest(address))
+        && !closeStalest(address, Among::All))
         return false;
-    return m_connections.size() < m_limits.connections || closeIdlest(QString());
+    const int known = int(std::count_if(m_connections.cbegin(),
+                                        m_connections.cend(),
+                                        [](const Connection &c) { return c.knownCaller; }));
+    if (m_connections.size() - known >= m_limits.connections - m_limits.knownCallerConnections
+        && !closeStalest(QString(), Among::Strangers))
+        return false;
+    return m_connections.size() < m_limits.connections || closeStalest(QString(), Among::All);
 }
 
 // Closes the connection (of that address, or of any when empty) that has
-// waited longest with nothing under way; false when there is none.
-bool HttpServer::closeIdlest(const QString &address)
+// waited longest: idle the longest, or with a request unfinished the
+// longest, so that requests sent slowly on purpose cannot hold every
+// connection; never one being answered. False when there is none.
+bool HttpServer::closeStalest(const QString &address, Among among)
 {
-    QTcpSocket *idlest = nullptr;
-    qint64 since = std::numeric_limits<qint64>::max();
+    QTcpSocket *stalest = nullptr;
+    qint64 stalestSince = std::numeric_limits<qint64>::max();
     for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
         const Connection &connection = it.value();
-        if (connection.answering || connection.closing || !connection.reader.isEmpty()
+        if (connection.answering || connection.closing || unsentBytes(it.key()) > 0
             || (!address.isEmpty() && connection.address != address)
-            || it.key()->bytesAvailable() > 0 || unsentBytes(it.key()) > 0
-            || connection.idleSinceMs >= since)
+            || (among == Among::Strangers && connection.knownCaller))
             continue;
-        idlest = it.key();
-        since = connection.idleSinceMs;
+        const qint64 since = connection.reader.isEmpty() ? connection.idleSinceMs
+                                                         : connection.requestStartedMs;
+        if (since >= stalestSince)
+            continue;
+        stalest = it.key();
+        stalestSince = since;
     }
-    if (!idlest)
+    if (!stalest)
         return false;
-    forget(idlest);
-    idlest->abort();
+    forget(stalest);
+    stalest->abort();
     return true;
 }
 
@@ -645,7 +664,7 @@ void HttpServer::refuseConnection(QTcpSocket *socket)
 void HttpServer::onAcceptError()
 {
     qCWarning(lcHttp).noquote() << "cannot accept a connection:" << m_server->errorString();
-    closeIdlest(QString());
+    closeStalest(QString(), Among::All);
     QTimer::singleShot(acceptRetryMs, m_server, [server = m_server] { server->resumeAccepting(); });
 }
 
@@ -677,7 +696,10 @@ void HttpServer::readRequests(QTcpSocket *socket)
         if (step == RequestReader::Step::NeedMore)
             break;
         request.peerAddress = connection.address;
+        if (m_callerCheck && !connection.knownCaller)
+            connection.knownCaller = m_callerCheck(request);
         connection.answering = true;
+        connection.head = request.method == "HEAD";
         connection.keepAlive = keepsAlive(request);
         dispatch(socket, request);
     }
@@ -758,24 +780,42 @@ void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
         socket->abort();
         return;
     }
+    std::shared_ptr<QFile> file;
+    if (!response.file.isEmpty()) {
+        file = std::make_shared<QFile>(response.file);
+        if (!file->open(QIODevice::ReadOnly)) {
+            qCWarning(lcHttp).noquote() << "cannot read" << response.file << file->errorString();
+            forget(socket);
+            socket->abort();
+            return;
+        }
+    }
+    const Connection &connection = *m_connections.constFind(socket);
     QByteArray head = statusHead(response.status);
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     if (response.chunked)
         head += "Transfer-Encoding: chunked\r\n";
     else
-        head += "Content-Length: " + QByteArray::number(response.body.size() * response.repeat)
+        head += "Content-Length: "
+                + QByteArray::number(file ? file->size() : response.body.size() * response.repeat)
                 + "\r\n";
-    if (!m_connections.constFind(socket)->keepAlive)
+    if (!connection.keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
+    if (connection.head) {
+        socket->write(head);
+        finishAnswer(socket);
+        return;
+    }
     if (response.breakAfterBytes >= 0) {
         const int sentBytes = int(qMin<qint64>(response.breakAfterBytes, response.body.size()));
         socket->write(head + response.body.left(sentBytes));
         close(socket);
         return;
     }
-    const bool streamed = response.chunked || response.repeat > 1 || response.chunkDelayMs > 0;
+    const bool streamed
+            = file || response.chunked || response.repeat > 1 || response.chunkDelayMs > 0;
     if (!streamed) {
         socket->write(head + response.body);
         finishAnswer(socket);
@@ -787,6 +827,7 @@ void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
     stream.remaining = response.repeat;
     stream.chunked = response.chunked;
     stream.chunkDelayMs = response.chunkDelayMs;
+    stream.file = file;
     m_streams.insert(socket, stream);
     feedStream(socket);
 }
@@ -797,6 +838,14 @@ void HttpServer::feedStream(QTcpSocket *socket)
     if (found == m_streams.end() || found->waiting)
         return;
     Stream &stream = *found;
+    if (stream.file) {
+        const std::shared_ptr<QFile> file = stream.file;
+        if (feedFile(socket, *file)) {
+            m_streams.erase(found);
+            finishAnswer(socket);
+        }
+        return;
+    }
     while (stream.remaining > 0 && unsentBytes(socket) < streamWindowBytes) {
         if (stream.chunkDelayMs > 0 && !stream.due) {
             stream.waiting = true;
@@ -823,6 +872,25 @@ void HttpServer::feedStream(QTcpSocket *socket)
         m_streams.erase(found);
         finishAnswer(socket);
     }
+}
+
+// The file's next pieces while the client takes them; true once it is all
+// sent. A file that cannot be read on ends the connection: its length is
+// told already.
+bool HttpServer::feedFile(QTcpSocket *socket, QFile &file)
+{
+    while (!file.atEnd() && unsentBytes(socket) < streamWindowBytes) {
+        const QByteArray piece = file.read(streamWindowBytes);
+        if (piece.isEmpty()) {
+            qCWarning(lcHttp).noquote()
+                    << "reading" << file.fileName() << "broke off:" << file.errorString();
+            forget(socket);
+            socket->abort();
+            return false;
+        }
+        socket->write(piece);
+    }
+    return file.atEnd();
 }
 
 // The answer is written (or handed to the socket whole): the next request

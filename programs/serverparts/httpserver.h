@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -65,6 +66,9 @@ public:
         // Close once this many bytes of the body are sent (the header names
         // the whole length), for transfers broken half-way; -1: never.
         qint64 breakAfterBytes = -1;
+        // Instead of the body: this file, read from disk piece by piece as
+        // the client takes it, its size the Content-Length.
+        QString file;
     };
 
     // One part of a multipart/form-data body.
@@ -94,6 +98,9 @@ public:
         // is answered 503.
         int connections = 1024;
         int connectionsPerAddress = 1024;
+        // Kept for connections whose caller the caller check knew: others
+        // may hold connections minus these at once.
+        int knownCallerConnections = 0;
     };
 
     /*
@@ -182,6 +189,11 @@ public:
     // Answers every path without a route of its own (paths that carry ids).
     void setFallback(Handler handler);
     void setDeferredFallback(DeferredHandler handler);
+    // Whether a request's caller is known (a valid token, say): a connection
+    // that carried one is known from then on and keeps its share of the
+    // connections (Limits::knownCallerConnections). Runs on the server's
+    // thread for each request.
+    void setCallerCheck(std::function<bool(const Request &)> check);
     // A long-running server keeps no request list.
     void setRecording(bool recording);
 
@@ -209,6 +221,7 @@ private:
         int chunkDelayMs = 0;
         bool waiting = false; // a timer will send the next copy
         bool due = false;     // the next copy has waited its pause
+        std::shared_ptr<QFile> file;
     };
     struct Connection
     {
@@ -221,11 +234,14 @@ private:
         bool answering = false; // a request is taken and not yet answered whole
         bool keepAlive = true;  // the request being answered lets the connection go on
         bool closing = false;
+        bool knownCaller = false;
+        bool head = false; // the request being answered is a HEAD: no body
     };
+    enum class Among { All, Strangers };
 
     void onNewConnection();
     bool makeRoomFor(const QString &address);
-    bool closeIdlest(const QString &address);
+    bool closeStalest(const QString &address, Among among);
     void refuseConnection(QTcpSocket *socket);
     void onAcceptError();
     void readRequests(QTcpSocket *socket);
@@ -235,6 +251,7 @@ private:
     void answer(QTcpSocket *socket, quint64 serial, const Response &response);
     void writeResponse(QTcpSocket *socket, const Response &response);
     void feedStream(QTcpSocket *socket);
+    bool feedFile(QTcpSocket *socket, QFile &file);
     void finishAnswer(QTcpSocket *socket);
     void armTimer(QTcpSocket *socket);
     void onTimeout(QTcpSocket *socket);
@@ -249,6 +266,7 @@ private:
     Handler m_fallback;
     DeferredHandler m_deferredFallback;
     bool m_recording = true;
+    std::function<bool(const Request &)> m_callerCheck;
     QHash<QTcpSocket *, Connection> m_connections;
     QHash<QString, int> m_connectionsPerAddress;
     quint64 m_lastSerial = 0;

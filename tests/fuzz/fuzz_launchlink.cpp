@@ -78,6 +78,7 @@ struct LinkTexts
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
         if (document.isObject()) {
             addJsonValue(document.object());
+            publicText += withoutSecrets(text) + QChar(0);
             return;
         }
         // A quoted name before ':' or '=' (JSON-like), or a bare one before '='
@@ -101,6 +102,22 @@ struct LinkTexts
             }
         }
         publicText += shown + QChar(0);
+    }
+
+    // The record's text with every credential value blanked where it stands,
+    // as JSON writes it (a value's own text needs its quotes and backslashes
+    // escaped there, so its plain form elsewhere is not its own): what is
+    // left is shown in the clear, its structure included, and a value found
+    // there ('id":"abcdef' beside the key "id") is no finding.
+    QString withoutSecrets(QString text) const
+    {
+        for (const QString &secret : secrets) {
+            const QByteArray quoted
+                    = QJsonDocument(QJsonArray{secret}).toJson(QJsonDocument::Compact);
+            const QString written = QString::fromUtf8(quoted.mid(2, quoted.size() - 4));
+            text.replace(written, QString(written.size(), QChar(0)));
+        }
+        return text;
     }
 
     // Every form a record may take on its way: as the query gives it, fully

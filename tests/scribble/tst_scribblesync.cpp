@@ -3,13 +3,16 @@
 // a teacher drawing with the pointer on a real widget and the others
 // seeing it.
 #include "classserverrun.h"
+#include "roomlink.h"
 #include "scribbleengine.h"
+#include "strokewire.h"
 
 #include <QDataStream>
 #include <QJsonArray>
 #include <QLibrary>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWidget>
@@ -137,6 +140,66 @@ struct Member
     QWidget *canvas() const { return host.findChild<QWidget *>(); }
 };
 
+// A member's connection to the room service as a peer that may not behave:
+// lines written and read by hand.
+struct RawLink
+{
+    QTcpSocket socket;
+    QByteArray got;
+
+    bool open(quint16 port)
+    {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        return socket.waitForConnected(5000);
+    }
+    bool enter(const QString &token)
+    {
+        socket.write("{\"op\":\"enter\",\"room\":\"" + QByteArray(kClass) + "\",\"token\":\""
+                     + token.toUtf8() + "\"}\n");
+        return waitFor("\"op\":\"pullEnd\"");
+    }
+    bool waitFor(const QByteArray &text, int withinMs = 10000)
+    {
+        return QTest::qWaitFor(
+                [&] {
+                    got += socket.readAll();
+                    return got.contains(text);
+                },
+                withinMs);
+    }
+    // Everything before is handled once the service refuses this.
+    bool settle()
+    {
+        got.clear();
+        socket.write("{\"op\":\"authorize\",\"user\":0,\"permission\":1}\n");
+        return waitFor("authorizeFailed", 30000);
+    }
+};
+
+// Strokes of that many points each, on the whiteboard's first page, sent in
+// lines of `perLine` strokes: the bytes written.
+qint64 drawStrokes(QTcpSocket &socket, int count, int points, int perLine)
+{
+    qint64 written = 0;
+    for (int first = 0; first < count; first += perLine) {
+        StrokeWire::Message message(QStringLiteral("stroke"));
+        message.doc = kDoc;
+        message.page = 1;
+        for (int i = first; i < qMin(count, first + perLine); ++i) {
+            StrokeWire::Stroke stroke;
+            stroke.id = QStringLiteral("big-%1").arg(i);
+            stroke.colour = 0xffd20000;
+            stroke.width = 8;
+            for (int p = 0; p < points; ++p)
+                stroke.points << 1000 + p % 8000 << 2000 + (p * 7) % 5000;
+            message.strokes.append(stroke);
+        }
+        const QByteArray line = StrokeWire::encode(message);
+        written += socket.write(line);
+    }
+    return written;
+}
+
 } // namespace
 
 class tst_ScribbleSync : public QObject
@@ -157,6 +220,11 @@ private Q_SLOTS:
     void entryChecked();
     void pagesWrittenAndLoaded();
     void malformedLinesAreAnswered();
+    void lateMemberGetsALongHistory();
+    void memberThatDoesNotReadIsCutOff();
+    void membersKeepTheirNewestLinks();
+    void waitingConnectionsGiveWay();
+    void historyCutShortIsTold();
 
 private:
     QString token(const char *login);
@@ -449,6 +517,150 @@ void tst_ScribbleSync::malformedLinesAreAnswered()
     QTRY_VERIFY((answers += socket.readAll()).contains("\"op\":\"entered\""));
     // The service accepts and serves on its own thread.
     QCOMPARE(m_server.threadWarnings(), QStringList());
+}
+
+void tst_ScribbleSync::lateMemberGetsALongHistory()
+{
+    // 175 strokes of some 25 KB: the page's history is several times a
+    // line's limit.
+    const int count = 175;
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    QVERIFY(teacher.enter(token("teacher")));
+    drawStrokes(teacher.socket, count, 2500, 25);
+    QVERIFY(teacher.settle());
+
+    ScribbleKit::RoomLink late;
+    int strokes = 0;
+    QStringList ops;
+    QString closed;
+    connect(&late, &ScribbleKit::RoomLink::opened, this, [&] {
+        StrokeWire::Message enter(QStringLiteral("enter"));
+        enter.room = kClass;
+        enter.token = token("student");
+        late.send(StrokeWire::encode(enter));
+    });
+    connect(&late,
+            &ScribbleKit::RoomLink::received,
+            this,
+            [&](const StrokeWire::Message &message, const QByteArray &line) {
+                QVERIFY(line.size() < StrokeWire::kMaxLineBytes);
+                if (message.op != QLatin1String("stroke"))
+                    ops << message.op;
+                else if (message.doc == kDoc && message.page == 1)
+                    strokes += message.strokes.size();
+            });
+    connect(&late, &ScribbleKit::RoomLink::closed, this, [&](const QString &reason) {
+        closed = reason;
+    });
+    late.open(QStringLiteral("127.0.0.1"), m_server.scribblePort());
+    QTRY_VERIFY_WITH_TIMEOUT(ops.contains("pullEnd") || !closed.isEmpty(), 20000);
+    QCOMPARE(closed, QString());
+    QCOMPARE(strokes, count);
+    QCOMPARE(ops, (QStringList{"entered", "pullBegin", "pullEnd"}));
+}
+
+void tst_ScribbleSync::memberThatDoesNotReadIsCutOff()
+{
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    QVERIFY(teacher.enter(token("teacher")));
+    RawLink idle;
+    idle.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    idle.socket.setReadBufferSize(4096);
+    QVERIFY(idle.open(m_server.scribblePort()));
+    QVERIFY(idle.enter(token("student")));
+    // Some 24 MB drawn while the student reads nothing.
+    const qint64 drawn = drawStrokes(teacher.socket, 1200, 1600, 40);
+    QVERIFY(teacher.settle());
+
+    idle.socket.setReadBufferSize(0);
+    qint64 read = 0;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                read += idle.socket.readAll().size();
+                return idle.socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            20000));
+    QVERIFY2(read < drawn / 2, qPrintable(QString::number(read)));
+    // The teacher stays.
+    QVERIFY(teacher.settle());
+}
+
+void tst_ScribbleSync::membersKeepTheirNewestLinks()
+{
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int i = 0; i < 6; ++i) {
+        links.push_back(std::make_unique<RawLink>());
+        QVERIFY(links.back()->open(m_server.scribblePort()));
+        QVERIFY(links.back()->enter(token("student")));
+    }
+    for (int i = 0; i < 2; ++i) {
+        QTRY_COMPARE(links.at(i)->socket.state(), QAbstractSocket::UnconnectedState);
+    }
+    for (int i = 2; i < 6; ++i) {
+        QVERIFY(links.at(i)->settle());
+    }
+}
+
+void tst_ScribbleSync::waitingConnectionsGiveWay()
+{
+    const int reportsBefore = m_server.output().count("connections refused or cut off");
+    // More connections without a token than the service has slots.
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int i = 0; i < 520; ++i) {
+        waiting.push_back(std::make_unique<QTcpSocket>());
+        waiting.back()->connectToHost(QStringLiteral("127.0.0.1"), m_server.scribblePort());
+        QVERIFY2(waiting.back()->waitForConnected(5000),
+                 qPrintable(QString::number(i) + waiting.back()->errorString()));
+    }
+    RawLink member;
+    QVERIFY(member.open(m_server.scribblePort()));
+    QVERIFY(member.enter(token("student")));
+    // None of them stays long, and the log has a line for them all, not one
+    // each.
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(waiting.cbegin(), waiting.cend(), [](const auto &socket) {
+                    socket->readAll();
+                    return socket->state() == QAbstractSocket::UnconnectedState;
+                });
+            },
+            6000));
+    QVERIFY(member.settle());
+    QVERIFY(m_server.output().count("connections refused or cut off") - reportsBefore <= 3);
+}
+
+void tst_ScribbleSync::historyCutShortIsTold()
+{
+    // A service that breaks the link half-way through the history.
+    QTcpServer service;
+    QVERIFY(service.listen(QHostAddress::LocalHost));
+    connect(&service, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *link = service.nextPendingConnection();
+        connect(link, &QTcpSocket::readyRead, link, [link] {
+            link->write("{\"op\":\"entered\",\"permission\":0}\n{\"op\":\"pullBegin\"}\n");
+            link->disconnectFromHost();
+        });
+    });
+    const std::u32string address = U"127.0.0.1";
+    const std::u32string bucket = U"";
+    QVERIFY(g_init(address.c_str(), bucket.c_str(), service.serverPort(), 9311));
+    Member member;
+    void *made = nullptr;
+    QVERIFY(g_create(Scribble::Interface_Room, &made));
+    member.room.reset(static_cast<Scribble::IRoom *>(made));
+    member.room->Init(2, &member.events, &member.events, 0, 0, 1);
+    member.room->setAccessToken(token("student"));
+    member.room->EnterRoom(QString(kStudent).toInt(), kClass, 1, kStudent);
+    const bool told = QTest::qWaitFor(
+            [&] {
+                return member.events.errors.contains(
+                        "the strokes drawn before could not be loaded");
+            },
+            5000);
+    QVERIFY(g_init(address.c_str(), bucket.c_str(), m_server.scribblePort(), 9311));
+    QVERIFY(told);
 }
 
 QTEST_MAIN(tst_ScribbleSync)

@@ -24,6 +24,7 @@ bool RawHttpClient::connectTo(quint16 port)
 
 bool RawHttpClient::send(const QByteArray &bytes)
 {
+    m_askedHead = bytes.startsWith("HEAD ");
     m_socket.write(bytes);
     return QTest::qWaitFor(
                    [this] {
@@ -67,7 +68,8 @@ RawHttpClient::Answer RawHttpClient::readAnswer(int timeoutMs)
             answer.headers.insert(line.left(colon).trimmed().toLower(),
                                   line.mid(colon + 1).trimmed());
         }
-        const qint64 length = answer.headers.value("content-length", "0").toLongLong();
+        const qint64 length
+                = m_askedHead ? 0 : answer.headers.value("content-length", "0").toLongLong();
         if (m_received.size() < headerEnd + 4 + length)
             return false;
         answer.body = m_received.mid(headerEnd + 4, int(length));

@@ -44,4 +44,6 @@ private:
     QString m_from;
     QTcpSocket m_socket;
     QByteArray m_received;
+    // The answer to a HEAD names a length but carries no body.
+    bool m_askedHead = false;
 };

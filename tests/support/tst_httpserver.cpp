@@ -34,6 +34,7 @@ private Q_SLOTS:
     void answersEachConnectionInOrder();
     void closesSlowAndIdleConnections();
     void boundsItsConnections();
+    void slowRequestsGiveWay();
     void holdsABurstOfConnectionsUntilTaken();
 };
 
@@ -351,6 +352,40 @@ void tst_HttpServer::boundsItsConnections()
              503);
     held.last().send(HttpServer::Response());
     QCOMPARE(third.readAnswer().status, 200);
+}
+
+// Requests that never finish, all from the address every local client has:
+// a new request takes the place of the slowest, and a known caller's
+// connection stays however many come.
+void tst_HttpServer::slowRequestsGiveWay()
+{
+    HttpServer server;
+    HttpServer::Limits limits;
+    limits.connections = 8;
+    limits.connectionsPerAddress = 8;
+    limits.knownCallerConnections = 2;
+    server.setLimits(limits);
+    server.setCallerCheck([](const HttpServer::Request &request) {
+        return request.headers.value("authorization") == "Bearer good";
+    });
+    server.route("/x", 200, "x");
+    QVERIFY(server.listen());
+    const QByteArray known = "GET /x HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+    RawHttpClient member;
+    QVERIFY(member.connectTo(server.port()) && member.send(known));
+    QCOMPARE(member.readAnswer().status, 200);
+
+    std::vector<std::unique_ptr<RawHttpClient>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(std::make_unique<RawHttpClient>());
+        QVERIFY(slow.back()->connectTo(server.port()));
+        QVERIFY(slow.back()->send("GET /x HTTP/1.1\r\nX-A: "));
+        QTest::qWait(20);
+    }
+    QCOMPARE(RawHttpClient::request(server.port(), "GET /x HTTP/1.1\r\n\r\n").status, 200);
+    QVERIFY(slow.front()->waitForClose(5000));
+    QVERIFY(member.send(known));
+    QCOMPARE(member.readAnswer(5000).status, 200);
 }
 
 // A class's connections all at once (a room of students logging in) wait

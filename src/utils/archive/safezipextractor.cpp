@@ -105,6 +105,7 @@ private:
     QString plan()
     {
         qint64 totalBytes = 0;
+        quint64 packedBytes = 0;
         QSet<QString> files;
         QSet<QString> folders;
         for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
@@ -130,6 +131,7 @@ private:
             entry.declaredBytes = qint64(
                     qMin<quint64>(info.uncompressedSize, quint64(m_limits.maxTotalBytes) + 1));
             totalBytes += entry.declaredBytes;
+            packedBytes += info.compressedSize;
             if (totalBytes > m_limits.maxTotalBytes)
                 return QStringLiteral("more than %1 bytes unpacked").arg(m_limits.maxTotalBytes);
             if (entry.declaredBytes >= m_limits.ratioCheckFromBytes
@@ -140,6 +142,10 @@ private:
                 return why + QStringLiteral(": ") + info.name;
             m_plan << entry;
         }
+        // Many entries each too small for the check above add up as well.
+        if (totalBytes >= m_limits.ratioCheckFromBytes
+            && quint64(totalBytes) > packedBytes * quint64(m_limits.maxRatio))
+            return QStringLiteral("the archive packs too tightly");
         // An archive without entries is whole, just empty.
         if (m_zip.getZipError() != UNZ_OK && !(m_plan.isEmpty() && m_zip.getEntriesCount() == 0))
             return QStringLiteral("unreadable central directory");

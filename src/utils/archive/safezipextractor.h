@@ -19,7 +19,8 @@ class QIODevice;
  * - each file is written only into a folder whose canonical path lies inside
  *   the target's, and never through a link already there;
  * - the number of entries, the bytes unpacked and the packing ratio of large
- *   entries are bounded, so that a small archive cannot fill the disk.
+ *   entries and of the whole archive are bounded, so that a small archive
+ *   cannot fill the disk.
  * Every entry is checked before the first byte is written. A failure while
  * writing (a truncated or corrupt archive, a full disk, a cancel) removes
  * what this extraction wrote, so that half an archive is never taken for a
@@ -34,9 +35,10 @@ public:
     struct Limits
     {
         int maxEntries = 65535;
-        qint64 maxTotalBytes = qint64(4) * 1024 * 1024 * 1024;
+        qint64 maxTotalBytes = qint64(2) * 1024 * 1024 * 1024;
         // Deflate packs ordinary files up to some tens to one; a bomb packs
-        // a thousand to one. Small entries may pack as tightly as they like.
+        // a thousand to one. Small entries may pack as tightly as they like,
+        // but not the whole archive.
         int maxRatio = 200;
         qint64 ratioCheckFromBytes = 1024 * 1024;
     };

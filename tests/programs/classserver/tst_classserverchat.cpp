@@ -27,6 +27,8 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 constexpr int kPageWaitMs = 60000;
+// A member sends three chat messages in a window of this long.
+constexpr int kRateWindowMs = 5100;
 const char kStranger[] = "4001";
 // A student's message that would run if it were taken as markup.
 const QString kMarkup = QStringLiteral("<b>bold</b> & <img src=x onerror=\"window.hacked=1\">");
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void noticeEndpointRefuses_data();
     void noticeEndpointRefuses();
     void teachersNoticeReachesTheStudent();
+    void membersSendThreeInFiveSeconds();
 
 private:
     QString send(const QString &token, const QString &text) const;
@@ -97,11 +100,16 @@ void tst_ClassServerChat::cleanupTestCase()
     QCOMPARE(m_server.stop(), 0);
 }
 
-// The id of the message sent, empty when refused.
+// The id of the message sent, empty when refused; sent again once, when the
+// sender's rate window has passed, when refused for the rate.
 QString tst_ClassServerChat::send(const QString &token, const QString &text) const
 {
-    const ClassServerRun::Reply reply = m_server.post(
-            "/chat/send", {{"room_id", ClassServerRun::kDemoClass}, {"text", text}}, token);
+    const ClassServerRun::Fields fields{{"room_id", ClassServerRun::kDemoClass}, {"text", text}};
+    ClassServerRun::Reply reply = m_server.post("/chat/send", fields, token);
+    if (reply.httpStatus == 429) {
+        QTest::qWait(kRateWindowMs);
+        reply = m_server.post("/chat/send", fields, token);
+    }
     return reply.ok() ? QString::number(
                    reply.body.value("data").toObject().value("id").toVariant().toLongLong())
                       : QString();
@@ -403,6 +411,21 @@ void tst_ClassServerChat::teachersNoticeReachesTheStudent()
 
     ClientContext::clientContext = nullptr;
     context.currentUser = nullptr;
+}
+
+// One member sending as fast as it can: three go, the rest are refused
+// until the window passes, and the others still send.
+void tst_ClassServerChat::membersSendThreeInFiveSeconds()
+{
+    QTest::qWait(kRateWindowMs);
+    const ClassServerRun::Fields fields{{"room_id", ClassServerRun::kDemoClass}, {"text", "again"}};
+    QList<int> statuses;
+    for (int i = 0; i < 6; ++i)
+        statuses << m_server.post("/chat/send", fields, m_studentToken).httpStatus;
+    QCOMPARE(statuses, (QList<int>{200, 200, 200, 429, 429, 429}));
+    QVERIFY(!send(m_teacherToken, "the teacher still speaks").isEmpty());
+    QTest::qWait(kRateWindowMs);
+    QCOMPARE(m_server.post("/chat/send", fields, m_studentToken).httpStatus, 200);
 }
 
 QTEST_MAIN(tst_ClassServerChat)

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void cachedValueIsMadeAgainAfterAWriteOnAnotherThread();
     void unknownClassKindRefusesTheSeed_data();
     void unknownClassKindRefusesTheSeed();
+    void chatKeepsItsNewestPerClass();
 
 private:
     // Runs the job on the thread of workers and waits for it.
@@ -179,6 +180,25 @@ void tst_ClassStore::unknownClassKindRefusesTheSeed()
     QVERIFY(m_store->classRecord(kClassId, &record));
     QCOMPARE(record.title, QString("Class"));
     QCOMPARE(record.kind.scenario, QString("1vsN"));
+}
+
+// Classes chatting at once: each keeps its own newest, whatever the others
+// write between.
+void tst_ClassStore::chatKeepsItsNewestPerClass()
+{
+    const int kept = 5;
+    for (int i = 0; i < 12; ++i) {
+        for (const QString &classId : {QString(kClassId), QStringLiteral("other")}) {
+            qint64 id = 0;
+            QVERIFY(m_store->keepChatMessage(classId, "201", QString::number(i), kept, &id));
+        }
+    }
+    for (const QString &classId : {QString(kClassId), QStringLiteral("other")}) {
+        QStringList texts;
+        for (const ClassStore::ChatMessage &message : m_store->chatMessagesOf(classId, 0, 100))
+            texts << message.text;
+        QCOMPARE(texts, (QStringList{"7", "8", "9", "10", "11"}));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ClassStore)

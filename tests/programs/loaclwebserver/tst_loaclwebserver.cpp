@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void servesOnlyFilesUnderItsRoot_data();
     void servesOnlyFilesUnderItsRoot();
     void acceptsOnlyGetAndHead();
+    void streamsLargeFilesFromDisk();
     void refusesWhatItCannotServe_data();
     void refusesWhatItCannotServe();
 
@@ -144,6 +146,7 @@ void tst_LoaclWebServer::acceptsOnlyGetAndHead()
             = RawHttpClient::request(m_port, get("HEAD", "/static/lesson/app.js"));
     QCOMPARE(head.status, 200);
     QVERIFY(head.body.isEmpty());
+    QCOMPARE(head.headers.value("content-length"), "10");
     QVERIFY(head.headers.value("content-type").contains("javascript"));
 
     for (const QByteArray method : {"PUT", "DELETE", "POST", "OPTIONS"}) {
@@ -155,6 +158,58 @@ void tst_LoaclWebServer::acceptsOnlyGetAndHead()
         QCOMPARE(refused.status, 405);
     }
     QCOMPARE(TestEnvironment::readFile(m_root + "/static/lesson/app.js"), "var a = 1;");
+}
+
+// A file past what one byte array holds, sparse on disk: sent whole with its
+// length, and the server never holds more than pieces of it.
+void tst_LoaclWebServer::streamsLargeFilesFromDisk()
+{
+    const qint64 size = 2500LL * 1024 * 1024;
+    QFile file(m_root + "/static/lesson/video.mp4");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.seek(size - 3));
+    QVERIFY(file.write("end") == 3);
+    file.close();
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(get("GET", "/static/lesson/video.mp4"));
+    QByteArray head;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                head += socket.read(4096 - head.size());
+                return head.contains("\r\n\r\n") || head.size() >= 4096;
+            },
+            10000));
+    const int headEnd = head.indexOf("\r\n\r\n");
+    QVERIFY(headEnd > 0);
+    QVERIFY2(head.startsWith("HTTP/1.1 200"), head.constData());
+    QVERIFY(head.toLower().contains("content-length: " + QByteArray::number(size) + "\r\n"));
+    qint64 received = head.size() - headEnd - 4;
+    QByteArray tail = head.mid(headEnd + 4).right(3);
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (socket.bytesAvailable() > 0) {
+                    const QByteArray piece = socket.read(4 * 1024 * 1024);
+                    received += piece.size();
+                    tail = (tail + piece).right(3);
+                }
+                return received >= size || socket.state() != QAbstractSocket::ConnectedState;
+            },
+            120000));
+    QCOMPARE(received, size);
+    QCOMPARE(tail, QByteArray("end"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_server->processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    QByteArray peak;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak = line;
+    }
+    const qint64 peakKb = peak.mid(6).trimmed().split(' ').value(0).toLongLong();
+    QVERIFY2(peakKb > 0 && peakKb < 200 * 1024, peak.constData());
+    QVERIFY(QFile::remove(file.fileName()));
 }
 
 void tst_LoaclWebServer::refusesWhatItCannotServe_data()

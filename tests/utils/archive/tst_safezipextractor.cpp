@@ -140,6 +140,12 @@ void tst_SafeZipExtractor::refusesHostileArchive_data()
     QTest::newRow("packed-too-tightly")
             << QList<Entry>{harmless, ZipArchives::file("zeros.bin", QByteArray(2 << 20, '\0'))}
             << defaults;
+    // Each under the size checked alone, twenty mebibytes together.
+    QList<Entry> manySmall{harmless};
+    for (int i = 0; i < 40; ++i)
+        manySmall << ZipArchives::file(QStringLiteral("zeros%1.bin").arg(i),
+                                       QByteArray(512 << 10, '\0'));
+    QTest::newRow("small-entries-packed-too-tightly") << manySmall << defaults;
     QTest::newRow("file-used-as-folder")
             << QList<Entry>{harmless, ZipArchives::file("index.html/x", "x")} << defaults;
     QTest::newRow("same-path-twice") << QList<Entry>{harmless, harmless} << defaults;
