@@ -10,6 +10,7 @@
 #include "view/mainwindow.h"
 
 #include "logcapture.h"
+#include "recordedmedia.h"
 #include "soundserver.h"
 
 #include <QDir>
@@ -64,36 +65,6 @@ Playable discover(const QString &file)
     return found;
 }
 
-// The first picture of a recorded file.
-QImage firstPicture(const QString &file, const QString &png)
-{
-    gst_init(nullptr, nullptr);
-    GError *error = nullptr;
-    GstElement *pipeline = gst_parse_launch(
-            "filesrc name=file ! matroskademux ! vp8dec ! videoconvert ! pngenc snapshot=true ! "
-            "filesink name=png",
-            &error);
-    if (error) {
-        g_error_free(error);
-        return QImage();
-    }
-    GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "file");
-    g_object_set(source, "location", QFile::encodeName(file).constData(), nullptr);
-    gst_object_unref(source);
-    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "png");
-    g_object_set(sink, "location", QFile::encodeName(png).constData(), nullptr);
-    gst_object_unref(sink);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus *bus = gst_element_get_bus(pipeline);
-    if (GstMessage *end = gst_bus_timed_pop_filtered(
-                bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
-        gst_message_unref(end);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return QImage(png);
-}
-
 QString recordsFolder()
 {
     QString dataPath;
@@ -140,54 +111,6 @@ QVector<int> recorderChildren()
             recorders << pid;
     }
     return recorders;
-}
-
-// The strength of a tone in 16-bit mono samples at 48 kHz (Goertzel).
-double toneLevel(const QByteArray &samples, double frequency)
-{
-    const auto *values = reinterpret_cast<const qint16 *>(samples.constData());
-    const int count = samples.size() / 2;
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / 48000);
-    double previous = 0;
-    double beforePrevious = 0;
-    for (int i = 0; i < count; ++i) {
-        const double current = values[i] + coefficient * previous - beforePrevious;
-        beforePrevious = previous;
-        previous = current;
-    }
-    return (previous * previous + beforePrevious * beforePrevious
-            - coefficient * previous * beforePrevious)
-           / qMax(1, count);
-}
-
-// The sound of a recorded file, 16-bit mono at 48 kHz.
-QByteArray recordedSound(const QString &file, const QString &raw)
-{
-    gst_init(nullptr, nullptr);
-    GError *error = nullptr;
-    GstElement *pipeline = gst_parse_launch(
-            "filesrc name=file ! matroskademux ! opusdec ! audioconvert ! audioresample ! "
-            "audio/x-raw,format=S16LE,channels=1,rate=48000 ! filesink name=raw",
-            &error);
-    if (error) {
-        g_error_free(error);
-        return QByteArray();
-    }
-    for (const auto &[name, path] : {std::pair{"file", file}, std::pair{"raw", raw}}) {
-        GstElement *element = gst_bin_get_by_name(GST_BIN(pipeline), name);
-        g_object_set(element, "location", QFile::encodeName(path).constData(), nullptr);
-        gst_object_unref(element);
-    }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus *bus = gst_element_get_bus(pipeline);
-    if (GstMessage *end = gst_bus_timed_pop_filtered(
-                bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
-        gst_message_unref(end);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    QFile samples(raw);
-    return samples.open(QIODevice::ReadOnly) ? samples.readAll() : QByteArray();
 }
 
 // The data of a start message for the hash.
@@ -495,7 +418,8 @@ void tst_RecordAdapter::recordsAPlayableFileAndStopsCleanly()
     QVERIFY(playable.video);
     QVERIFY(playable.audio);
     QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
-    const QImage picture = firstPicture(file, QDir(recordsFolder()).filePath("first.png"));
+    const QImage picture
+            = RecordedMedia::firstPicture(file, QDir(recordsFolder()).filePath("first.png"));
     QCOMPARE(picture.size(), QSize(320, 240));
     const QColor centre = picture.pixelColor(160, 120);
     QVERIFY2(centre.red() > 200 && centre.green() < 60 && centre.blue() < 60,
@@ -654,17 +578,18 @@ void tst_RecordAdapter::recordsTheChosenMicrophoneAndFollowsASwitch()
     QTRY_VERIFY_WITH_TIMEOUT(recorderChildren().isEmpty(), 30000);
 
     // Half seconds that hold sound: the microphones take a moment to open.
-    const QByteArray sound = recordedSound(file, records.filePath(streamId + ".raw"));
+    const QByteArray sound
+            = RecordedMedia::recordedSound(file, records.filePath(streamId + ".raw"));
     const int half = 48000; // half a second of samples, in bytes
     QVector<QByteArray> heard;
     for (int at = 0; at + half <= sound.size(); at += half) {
         const QByteArray piece = sound.mid(at, half);
-        if (toneLevel(piece, 440) + toneLevel(piece, 1200) > 1e6)
+        if (RecordedMedia::toneLevel(piece, 440) + RecordedMedia::toneLevel(piece, 1200) > 1e6)
             heard << piece;
     }
     QVERIFY2(heard.size() >= 4, qPrintable(QString::number(heard.size())));
     const auto dominates = [](const QByteArray &piece, double tone, double other) {
-        return toneLevel(piece, tone) > 100 * toneLevel(piece, other);
+        return RecordedMedia::toneLevel(piece, tone) > 100 * RecordedMedia::toneLevel(piece, other);
     };
     // The chosen microphone first, the second one to the end of the file.
     QVERIFY(dominates(heard.first(), 440, 1200));
@@ -742,7 +667,8 @@ void tst_RecordAdapter::aScreenShareRecordsTheWholeScreen()
     adapter->uninitialize();
 
     const auto centre = [&](const QString &file) {
-        return firstPicture(file, records.filePath(QFileInfo(file).baseName() + ".png"))
+        return RecordedMedia::firstPicture(file,
+                                           records.filePath(QFileInfo(file).baseName() + ".png"))
                 .pixelColor(160, 120);
     };
     QTRY_VERIFY_WITH_TIMEOUT(discover(screenFile).video, 30000);

@@ -1,0 +1,347 @@
+#include "classserverrun.h"
+#include "classstory.h"
+#include "programrun.h"
+#include "recordedmedia.h"
+#include "soundserver.h"
+#include "testenvironment.h"
+#include "windowmanager.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QScreen>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace classstory;
+
+namespace {
+
+const char *const kTeacher = ClassServerRun::kDemoTeacher;
+const char *const kStudent = ClassServerRun::kDemoStudent;
+const char kInRoom[] = "channellog:control loginResponse";
+const QColor kTeacherPicture(0, 200, 0);
+const QColor kStudentPicture(0, 0, 200);
+// Each client's microphone plays a tone of its own, so that what comes out
+// of the other's speaker is known to have crossed the class.
+const int kTeacherToneHz = 440;
+const int kStudentToneHz = 1000;
+const int kRate = 48000;
+// A class the teacher's client records.
+const char kRecordedClass[] = "3109";
+
+// A class of the teacher and the student of the demonstration on an engine.
+QJsonObject engineClass(const QString &id, const QString &service)
+{
+    return {{"id", id},
+            {"title", QStringLiteral("Class %1").arg(id)},
+            {"scenario", "1vsN"},
+            {"streamService", service},
+            {"teacher", kTeacher},
+            {"students", QJsonArray{kStudent}}};
+}
+
+QJsonObject enginesSeed()
+{
+    QJsonObject seed = ClassServerRun::demonstrationSeed();
+    QJsonObject recorded = engineClass(kRecordedClass, "zego");
+    recorded.insert("clientRecord", true);
+    seed.insert("classes",
+                QJsonArray{engineClass("3107", "trtc"), engineClass("3108", "qx"), recorded});
+    return seed;
+}
+
+// What a sound server's speaker played over a second or so: its monitor
+// recorded as 16-bit mono samples, kept (the last look) beside the test's
+// other leavings under whose name.
+QByteArray speakerSound(const SoundServer &sound, const QString &whose)
+{
+    QProcess recorder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", sound.address());
+    recorder.setProcessEnvironment(environment);
+    recorder.start("parec",
+                   {"-d",
+                    "speakers.monitor",
+                    "--raw",
+                    "--format=s16le",
+                    QStringLiteral("--rate=%1").arg(kRate),
+                    "--channels=1",
+                    "--latency-msec=50"});
+    if (!recorder.waitForStarted())
+        return QByteArray();
+    QTest::qWait(1500);
+    recorder.terminate();
+    ProgramRun::finished(&recorder, kShortBoundMs);
+    const QByteArray bytes = recorder.readAllStandardOutput();
+    TestEnvironment::writeFile(
+            QStringLiteral("%1/speaker-%2.raw").arg(TestEnvironment::root(), whose), bytes);
+    return bytes;
+}
+
+// The sound's level as the client's meters count it: decibels of its root
+// mean square from -60 (silence) to 0 (full scale), on 0 to 100.
+double level(const QByteArray &sound)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(sound.constData());
+    const int count = sound.size() / 2;
+    if (count == 0)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    const double rms = std::sqrt(sum / count) / 32768.0;
+    const double decibels = rms > 0 ? 20 * std::log10(rms) : -60;
+    return qBound(0.0, (decibels + 60) * 100 / 60, 100.0);
+}
+
+// Where the active window is on the screen; null when the window manager
+// does not tell.
+QRect activeWindow()
+{
+    const std::optional<QByteArray> shape
+            = WindowManager::xdotool({"getactivewindow", "getwindowgeometry", "--shell"});
+    if (!shape)
+        return QRect();
+    QHash<QByteArray, int> values;
+    for (const QByteArray &line : shape->split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(
+            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+// How far two pictures are apart, as the mean difference of their channels
+// on a coarse grid of both at one size: a recording's encoding and scaling
+// move it a little, another picture by far.
+int distance(const QImage &one, const QImage &other)
+{
+    const QSize grid(16, 12);
+    const QImage a = one.scaled(grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage b = other.scaled(grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int sum = 0;
+    for (int y = 0; y < grid.height(); ++y) {
+        for (int x = 0; x < grid.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green())
+                   + qAbs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3 * grid.width() * grid.height());
+}
+
+// A sound server of a client's own: a null sink as its speaker and a sine
+// source of its tone as its microphone, both the server's defaults.
+bool startSound(SoundServer &sound, int toneHz)
+{
+    return sound.start({{"speakers", "Speakers"}})
+           && sound.pactl({"load-module",
+                           "module-sine-source",
+                           "source_name=microphone",
+                           QStringLiteral("frequency=%1").arg(toneHz)})
+           && sound.pactl({"set-default-source", "microphone"})
+           && sound.pactl({"set-default-sink", "speakers"});
+}
+
+} // namespace
+
+/*
+ * The teacher and the student in a class on each of the engines other than
+ * the default one: each sees the other's picture in a seat, and each one's
+ * speaker, on a sound server of its own, plays the other's microphone.
+ */
+class tst_StoryEngines : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void engineCarriesPicturesAndSound_data();
+    void engineCarriesPicturesAndSound();
+    void recordedClassHoldsTheWindowAndTheMicrophone();
+
+private:
+    // Whether the sound server's speaker comes to play the other's tone
+    // within the bound, rather than the echo of its own; what it played last
+    // goes to heard.
+    bool speakerPlays(const SoundServer &sound,
+                      const QString &whose,
+                      int toneHz,
+                      int echoHz,
+                      QString *heard) const;
+
+    WindowManager m_windowManager;
+    ClassServerRun m_server;
+    QString m_program;
+};
+
+void tst_StoryEngines::initTestCase()
+{
+    qRegisterMetaType<QProcess::ExitStatus>();
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    m_program = ProgramRun::installBesideTest();
+    QVERIFY(m_server.start(enginesSeed()));
+    QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
+    base.insert("language", "en");
+    ProgramRun::writeAppIni(m_server.clientAppIni(base));
+}
+
+void tst_StoryEngines::cleanupTestCase()
+{
+    m_server.stop();
+    m_windowManager.stop();
+}
+
+bool tst_StoryEngines::speakerPlays(const SoundServer &sound,
+                                    const QString &whose,
+                                    int toneHz,
+                                    int echoHz,
+                                    QString *heard) const
+{
+    return within([&] {
+        const QByteArray samples = speakerSound(sound, whose);
+        const double shownLevel = level(samples);
+        const double tone = RecordedMedia::toneLevel(samples, toneHz);
+        const double echo = RecordedMedia::toneLevel(samples, echoHz);
+        // What plays on the server and what records from it, to tell a
+        // silent stream from one that never reached the speaker.
+        *heard = QStringLiteral(
+                         "level %1, tone %2, echo %3 from %4 samples; playing: %5; recording: %6")
+                         .arg(shownLevel)
+                         .arg(tone)
+                         .arg(echo)
+                         .arg(samples.size() / 2)
+                         .arg(QString::fromUtf8(
+                                 sound.pactl({"list", "short", "sink-inputs"}).value_or("?")))
+                         .arg(QString::fromUtf8(
+                                 sound.pactl({"list", "short", "source-outputs"}).value_or("?")));
+        // Loud, and the other's tone, not the client's own coming back.
+        return shownLevel > 20 && tone > 100 * echo;
+    });
+}
+
+void tst_StoryEngines::engineCarriesPicturesAndSound_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QString>("service");
+    QTest::newRow("TRTC") << "3107"
+                          << "trtc";
+    QTest::newRow("maker engine") << "3108"
+                                  << "qx";
+}
+
+void tst_StoryEngines::engineCarriesPicturesAndSound()
+{
+    QFETCH(QString, classId);
+    QFETCH(QString, service);
+    SoundServer teacherSound;
+    SoundServer studentSound;
+    QVERIFY2(startSound(teacherSound, kTeacherToneHz), qPrintable(teacherSound.errorString()));
+    QVERIFY2(startSound(studentSound, kStudentToneHz), qPrintable(studentSound.errorString()));
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
+        onDisplay(*run);
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
+    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    teacherRun->setEnvironment("PULSE_SERVER", teacherSound.address());
+    studentRun->setEnvironment("PULSE_SERVER", studentSound.address());
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
+    QProcess *teacher
+            = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
+    QVERIFY(teacher);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
+    QProcess *student
+            = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), classId);
+    QVERIFY(student);
+    const QString engine = QStringLiteral("StreamContextManager::updateStreamContext: ") + service;
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(engine); }));
+    QVERIFY(within([&] { return studentRun->clientLog().contains(engine); }));
+    QVERIFY(within([&] {
+        return teacherRun->clientLog().contains(
+                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
+    }));
+
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, "Start class"));
+    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    QColor shown;
+    QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    QString heard;
+    QVERIFY2(speakerPlays(studentSound, "student", kTeacherToneHz, kStudentToneHz, &heard),
+             qPrintable(heard));
+    QVERIFY2(speakerPlays(teacherSound, "teacher", kStudentToneHz, kTeacherToneHz, &heard),
+             qPrintable(heard));
+
+    for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+// The teacher's client records a class of that kind from its start: the
+// file it leaves holds the teacher's window and the tone of the microphone
+// the teacher's sound server has.
+void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
+{
+    SoundServer sound;
+    QVERIFY2(startSound(sound, kTeacherToneHz), qPrintable(sound.errorString()));
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    onDisplay(*teacherRun);
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
+    teacherRun->setEnvironment("PULSE_SERVER", sound.address());
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    QProcess *teacher
+            = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), kRecordedClass);
+    QVERIFY(teacher);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, "Start class"));
+
+    // The recorder writes the class to the data folder's records.
+    const QDir records(teacherRun->dataDir() + "/records");
+    QString file;
+    QVERIFY(within([&] {
+        const QFileInfoList files = records.entryInfoList({"*.webm"}, QDir::Files);
+        if (!files.isEmpty() && files.first().size() > 20000)
+            file = files.first().filePath();
+        return !file.isEmpty();
+    }));
+    QVERIFY(bringToFront(teacher));
+    const QRect window = activeWindow();
+    QVERIFY(window.isValid());
+    const QImage shown
+            = QGuiApplication::primaryScreen()
+                      ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+                      .toImage();
+    QTest::qWait(2000);
+    // The client going finishes the file.
+    teacher->terminate();
+    QVERIFY(ProgramRun::finished(teacher));
+    QCOMPARE(teacher->exitStatus(), QProcess::NormalExit);
+
+    const QImage picture
+            = RecordedMedia::firstPicture(file, TestEnvironment::root() + "/recorded.png");
+    QVERIFY(!picture.isNull());
+    shown.save(TestEnvironment::root() + "/teacher-window.png");
+    QVERIFY2(distance(picture, shown) < 25, qPrintable(QString::number(distance(picture, shown))));
+    const QByteArray recorded
+            = RecordedMedia::recordedSound(file, TestEnvironment::root() + "/recorded.raw");
+    QVERIFY2(recorded.size() > 2 * kRate, qPrintable(QString::number(recorded.size())));
+    const double tone = RecordedMedia::toneLevel(recorded, kTeacherToneHz);
+    const double other = RecordedMedia::toneLevel(recorded, kStudentToneHz);
+    QVERIFY2(tone > 100 * other, qPrintable(QStringLiteral("%1 against %2").arg(tone).arg(other)));
+}
+
+QTEST_MAIN(tst_StoryEngines)
+#include "tst_storyengines.moc"
