@@ -364,6 +364,8 @@ void ClassServer::routeAll()
     on("/file/upload", &ClassServer::upload);
     on("/client/set/teacher/config", &ClassServer::setTeacherSetting);
     on("/client/get/teacher/config", &ClassServer::teacherSettings);
+    on("/roll/setkey", &ClassServer::signInKey);
+    on("/pc/student/custom_homework/detailWithAnswer", &ClassServer::homeworkStatus);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
@@ -662,6 +664,9 @@ QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &recor
         tracks.append(
                 QJsonObject{{"name", track.name}, {"url", baseUrl() + "/media/" + track.file}});
     configuration.insert("gatherMusicList", tracks);
+    const QJsonObject tools = toolAddresses();
+    for (auto it = tools.begin(); it != tools.end(); ++it)
+        configuration.insert(it.key(), it.value());
     const QJsonObject kindFields = record.kind.configFields(baseUrl());
     for (auto it = kindFields.begin(); it != kindFields.end(); ++it)
         configuration.insert(it.key(), it.value());
@@ -1056,6 +1061,57 @@ ClassServer::Response ClassServer::exerciseAnswers(const Request &request)
     return recordOk(QJsonObject{{"answers", answers}});
 }
 
+// The business server sets a key per sign-in; each key asked for is a new
+// one, so that a sign-in's answers are told from the last one's.
+ClassServer::Response ClassServer::signInKey(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "lesson_id");
+    if (!member(request, classId, &user, &refusal, false))
+        return jsonRefused(QStringLiteral("not a member of this class"));
+    if (!teaches(classId, user))
+        return jsonRefused(QStringLiteral("only the class's teacher starts a sign-in"));
+    return jsonOk(QString::fromLatin1(randomKey().toHex().left(16)));
+}
+
+// Asked by the student's client with the token in the address, as the
+// homework service is. A student hears only of their own answers; the
+// history names each student who answered the homework.
+ClassServer::Response ClassServer::homeworkStatus(const Request &request)
+{
+    Request withToken = request;
+    withToken.headers.insert(
+            "authorization",
+            "Bearer " + request.query.queryItemValue("token", QUrl::FullyDecoded).toUtf8());
+    QJsonObject user;
+    Response refusal;
+    const QString classId = request.query.queryItemValue("lesson_id", QUrl::FullyDecoded);
+    if (!member(withToken, classId, &user, &refusal, false))
+        return jsonRefused(QStringLiteral("not a member of this class"));
+    const QString userId = user.value("id").toString();
+    const bool teacher = teaches(classId, user);
+    QJsonArray history;
+    for (const ClassStore::ExerciseAnswer &answer : m_store.exerciseAnswersOf(
+                 classId, request.query.queryItemValue("assignment_id", QUrl::FullyDecoded))) {
+        if (teacher || answer.userId == userId)
+            history.append(QJsonObject{
+                    {"student_info", QJsonObject{{"id", answer.userId}, {"name", answer.userName}}},
+                    {"time", answer.at}});
+    }
+    return jsonOk(QJsonObject{{"answer_history", history}},
+                  {{"meta", QJsonObject{{"timestamp", QDateTime::currentSecsSinceEpoch()}}}});
+}
+
+QJsonObject ClassServer::toolAddresses() const
+{
+    // The roll call's and the sign-in's pages; the homework service, whose
+    // paths the client adds.
+    return {{"randomRollCall", baseUrl() + "/pages/rollcall"},
+            {"largeClassSignIn", baseUrl() + "/pages/signin"},
+            {"homeworkStatusUrl", baseUrl()}};
+}
+
 ClassServer::Response ClassServer::pageClass(const Request &request)
 {
     QJsonObject user;
@@ -1308,7 +1364,6 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
                                            "/roll/stusign",
                                            "/roll/stusignoff",
                                            "/roll/addstudent",
-                                           "/roll/setkey",
                                            "/wb/addSnapshot",
                                            "/upload"};
     if (plainPaths.contains(request.path)) {

@@ -155,6 +155,9 @@ private Q_SLOTS:
     void pagesAtTheClientsAddresses_data();
     void pagesAtTheClientsAddresses();
     void classPageRanksGroupsByStars();
+    void signInKeysAreTheTeachersAndFresh();
+    void homeworkStatusNamesWhoAnswered_data();
+    void homeworkStatusNamesWhoAnswered();
     void rewardsAndTurnsAreCounted();
     void chatNamesTheBroker();
     void updateFeedIsServedAsItStands();
@@ -648,6 +651,16 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
             << "Slides";
     QTest::newRow("student-groups") << "start"
                                     << "group/list?" + withToken << "Student groups";
+    // The client puts its language after the teacher's mark.
+    QTest::newRow("roll-call-teacher") << "rollCall"
+                                       << "#testTeacher?lang=en"
+                                       << "Roll call";
+    QTest::newRow("roll-call-student") << "rollCall"
+                                       << "?lang=en"
+                                       << "Roll call";
+    QTest::newRow("sign-in") << "signIn"
+                             << ""
+                             << "Sign-in";
     QTest::newRow("student-groups-en") << "start"
                                        << "en/group/list?" + withToken << "Student groups";
     QTest::newRow("speed-share") << "start"
@@ -705,6 +718,8 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             {"teacherExercises", classConfig.value("teacherExercisesUrl").toString()},
             {"studentExercises", classConfig.value("studentExercisesUrl").toString()},
             {"slideSorter", classConfig.value("coursewarePreview").toString()},
+            {"rollCall", classConfig.value("randomRollCall").toString()},
+            {"signIn", classConfig.value("largeClassSignIn").toString()},
             {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
@@ -726,6 +741,77 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
     QVERIFY2(body.contains("<h1>" + title.toUtf8() + "</h1>"), body.left(300).constData());
     // Pages carry no data: nothing of the class reaches the markup.
     QVERIFY(!body.contains("window.hacked"));
+}
+
+void tst_ClassServer::signInKeysAreTheTeachersAndFresh()
+{
+    const auto key = [this](const QString &token) {
+        const ClassServerRun::Reply reply = m_server.post(
+                "/roll/setkey", {{"lesson_id", kClassId}, {"teacher_id", kTeacher}}, token);
+        return reply.ok() ? reply.body.value("data").toString() : QString();
+    };
+    const QString first = key(m_teacherToken);
+    QCOMPARE(first.size(), 16);
+    const QString second = key(m_teacherToken);
+    QCOMPARE(second.size(), 16);
+    QVERIFY(first != second);
+    QCOMPARE(key(m_studentToken), QString());
+    QCOMPARE(key(m_otherToken), QString());
+}
+
+void tst_ClassServer::homeworkStatusNamesWhoAnswered_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<QStringList>("answered");
+    QTest::newRow("student who answered") << "student"
+                                          << "77" << QStringList{kStudent};
+    QTest::newRow("teacher") << "teacher"
+                             << "77" << QStringList{kStudent};
+    QTest::newRow("other homework") << "student"
+                                    << "78" << QStringList();
+    QTest::newRow("another class's student") << "other"
+                                             << "77" << QStringList{"refused"};
+    QTest::newRow("no token") << ""
+                              << "77" << QStringList{"refused"};
+}
+
+void tst_ClassServer::homeworkStatusNamesWhoAnswered()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, assignment);
+    QFETCH(QStringList, answered);
+    QVERIFY(m_server.post("/exercises/answer",
+                          {{"lessonId", kClassId}, {"exerciseId", "77"}, {"answer", "B"}},
+                          m_studentToken)
+                    .ok());
+    const QString token = who == "teacher"   ? m_teacherToken
+                          : who == "student" ? m_studentToken
+                          : who == "other"   ? m_otherToken
+                                             : QString();
+    // As the client asks: at the configured host, the token in the address.
+    const QString host = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
+                                 .body.value("data")
+                                 .toObject()
+                                 .value("homeworkStatusUrl")
+                                 .toString();
+    QCOMPARE(host, m_server.baseUrl());
+    const ClassServerRun::Reply reply = m_server.get(
+            QStringLiteral("/pc/student/custom_homework/detailWithAnswer?assignment_id=%1"
+                           "&lesson_id=%2&org_class_id=&org_lesson_id=&student_id=%3&token=%4"
+                           "&type=6")
+                    .arg(assignment, kClassId, kStudent, token));
+    if (answered == QStringList{"refused"}) {
+        QVERIFY(!reply.ok());
+        return;
+    }
+    QVERIFY(reply.ok());
+    QVERIFY(reply.body.value("meta").toObject().value("timestamp").toDouble() > 0);
+    QStringList ids;
+    for (const QJsonValue &entry :
+         reply.body.value("data").toObject().value("answer_history").toArray())
+        ids.append(entry.toObject().value("student_info").toObject().value("id").toString());
+    QCOMPARE(ids, answered);
 }
 
 void tst_ClassServer::classPageRanksGroupsByStars()
