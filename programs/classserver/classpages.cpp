@@ -1314,6 +1314,66 @@ const char kSignInScript[] = R"JS(
   actions.appendChild(button('Close', function () { adapter().closeSignIn(); }));
 )JS";
 
+// The QR code a phone follows to upload a picture: the code the client
+// gives (who and which class, with the user's token) goes in the link's
+// fragment, which the phone never sends to a server.
+const char kQrCodeBody[] = R"HTML(<p><img id="code" alt="QR code" width="240" height="240"></p>
+<p>Scan it with your phone, or open <span id="link"></span></p>)HTML";
+const char kQrCodeScript[] = R"JS(
+  var code = adapter() && adapter().requestCodeInfo ? adapter().requestCodeInfo() : '';
+  if (!code) {
+    message.textContent = 'No class to upload to.';
+  } else {
+    var link = window.location.origin + '/pages/phoneupload#' + encodeURIComponent(code);
+    document.getElementById('link').textContent = link;
+    fetch('/qrcode.svg', { method: 'POST', body: link })
+      .then(function (reply) {
+        if (!reply.ok) throw new Error('The QR code cannot be made.');
+        return reply.blob();
+      })
+      .then(function (picture) {
+        document.getElementById('code').src = URL.createObjectURL(picture);
+      })
+      .catch(showError);
+  }
+)JS";
+
+// The phone's side: a picture picked, kept by the server, and the class
+// told, so that the client of the user who showed the code takes it.
+const char kPhoneUploadBody[] = R"HTML(<p><input id="picture" type="file" accept="image/*"></p>
+<p><button id="send" type="button">Send the picture</button></p>)HTML";
+const char kPhoneUploadScript[] = R"JS(
+  function codeInfo() {
+    var text = atob(decodeURIComponent(window.location.hash.slice(1)));
+    var bytes = Uint8Array.from(text, function (letter) { return letter.charCodeAt(0); });
+    return JSON.parse(new TextDecoder().decode(bytes));
+  }
+  function post(path, body, info) {
+    return fetch(path, { method: 'POST', body: body,
+                         headers: { Authorization: 'Bearer ' + (info.token || '') } })
+      .then(function (reply) { return reply.json(); })
+      .then(function (answer) {
+        if (answer.status !== 'ok') throw new Error(answer.message);
+        return answer.data;
+      });
+  }
+  document.getElementById('send').addEventListener('click', function () {
+    var picture = document.getElementById('picture').files[0];
+    if (!picture) { message.textContent = 'Pick a picture first.'; return; }
+    var info;
+    try { info = codeInfo(); } catch (error) { message.textContent = 'This link is not whole.'; return; }
+    var form = new FormData();
+    form.append('lesson_id', String(info.lessonid));
+    form.append('image', picture, picture.name);
+    message.textContent = 'Sending...';
+    post('/file/upload', form, info).then(function (kept) {
+      return post('/qrcode/uploaded', new URLSearchParams({
+        lesson_id: String(info.lessonid), provider: String(info.provider), url: kept.oss }), info);
+    }).then(function () { message.textContent = 'Sent: the picture is in the class.'; })
+      .catch(showError);
+  });
+)JS";
+
 struct InClassPage
 {
     const char *path;
@@ -1354,6 +1414,8 @@ const InClassPage kInClassPages[] = {
         {"/pages/slidesorter", false, "Slides", kSlideSorterBody, kSlideSorterScript},
         {"/pages/rollcall", false, "Roll call", kRollCallBody, kRollCallScript},
         {"/pages/signin", false, "Sign-in", kSignInBody, kSignInScript},
+        {"/pages/qrcode", false, "Photo from a phone", kQrCodeBody, kQrCodeScript},
+        {"/pages/phoneupload", false, "Photo from a phone", kPhoneUploadBody, kPhoneUploadScript},
 };
 
 QByteArray filled(const char *page, const char *title)

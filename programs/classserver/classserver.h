@@ -157,6 +157,10 @@ private:
     Response signInKey(const Request &request);
     // The homework's status for one student: whether and when it was answered.
     Response homeworkStatus(const Request &request);
+    // The QR code of the text a page posts, as a picture.
+    Response qrPicture(const Request &request);
+    // A phone's upload told to the class, for the member's client to take.
+    Response phoneUploaded(const Request &request);
     // The exercise pages: a student's answer kept, and the answers to an
     // exercise for the class's teacher.
     Response keepExerciseAnswer(const Request &request);

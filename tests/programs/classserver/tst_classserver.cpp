@@ -158,6 +158,10 @@ private Q_SLOTS:
     void signInKeysAreTheTeachersAndFresh();
     void homeworkStatusNamesWhoAnswered_data();
     void homeworkStatusNamesWhoAnswered();
+    void qrPictureOfPostedText_data();
+    void qrPictureOfPostedText();
+    void phoneUploadIsToldToTheClass_data();
+    void phoneUploadIsToldToTheClass();
     void rewardsAndTurnsAreCounted();
     void chatNamesTheBroker();
     void updateFeedIsServedAsItStands();
@@ -497,6 +501,99 @@ void tst_ClassServer::uploadsAreKeptForMembers()
              1);
 }
 
+void tst_ClassServer::qrPictureOfPostedText_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("status");
+    QTest::newRow("phone link") << QByteArray(
+            "POST") << QByteArray("http://127.0.0.1:1/pages/phoneupload#eyJhIjoxfQ%3D%3D")
+                                << 200;
+    QTest::newRow("asked in the address") << QByteArray("GET") << QByteArray() << 405;
+    QTest::newRow("empty") << QByteArray("POST") << QByteArray() << 400;
+    QTest::newRow("too long") << QByteArray("POST") << QByteArray(1025, 'x') << 413;
+}
+
+void tst_ClassServer::qrPictureOfPostedText()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, text);
+    QFETCH(int, status);
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(m_server.baseUrl() + "/qrcode.svg"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+    const Answer answer
+            = waitFor(method == "GET" ? manager.get(request) : manager.post(request, text));
+    QCOMPARE(answer.status, status);
+    if (status != 200)
+        return;
+    QCOMPARE(answer.type, QByteArray("image/svg+xml"));
+    QVERIFY(answer.body.startsWith("<svg "));
+    // Dark modules, and the quiet zone around them.
+    QVERIFY(answer.body.contains("<path fill=\"#000\" d=\"M4 4h1v1h-1z"));
+}
+
+void tst_ClassServer::phoneUploadIsToldToTheClass_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("kept picture") << "student"
+                                  << "%K"
+                                  << "exercises" << true;
+    QTest::newRow("picture elsewhere") << "student"
+                                       << "http://127.0.0.1:1/files/x.png"
+                                       << "exercises" << false;
+    QTest::newRow("not a kept name") << "student"
+                                     << "%S/files/classserver.sqlite"
+                                     << "exercises" << false;
+    QTest::newRow("odd provider") << "student"
+                                  << "%K"
+                                  << "<b>" << false;
+    QTest::newRow("another class's student") << "other"
+                                             << "%K"
+                                             << "exercises" << false;
+}
+
+void tst_ClassServer::phoneUploadIsToldToTheClass()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, url);
+    QFETCH(QString, provider);
+    QFETCH(bool, told);
+    const QByteArray content = "a phone's picture" + QByteArray(512, '.');
+    const Answer kept = uploadFile(m_server.baseUrl(), m_studentToken, kClassId, "p.jpg", content);
+    QCOMPARE(kept.status, 200);
+    const QString keptUrl = QJsonDocument::fromJson(kept.body)["data"]["oss"].toString();
+    url.replace("%K", keptUrl).replace("%S", m_server.baseUrl());
+    const auto listener = m_server.subscribe(
+            kTeacher, m_teacherToken, {QStringLiteral("classdesk/%1/push").arg(kClassId)});
+    QVERIFY(listener);
+    const ClassServerRun::Reply reply
+            = m_server.post("/qrcode/uploaded",
+                            {{"lesson_id", kClassId}, {"provider", provider}, {"url", url}},
+                            who == "student" ? m_studentToken : m_otherToken);
+    QCOMPARE(reply.ok(), told);
+    QByteArray heard;
+    if (told) {
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    heard += listener->readAll();
+                    return heard.contains("qrcode");
+                },
+                30000));
+        const QByteArray notice = QJsonDocument(QJsonObject{{"provider", provider},
+                                                            {"roomid", kClassId},
+                                                            {"url", keptUrl},
+                                                            {"userid", kStudent}})
+                                          .toJson(QJsonDocument::Compact);
+        QVERIFY2(heard.contains(notice) || heard.contains(QByteArray(notice).replace('"', "\\\"")),
+                 heard.constData());
+    }
+    TestEnvironment::stopProcess(*listener);
+}
+
 void tst_ClassServer::onlyKeptNamesAreServed_data()
 {
     QTest::addColumn<QString>("path");
@@ -661,6 +758,12 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("sign-in") << "signIn"
                              << ""
                              << "Sign-in";
+    QTest::newRow("qr-code") << "qrCode"
+                             << "?lang=en"
+                             << "Photo from a phone";
+    QTest::newRow("phone-upload") << "server"
+                                  << "/pages/phoneupload"
+                                  << "Photo from a phone";
     QTest::newRow("student-groups-en") << "start"
                                        << "en/group/list?" + withToken << "Student groups";
     QTest::newRow("speed-share") << "start"
@@ -720,6 +823,7 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             {"slideSorter", classConfig.value("coursewarePreview").toString()},
             {"rollCall", classConfig.value("randomRollCall").toString()},
             {"signIn", classConfig.value("largeClassSignIn").toString()},
+            {"qrCode", classConfig.value("picQRCodeUrl").toString()},
             {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));

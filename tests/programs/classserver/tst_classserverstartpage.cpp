@@ -151,6 +151,17 @@ public Q_SLOTS:
         return QStringLiteral(R"({"institution_id":"7","lesson_id":"3001","key":"k-1",)"
                               R"("token":"","duration":"30"})");
     }
+    // The QR page's page object: who wants the picture, for which class.
+    JS_API_SYNC QString requestCodeInfo()
+    {
+        record("requestCodeInfo", {});
+        return QString::fromLatin1(QJsonDocument(QJsonObject{{"lessonid", "3001"},
+                                                             {"provider", "exercises"},
+                                                             {"userid", "1001"},
+                                                             {"token", token}})
+                                           .toJson(QJsonDocument::Compact)
+                                           .toBase64());
+    }
     JS_API void startSignIn(int duration) { record("startSignIn", {duration}); }
     JS_API void startSignOut() { record("startSignOut", {}); }
     JS_API void closeSignIn() { record("closeSignIn", {}); }
@@ -419,6 +430,12 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient_data()
                "document.querySelectorAll('#actions button')[1].click();"
                "document.querySelectorAll('#actions button')[2].click();"
             << QStringList{"getRollcallParams:", "startSignIn:30", "startSignOut:", "closeSignIn:"};
+    QTest::newRow("qr-code-shows-the-phone-link")
+            << "/pages/qrcode?lang=en"
+            << "document.getElementById('code').naturalWidth > 0"
+            << "window.webAdapter.report(String(document.getElementById('link').textContent"
+               ".indexOf(location.origin + '/pages/phoneupload#') === 0));"
+            << QStringList{"requestCodeInfo:", "report:true"};
     QTest::newRow("share-copies-invitation")
             << "/speedClass/share-web?command=c1&lesson_id=3001&lesson_title="
                        + QString::fromLatin1(QUrl::toPercentEncoding(kTitle))
