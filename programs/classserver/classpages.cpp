@@ -1317,13 +1317,15 @@ const char kSignInScript[] = R"JS(
 // The QR code a phone follows to upload a picture: the code the client
 // gives (who and which class, with the user's token) goes in the link's
 // fragment, which the phone never sends to a server.
-const char kQrCodeBody[] = R"HTML(<p><img id="code" alt="QR code" width="240" height="240"></p>
-<p>Scan it with your phone, or open <span id="link"></span></p>)HTML";
+const char kQrCodeBody[] = R"HTML(<div id="shown" hidden>
+<p><img id="code" alt="QR code" width="240" height="240"></p>
+<p>Scan it with your phone, or open <span id="link"></span></p></div>)HTML";
 const char kQrCodeScript[] = R"JS(
   var code = adapter() && adapter().requestCodeInfo ? adapter().requestCodeInfo() : '';
   if (!code) {
     message.textContent = 'No class to upload to.';
   } else {
+    document.getElementById('shown').hidden = false;
     var link = window.location.origin + '/pages/phoneupload#' + encodeURIComponent(code);
     document.getElementById('link').textContent = link;
     fetch('/qrcode.svg', { method: 'POST', body: link })
