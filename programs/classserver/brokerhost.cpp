@@ -132,6 +132,11 @@ void BrokerHost::tellSignedInElsewhere(const QString &userId)
                 record.id, userId, QStringLiteral("force_exit"), QStringLiteral("{}"));
 }
 
+bool BrokerHost::tellPhoneUpload(const QString &roomId, const QString &notice)
+{
+    return m_relay && m_relay->push(roomId, QStringLiteral("qrcode"), QString(), notice);
+}
+
 void BrokerHost::whenTokensKnown(std::function<void(bool)> done)
 {
     m_logins->whenKnown(std::move(done));

@@ -41,6 +41,10 @@ public:
     // of trying for ever with a token the broker no longer takes. Said
     // before the new token is published.
     void tellSignedInElsewhere(const QString &userId);
+    // Tells the class that a member's phone uploaded a picture (notice: the
+    // client's JSON of provider, userid, url and roomid); true once the
+    // broker has it. Any thread but the relay's.
+    bool tellPhoneUpload(const QString &roomId, const QString &notice);
 
     // "http://127.0.0.1:<port>/", as the channel and the media kit name it.
     QString address() const;

@@ -1246,6 +1246,151 @@ const char kSlideSorterScript[] = R"JS(
   window.changPreviewPage = function (page) { mark(Number(page)); };
 )JS";
 
+// The roll call: on the teacher's page ("#testTeacher") a pick at random
+// among the students the client offers, never the last one picked twice
+// running when another can be; the pick goes to the client, which tells
+// the class. The students' page shows whom the teacher picked.
+const char kRollCallBody[] = R"HTML(<p id="picked" class="title"></p><p id="actions"></p>)HTML";
+const char kRollCallScript[] = R"JS(
+  var sdk = function () { return window.NBRDocJSSDK; };
+  var picked = document.getElementById('picked');
+  var actions = document.getElementById('actions');
+  // The client's page object is frozen: its callbacks go on a copy.
+  var callbacks = window.webAdapter = Object.assign({}, window.webAdapter);
+  callbacks.connect = function (on) { if (!on) message.textContent = 'The class connection is lost.'; };
+  callbacks.updateStudentStatus = function () {};
+  if (window.location.hash.indexOf('#testTeacher') === 0) {
+    var info = {};
+    try { info = JSON.parse(sdk().getClassInfo() || '{}'); } catch (error) { showError(error); }
+    var last = String(info.LastCheckedId || '');
+    var students = (info.studentList || []).filter(function (student) {
+      return student.supportRollCall !== false;
+    });
+    if (!students.length) message.textContent = 'No student can be picked now.';
+    actions.appendChild(button('Pick a student', function () {
+      if (!students.length) return;
+      var choices = students.length > 1 ? students.filter(function (student) {
+        return String(student.studentId) !== last;
+      }) : students;
+      var chosen = choices[Math.floor(Math.random() * choices.length)];
+      last = String(chosen.studentId);
+      picked.textContent = String(chosen.name);
+      sdk().RandomRollCallStudent(last);
+    }));
+    actions.appendChild(button('Done', function () { sdk().RandomRollCallEnd(); }));
+    actions.appendChild(button('Close', function () { sdk().CloseWindow(); }));
+  } else {
+    callbacks.RandomRollCallStudent = function (id, list, me) {
+      var chosen = (list || []).filter(function (student) {
+        return String(student.studentId) === String(id);
+      })[0];
+      picked.textContent = String(id) === String(me) ? 'You are picked!'
+                                                     : String(chosen ? chosen.name : '');
+    };
+  }
+  if (sdk() && sdk().PageLoaded) sdk().PageLoaded();
+)JS";
+
+// The teacher's sign-in: the key and length the client hands the page,
+// then the sign-in started and finished through the client.
+const char kSignInBody[] = R"HTML(
+<label>Seconds <input id="duration" type="number" min="5" max="600"></label>
+<p id="actions"></p><p id="left" class="title"></p>
+)HTML";
+const char kSignInScript[] = R"JS(
+  var params = {};
+  try { params = JSON.parse(adapter().getRollcallParams() || '{}'); } catch (error) { showError(error); }
+  var duration = document.getElementById('duration');
+  var left = document.getElementById('left');
+  var actions = document.getElementById('actions');
+  var countdown = 0;
+  duration.value = Math.max(parseInt(params.duration, 10) || 10, 5);
+  if (!params.key) message.textContent = 'The sign-in has no key yet: close and open it again.';
+  function finish() {
+    clearInterval(countdown);
+    countdown = 0;
+    left.textContent = '';
+    adapter().startSignOut();
+    message.textContent = 'The sign-in is finished.';
+  }
+  actions.appendChild(button('Start the sign-in', function () {
+    if (!params.key || countdown) return;
+    var seconds = Math.min(Math.max(parseInt(duration.value, 10) || 10, 5), 600);
+    adapter().startSignIn(seconds);
+    message.textContent = 'The students are signing in.';
+    left.textContent = seconds + ' s';
+    countdown = setInterval(function () {
+      seconds -= 1;
+      left.textContent = seconds + ' s';
+      if (seconds <= 0) finish();
+    }, 1000);
+  }));
+  actions.appendChild(button('Finish', function () { if (countdown) finish(); }));
+  actions.appendChild(button('Close', function () { adapter().closeSignIn(); }));
+)JS";
+
+// The QR code a phone follows to upload a picture: the code the client
+// gives (who and which class, with the user's token) goes in the link's
+// fragment, which the phone never sends to a server.
+const char kQrCodeBody[] = R"HTML(<div id="shown" hidden>
+<p><img id="code" alt="QR code" width="240" height="240"></p>
+<p>Scan it with your phone, or open <span id="link"></span></p></div>)HTML";
+const char kQrCodeScript[] = R"JS(
+  var code = adapter() && adapter().requestCodeInfo ? adapter().requestCodeInfo() : '';
+  if (!code) {
+    message.textContent = 'No class to upload to.';
+  } else {
+    document.getElementById('shown').hidden = false;
+    var link = window.location.origin + '/pages/phoneupload#' + encodeURIComponent(code);
+    document.getElementById('link').textContent = link;
+    fetch('/qrcode.svg', { method: 'POST', body: link })
+      .then(function (reply) {
+        if (!reply.ok) throw new Error('The QR code cannot be made.');
+        return reply.blob();
+      })
+      .then(function (picture) {
+        document.getElementById('code').src = URL.createObjectURL(picture);
+      })
+      .catch(showError);
+  }
+)JS";
+
+// The phone's side: a picture picked, kept by the server, and the class
+// told, so that the client of the user who showed the code takes it.
+const char kPhoneUploadBody[] = R"HTML(<p><input id="picture" type="file" accept="image/*"></p>
+<p><button id="send" type="button">Send the picture</button></p>)HTML";
+const char kPhoneUploadScript[] = R"JS(
+  function codeInfo() {
+    var text = atob(decodeURIComponent(window.location.hash.slice(1)));
+    var bytes = Uint8Array.from(text, function (letter) { return letter.charCodeAt(0); });
+    return JSON.parse(new TextDecoder().decode(bytes));
+  }
+  function post(path, body, info) {
+    return fetch(path, { method: 'POST', body: body,
+                         headers: { Authorization: 'Bearer ' + (info.token || '') } })
+      .then(function (reply) { return reply.json(); })
+      .then(function (answer) {
+        if (answer.status !== 'ok') throw new Error(answer.message);
+        return answer.data;
+      });
+  }
+  document.getElementById('send').addEventListener('click', function () {
+    var picture = document.getElementById('picture').files[0];
+    if (!picture) { message.textContent = 'Pick a picture first.'; return; }
+    var info;
+    try { info = codeInfo(); } catch (error) { message.textContent = 'This link is not whole.'; return; }
+    var form = new FormData();
+    form.append('lesson_id', String(info.lessonid));
+    form.append('image', picture, picture.name);
+    message.textContent = 'Sending...';
+    post('/file/upload', form, info).then(function (kept) {
+      return post('/qrcode/uploaded', new URLSearchParams({
+        lesson_id: String(info.lessonid), provider: String(info.provider), url: kept.oss }), info);
+    }).then(function () { message.textContent = 'Sent: the picture is in the class.'; })
+      .catch(showError);
+  });
+)JS";
+
 struct InClassPage
 {
     const char *path;
@@ -1284,6 +1429,10 @@ const InClassPage kInClassPages[] = {
         {"/exercises/teacher", false, "Exercise", kTeacherExerciseBody, kTeacherExerciseScript},
         {"/exercises/student", false, "Exercise", kStudentExerciseBody, kStudentExerciseScript},
         {"/pages/slidesorter", false, "Slides", kSlideSorterBody, kSlideSorterScript},
+        {"/pages/rollcall", false, "Roll call", kRollCallBody, kRollCallScript},
+        {"/pages/signin", false, "Sign-in", kSignInBody, kSignInScript},
+        {"/pages/qrcode", false, "Photo from a phone", kQrCodeBody, kQrCodeScript},
+        {"/pages/phoneupload", false, "Photo from a phone", kPhoneUploadBody, kPhoneUploadScript},
 };
 
 QByteArray filled(const char *page, const char *title)

@@ -6,6 +6,7 @@
 #include "classstore.h"
 #include "demomedia.h"
 #include "mediaroomhost.h"
+#include "qrpicture.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -64,6 +65,8 @@ const int kGroupIdChars = 64;
 const int kGroupNameChars = 100;
 // A notice arrives percent-encoded: 150 characters take up to 1350.
 const int kNoticeChars = 2000;
+// A phone link with its token fits many times over.
+const int kQrTextBytes = 1024;
 // Fields that carry a credential: never stored in a record.
 const QStringList kSecretFields = {"access_token", "third_token", "token", "password", "sign"};
 
@@ -376,6 +379,10 @@ void ClassServer::routeAll()
     on("/file/upload", &ClassServer::upload);
     on("/client/set/teacher/config", &ClassServer::setTeacherSetting);
     on("/client/get/teacher/config", &ClassServer::teacherSettings);
+    on("/roll/setkey", &ClassServer::signInKey);
+    on("/pc/student/custom_homework/detailWithAnswer", &ClassServer::homeworkStatus);
+    on("/qrcode.svg", &ClassServer::qrPicture);
+    on("/qrcode/uploaded", &ClassServer::phoneUploaded);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
@@ -674,6 +681,9 @@ QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &recor
         tracks.append(
                 QJsonObject{{"name", track.name}, {"url", baseUrl() + "/media/" + track.file}});
     configuration.insert("gatherMusicList", tracks);
+    const QJsonObject tools = toolAddresses();
+    for (auto it = tools.begin(); it != tools.end(); ++it)
+        configuration.insert(it.key(), it.value());
     const QJsonObject kindFields = record.kind.configFields(baseUrl());
     for (auto it = kindFields.begin(); it != kindFields.end(); ++it)
         configuration.insert(it.key(), it.value());
@@ -1077,6 +1087,102 @@ ClassServer::Response ClassServer::exerciseAnswers(const Request &request)
     return recordOk(QJsonObject{{"answers", answers}});
 }
 
+// The business server sets a key per sign-in; each key asked for is a new
+// one, so that a sign-in's answers are told from the last one's.
+ClassServer::Response ClassServer::signInKey(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "lesson_id");
+    if (!member(request, classId, &user, &refusal, false))
+        return jsonRefused(QStringLiteral("not a member of this class"));
+    if (!teaches(classId, user))
+        return jsonRefused(QStringLiteral("only the class's teacher starts a sign-in"));
+    return jsonOk(QString::fromLatin1(randomKey().toHex().left(16)));
+}
+
+// Asked by the student's client with the token in the address, as the
+// homework service is. A student hears only of their own answers; the
+// history names each student who answered the homework.
+ClassServer::Response ClassServer::homeworkStatus(const Request &request)
+{
+    Request withToken = request;
+    withToken.headers.insert(
+            "authorization",
+            "Bearer " + request.query.queryItemValue("token", QUrl::FullyDecoded).toUtf8());
+    QJsonObject user;
+    Response refusal;
+    const QString classId = request.query.queryItemValue("lesson_id", QUrl::FullyDecoded);
+    if (!member(withToken, classId, &user, &refusal, false))
+        return jsonRefused(QStringLiteral("not a member of this class"));
+    const QString userId = user.value("id").toString();
+    const bool teacher = teaches(classId, user);
+    QJsonArray history;
+    for (const ClassStore::ExerciseAnswer &answer : m_store.exerciseAnswersOf(
+                 classId, request.query.queryItemValue("assignment_id", QUrl::FullyDecoded))) {
+        if (teacher || answer.userId == userId)
+            history.append(QJsonObject{
+                    {"student_info", QJsonObject{{"id", answer.userId}, {"name", answer.userName}}},
+                    {"time", answer.at}});
+    }
+    return jsonOk(QJsonObject{{"answer_history", history}},
+                  {{"meta", QJsonObject{{"timestamp", QDateTime::currentSecsSinceEpoch()}}}});
+}
+
+// Posted, not asked in the address: the text names the user's token.
+ClassServer::Response ClassServer::qrPicture(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("the text is posted"), true);
+    if (request.body.size() > kQrTextBytes)
+        return refusedWith(413, QStringLiteral("the text is too long for a QR code"), true);
+    const QByteArray picture = QrPicture::svg(request.body);
+    if (picture.isEmpty())
+        return refusedWith(400, QStringLiteral("no QR code holds that text"), true);
+    Response response;
+    response.headers.append({QByteArray("Content-Type"), QByteArray("image/svg+xml")});
+    response.body = picture;
+    return response;
+}
+
+// The picture must be one this server keeps: the client opens the address.
+ClassServer::Response ClassServer::phoneUploaded(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("an upload is told with POST"), true);
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "lesson_id");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    static const QRegularExpression provider(QStringLiteral("^[a-z]{1,32}$"));
+    static const QRegularExpression kept(
+            QStringLiteral("^/files/[0-9a-f]{64}(\\.[a-z0-9]{1,8})?$"));
+    const QString url = field(request, "url");
+    if (!provider.match(field(request, "provider")).hasMatch() || !url.startsWith(m_baseUrl)
+        || !kept.match(url.mid(m_baseUrl.size())).hasMatch())
+        return refusedWith(400, QStringLiteral("no picture of this server"), true);
+    const QJsonObject notice{{"provider", field(request, "provider")},
+                             {"userid", user.value("id").toString()},
+                             {"url", url},
+                             {"roomid", classId}};
+    if (!m_broker.tellPhoneUpload(
+                classId, QString::fromUtf8(QJsonDocument(notice).toJson(QJsonDocument::Compact))))
+        return refusedWith(503, QStringLiteral("the class cannot be told now"), true);
+    return recordOk(QJsonObject());
+}
+
+QJsonObject ClassServer::toolAddresses() const
+{
+    // The roll call's and the sign-in's pages; the homework service, whose
+    // paths the client adds.
+    return {{"randomRollCall", baseUrl() + "/pages/rollcall"},
+            {"largeClassSignIn", baseUrl() + "/pages/signin"},
+            {"homeworkStatusUrl", baseUrl()},
+            // The page whose QR code a phone follows to upload a picture.
+            {"picQRCodeUrl", baseUrl() + "/pages/qrcode"}};
+}
+
 ClassServer::Response ClassServer::pageClass(const Request &request)
 {
     QJsonObject user;
@@ -1329,7 +1435,6 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
                                            "/roll/stusign",
                                            "/roll/stusignoff",
                                            "/roll/addstudent",
-                                           "/roll/setkey",
                                            "/wb/addSnapshot",
                                            "/upload"};
     if (plainPaths.contains(request.path)) {
@@ -1497,8 +1602,10 @@ ClassServer::Response ClassServer::page(const QByteArray &html)
 {
     Response response;
     response.headers.append({QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")});
+    // Pictures also from the page's own blobs: the QR code it fetched.
     response.headers.append({QByteArray("Content-Security-Policy"),
-                             QByteArray("default-src 'self' 'unsafe-inline'")});
+                             QByteArray("default-src 'self' 'unsafe-inline'; "
+                                        "img-src 'self' blob:")});
     response.body = html;
     return response;
 }

@@ -122,6 +122,8 @@ private:
     answerClassConfig(const Request &request, const Responder &respond, const QJsonObject &extra);
     // What every member of the class is configured with, by the class's kind.
     QJsonObject classConfiguration(const ClassStore::ClassRecord &record, const QString &userId);
+    // The addresses of the class tools' pages and services of this server.
+    QJsonObject toolAddresses() const;
     Response virtualDeviceNames(const Request &request);
     Response changeStreamService(const Request &request);
     Response chatAddress(const Request &request);
@@ -153,6 +155,14 @@ private:
     Response sendChatMessage(const Request &request);
     // The class's notice, published by its teacher through the chat page.
     Response publishNotice(const Request &request);
+    // A fresh key for the teacher's next sign-in of the class.
+    Response signInKey(const Request &request);
+    // The homework's status for one student: whether and when it was answered.
+    Response homeworkStatus(const Request &request);
+    // The QR code of the text a page posts, as a picture.
+    Response qrPicture(const Request &request);
+    // A phone's upload told to the class, for the member's client to take.
+    Response phoneUploaded(const Request &request);
     // The exercise pages: a student's answer kept, and the answers to an
     // exercise for the class's teacher.
     Response keepExerciseAnswer(const Request &request);

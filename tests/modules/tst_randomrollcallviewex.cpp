@@ -288,12 +288,14 @@ void tst_RandomRollCallViewEx::addresses()
     QVERIFY(!other->isVisible());
     delete other;
 
-    // Without the page's address there is no page either.
+    // Without the page's address there is no page either, and the user is
+    // told the tool is not set up.
     const QString page = m_context.getParameter(QStringLiteral("randomRollCall"));
     m_context.setParameter(QStringLiteral("randomRollCall"), QString());
     RandomRollCallViewEx unset;
-    QTest::ignoreMessage(QtWarningMsg, "RandomRollCallViewEx::showUI: no roll-call page address");
+    QTest::ignoreMessage(QtWarningMsg, "no address for the tool in randomRollCall");
     unset.showUI(RandomRollCallTeacherPage, nullptr);
+    QVERIFY(!unset.isVisible());
     m_context.setParameter(QStringLiteral("randomRollCall"), page);
     QVERIFY(!unset.webAdapter());
 }

@@ -12,6 +12,7 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/mac/machelper.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
 #include "view/classroompage/classroomexecutivecenter.h"
 // The centre's header uses its pop-up type whole.
@@ -696,6 +697,9 @@ void GatherManager::setFirstMusic()
             = m_cloudParam ? m_cloudParam->musicList() : QVector<MusicPlayNode>();
     const QVector<MusicPlayNode> list
             = configured.isEmpty() ? gatherFallbackMusicList() : configured;
+    // A track without an address would play nothing: the teacher is told.
+    if (!toolAddressConfigured(list.constFirst().url, QStringLiteral("gatherMusicList")))
+        return;
     m_musicPlayer->play(list.constFirst().url);
 }
 

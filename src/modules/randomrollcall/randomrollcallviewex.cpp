@@ -13,6 +13,7 @@
 #include "modules/randomrollcall/randomrollcallimsession.h"
 #include "utils/democontroller/versionhelper.h"
 #include "utils/json.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/mainwindow.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
@@ -127,11 +128,12 @@ void RandomRollCallViewEx::showUI(RandomRollCallType type, QWidget *parent)
 {
     m_type = type;
     m_pageLoaded = false;
+    // Without the page's address a fragment alone would be loaded: the user
+    // is told the tool is not set up instead.
+    if (!toolAddressConfigured(pageBase(), QStringLiteral("randomRollCall")))
+        return;
     QString url;
-    // Without the page's address a fragment alone would be loaded.
-    if (pageBase().isEmpty())
-        qCWarning(lcRollCallView) << "RandomRollCallViewEx::showUI: no roll-call page address";
-    else if (type == RandomRollCallStudentPage)
+    if (type == RandomRollCallStudentPage)
         url = GenerateStudentUrl();
     else if (type == RandomRollCallTeacherPage)
         url = GenerateTeacherUrl();

@@ -66,6 +66,23 @@ QString queryValue(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+QString homeworkStatusParameter()
+{
+    return isConfigTestEvniornment() ? QStringLiteral("homeworkStatusTestUrl")
+                                     : QStringLiteral("homeworkStatusUrl");
+}
+
+// The homework service's host: the class's own ("pelorinHostUrl") when it
+// names one, else the configured one.
+QString homeworkStatusHost()
+{
+    const ClientContext *client = appcontext::context();
+    if (!client)
+        return QString();
+    const QString configured = client->getParameter(QStringLiteral("pelorinHostUrl"));
+    return configured.isEmpty() ? client->getParameter(homeworkStatusParameter()) : configured;
+}
+
 // The class room's board when it is the teacher's.
 TeacherClassBoard *exercisesManagerTeacherBoard()
 {
@@ -360,6 +377,12 @@ void ExercisesManager::showStartView(QWidget *parent, const QString &strcmd, boo
     const ClientContext *client = appcontext::context();
     if (!client || !client->businessService) {
         qCWarning(lcExercises) << "ExercisesManager::showStartView no business client";
+        Q_EMIT signal_showviewEndApi();
+        return;
+    }
+    // Without the service the status is unknown: the student is told, and
+    // the exercise shows as for one not answered yet.
+    if (!toolAddressConfigured(homeworkStatusHost(), homeworkStatusParameter())) {
         Q_EMIT signal_showviewEndApi();
         return;
     }
@@ -749,15 +772,7 @@ QString ExercisesManager::getStatusUrl(const QString &strcmd)
     if (parsed && handed.contains(QLatin1String("student_id")))
         studentId = integerText(handed, QStringLiteral("student_id"));
 
-    QString host;
-    if (client) {
-        host = client->getParameter(isConfigTestEvniornment()
-                                            ? QStringLiteral("homeworkStatusTestUrl")
-                                            : QStringLiteral("homeworkStatusUrl"));
-        const QString configured = client->getParameter(QStringLiteral("pelorinHostUrl"));
-        if (!configured.isEmpty())
-            host = configured;
-    }
+    const QString host = homeworkStatusHost();
     const QString token = client && client->currentUser ? client->currentUser->token : QString();
     return QStringLiteral("%1/pc/student/custom_homework/detailWithAnswer?assignment_id=%2"
                           "&lesson_id=%3&org_class_id=%4&org_lesson_id=%5&student_id=%6&token=%7"

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void cleanup();
 
     void teacherGathersTheClass();
+    void teacherIsToldWhenNoTrackHasAnAddress();
     void studentFollowsTheTeacher();
     void studentKeepsThePlaceWhenTheVideoComesBack();
     void oneQueueEntryPerUser();
@@ -306,6 +307,23 @@ void tst_GatherManager::teacherGathersTheClass()
         QVERIFY2(back && back->getVideoFrame(), qPrintable(id));
         QVERIFY(!seats()->getFloatPreviewFrameByID(id));
     }
+}
+
+void tst_GatherManager::teacherIsToldWhenNoTrackHasAnAddress()
+{
+    enterClass(kTeacher, QStringLiteral("teacher"));
+    m_context->setParameter(QStringLiteral("gatherFallbackSong1Url"), QString());
+    ownSeat();
+    LogCapture log;
+    gather()->open();
+    QVERIFY(view());
+    QTRY_COMPARE(
+            log.count(QStringLiteral("no address for the tool in gatherMusicList"), QtWarningMsg),
+            1);
+    // No track is opened on the students' clients either.
+    QCOMPARE(sent(), QStringList{"start -> all"});
+    view()->stopButton()->click();
+    QTRY_VERIFY(!view());
 }
 
 void tst_GatherManager::studentFollowsTheTeacher()

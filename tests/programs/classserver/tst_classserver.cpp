@@ -155,6 +155,13 @@ private Q_SLOTS:
     void pagesAtTheClientsAddresses_data();
     void pagesAtTheClientsAddresses();
     void classPageRanksGroupsByStars();
+    void signInKeysAreTheTeachersAndFresh();
+    void homeworkStatusNamesWhoAnswered_data();
+    void homeworkStatusNamesWhoAnswered();
+    void qrPictureOfPostedText_data();
+    void qrPictureOfPostedText();
+    void phoneUploadIsToldToTheClass_data();
+    void phoneUploadIsToldToTheClass();
     void rewardsAndTurnsAreCounted();
     void chatNamesTheBroker();
     void updateFeedIsServedAsItStands();
@@ -494,6 +501,99 @@ void tst_ClassServer::uploadsAreKeptForMembers()
              1);
 }
 
+void tst_ClassServer::qrPictureOfPostedText_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("status");
+    QTest::newRow("phone link") << QByteArray(
+            "POST") << QByteArray("http://127.0.0.1:1/pages/phoneupload#eyJhIjoxfQ%3D%3D")
+                                << 200;
+    QTest::newRow("asked in the address") << QByteArray("GET") << QByteArray() << 405;
+    QTest::newRow("empty") << QByteArray("POST") << QByteArray() << 400;
+    QTest::newRow("too long") << QByteArray("POST") << QByteArray(1025, 'x') << 413;
+}
+
+void tst_ClassServer::qrPictureOfPostedText()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, text);
+    QFETCH(int, status);
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(m_server.baseUrl() + "/qrcode.svg"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+    const Answer answer
+            = waitFor(method == "GET" ? manager.get(request) : manager.post(request, text));
+    QCOMPARE(answer.status, status);
+    if (status != 200)
+        return;
+    QCOMPARE(answer.type, QByteArray("image/svg+xml"));
+    QVERIFY(answer.body.startsWith("<svg "));
+    // Dark modules, and the quiet zone around them.
+    QVERIFY(answer.body.contains("<path fill=\"#000\" d=\"M4 4h1v1h-1z"));
+}
+
+void tst_ClassServer::phoneUploadIsToldToTheClass_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("kept picture") << "student"
+                                  << "%K"
+                                  << "exercises" << true;
+    QTest::newRow("picture elsewhere") << "student"
+                                       << "http://127.0.0.1:1/files/x.png"
+                                       << "exercises" << false;
+    QTest::newRow("not a kept name") << "student"
+                                     << "%S/files/classserver.sqlite"
+                                     << "exercises" << false;
+    QTest::newRow("odd provider") << "student"
+                                  << "%K"
+                                  << "<b>" << false;
+    QTest::newRow("another class's student") << "other"
+                                             << "%K"
+                                             << "exercises" << false;
+}
+
+void tst_ClassServer::phoneUploadIsToldToTheClass()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, url);
+    QFETCH(QString, provider);
+    QFETCH(bool, told);
+    const QByteArray content = "a phone's picture" + QByteArray(512, '.');
+    const Answer kept = uploadFile(m_server.baseUrl(), m_studentToken, kClassId, "p.jpg", content);
+    QCOMPARE(kept.status, 200);
+    const QString keptUrl = QJsonDocument::fromJson(kept.body)["data"]["oss"].toString();
+    url.replace("%K", keptUrl).replace("%S", m_server.baseUrl());
+    const auto listener = m_server.subscribe(
+            kTeacher, m_teacherToken, {QStringLiteral("classdesk/%1/push").arg(kClassId)});
+    QVERIFY(listener);
+    const ClassServerRun::Reply reply
+            = m_server.post("/qrcode/uploaded",
+                            {{"lesson_id", kClassId}, {"provider", provider}, {"url", url}},
+                            who == "student" ? m_studentToken : m_otherToken);
+    QCOMPARE(reply.ok(), told);
+    QByteArray heard;
+    if (told) {
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    heard += listener->readAll();
+                    return heard.contains("qrcode");
+                },
+                30000));
+        const QByteArray notice = QJsonDocument(QJsonObject{{"provider", provider},
+                                                            {"roomid", kClassId},
+                                                            {"url", keptUrl},
+                                                            {"userid", kStudent}})
+                                          .toJson(QJsonDocument::Compact);
+        QVERIFY2(heard.contains(notice) || heard.contains(QByteArray(notice).replace('"', "\\\"")),
+                 heard.constData());
+    }
+    TestEnvironment::stopProcess(*listener);
+}
+
 void tst_ClassServer::onlyKeptNamesAreServed_data()
 {
     QTest::addColumn<QString>("path");
@@ -648,6 +748,22 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
             << "Slides";
     QTest::newRow("student-groups") << "start"
                                     << "group/list?" + withToken << "Student groups";
+    // The client puts its language after the teacher's mark.
+    QTest::newRow("roll-call-teacher") << "rollCall"
+                                       << "#testTeacher?lang=en"
+                                       << "Roll call";
+    QTest::newRow("roll-call-student") << "rollCall"
+                                       << "?lang=en"
+                                       << "Roll call";
+    QTest::newRow("sign-in") << "signIn"
+                             << ""
+                             << "Sign-in";
+    QTest::newRow("qr-code") << "qrCode"
+                             << "?lang=en"
+                             << "Photo from a phone";
+    QTest::newRow("phone-upload") << "server"
+                                  << "/pages/phoneupload"
+                                  << "Photo from a phone";
     QTest::newRow("student-groups-en") << "start"
                                        << "en/group/list?" + withToken << "Student groups";
     QTest::newRow("speed-share") << "start"
@@ -705,6 +821,9 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             {"teacherExercises", classConfig.value("teacherExercisesUrl").toString()},
             {"studentExercises", classConfig.value("studentExercisesUrl").toString()},
             {"slideSorter", classConfig.value("coursewarePreview").toString()},
+            {"rollCall", classConfig.value("randomRollCall").toString()},
+            {"signIn", classConfig.value("largeClassSignIn").toString()},
+            {"qrCode", classConfig.value("picQRCodeUrl").toString()},
             {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
@@ -726,6 +845,77 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
     QVERIFY2(body.contains("<h1>" + title.toUtf8() + "</h1>"), body.left(300).constData());
     // Pages carry no data: nothing of the class reaches the markup.
     QVERIFY(!body.contains("window.hacked"));
+}
+
+void tst_ClassServer::signInKeysAreTheTeachersAndFresh()
+{
+    const auto key = [this](const QString &token) {
+        const ClassServerRun::Reply reply = m_server.post(
+                "/roll/setkey", {{"lesson_id", kClassId}, {"teacher_id", kTeacher}}, token);
+        return reply.ok() ? reply.body.value("data").toString() : QString();
+    };
+    const QString first = key(m_teacherToken);
+    QCOMPARE(first.size(), 16);
+    const QString second = key(m_teacherToken);
+    QCOMPARE(second.size(), 16);
+    QVERIFY(first != second);
+    QCOMPARE(key(m_studentToken), QString());
+    QCOMPARE(key(m_otherToken), QString());
+}
+
+void tst_ClassServer::homeworkStatusNamesWhoAnswered_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<QStringList>("answered");
+    QTest::newRow("student who answered") << "student"
+                                          << "77" << QStringList{kStudent};
+    QTest::newRow("teacher") << "teacher"
+                             << "77" << QStringList{kStudent};
+    QTest::newRow("other homework") << "student"
+                                    << "78" << QStringList();
+    QTest::newRow("another class's student") << "other"
+                                             << "77" << QStringList{"refused"};
+    QTest::newRow("no token") << ""
+                              << "77" << QStringList{"refused"};
+}
+
+void tst_ClassServer::homeworkStatusNamesWhoAnswered()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, assignment);
+    QFETCH(QStringList, answered);
+    QVERIFY(m_server.post("/exercises/answer",
+                          {{"lessonId", kClassId}, {"exerciseId", "77"}, {"answer", "B"}},
+                          m_studentToken)
+                    .ok());
+    const QString token = who == "teacher"   ? m_teacherToken
+                          : who == "student" ? m_studentToken
+                          : who == "other"   ? m_otherToken
+                                             : QString();
+    // As the client asks: at the configured host, the token in the address.
+    const QString host = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
+                                 .body.value("data")
+                                 .toObject()
+                                 .value("homeworkStatusUrl")
+                                 .toString();
+    QCOMPARE(host, m_server.baseUrl());
+    const ClassServerRun::Reply reply = m_server.get(
+            QStringLiteral("/pc/student/custom_homework/detailWithAnswer?assignment_id=%1"
+                           "&lesson_id=%2&org_class_id=&org_lesson_id=&student_id=%3&token=%4"
+                           "&type=6")
+                    .arg(assignment, kClassId, kStudent, token));
+    if (answered == QStringList{"refused"}) {
+        QVERIFY(!reply.ok());
+        return;
+    }
+    QVERIFY(reply.ok());
+    QVERIFY(reply.body.value("meta").toObject().value("timestamp").toDouble() > 0);
+    QStringList ids;
+    for (const QJsonValue &entry :
+         reply.body.value("data").toObject().value("answer_history").toArray())
+        ids.append(entry.toObject().value("student_info").toObject().value("id").toString());
+    QCOMPARE(ids, answered);
 }
 
 void tst_ClassServer::classPageRanksGroupsByStars()

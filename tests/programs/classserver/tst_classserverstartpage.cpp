@@ -81,6 +81,30 @@ public:
                     },
                     true);
         }
+        // The roll call's page object: a class of two students, the first
+        // picked last time (the second's name is markup).
+        Register(
+                "NBRDocJSSDK",
+                "getClassInfo",
+                [](const QList<QVariant> &, std::string &result) {
+                    result = R"({"LastCheckedId":"2001","studentList":[)"
+                             R"({"studentId":"2001","name":"Tom","supportRollCall":true},)"
+                             R"({"studentId":"2002","name":"<img src=x onerror='window.hacked=1'>",)"
+                             R"("supportRollCall":true}]})";
+                    return true;
+                },
+                false);
+        for (const char *name :
+             {"RandomRollCallStudent", "RandomRollCallEnd", "PageLoaded", "CloseWindow"}) {
+            Register(
+                    "NBRDocJSSDK",
+                    name,
+                    [this, name](const QList<QVariant> &args, std::string &) {
+                        record(name, args);
+                        return true;
+                    },
+                    true);
+        }
         const QList<QPair<const char *, const char *>> answers = {{"isAudioMuted", "1"},
                                                                   {"isVideoMuted", "1"},
                                                                   {"isSeatByGroupId", "0"},
@@ -120,6 +144,27 @@ public Q_SLOTS:
     JS_API void report(const QString &text) { record("report", {text}); }
     JS_API void showNimboWorkbench(const QString &url) { record("showNimboWorkbench", {url}); }
     JS_API void showFirstDeviceTest() { record("showFirstDeviceTest", {}); }
+    // The sign-in's page object, with the key the client fetched first.
+    JS_API_SYNC QString getRollcallParams()
+    {
+        record("getRollcallParams", {});
+        return QStringLiteral(R"({"institution_id":"7","lesson_id":"3001","key":"k-1",)"
+                              R"("token":"","duration":"30"})");
+    }
+    // The QR page's page object: who wants the picture, for which class.
+    JS_API_SYNC QString requestCodeInfo()
+    {
+        record("requestCodeInfo", {});
+        return QString::fromLatin1(QJsonDocument(QJsonObject{{"lessonid", "3001"},
+                                                             {"provider", "exercises"},
+                                                             {"userid", "1001"},
+                                                             {"token", token}})
+                                           .toJson(QJsonDocument::Compact)
+                                           .toBase64());
+    }
+    JS_API void startSignIn(int duration) { record("startSignIn", {duration}); }
+    JS_API void startSignOut() { record("startSignOut", {}); }
+    JS_API void closeSignIn() { record("closeSignIn", {}); }
     JS_API void showDeviceTestView(const QString &url) { record("showDeviceTestView", {url}); }
     // Recorded as compact JSON, whatever order the page wrote its keys in.
     JS_API void showNewView(const QString &info)
@@ -360,6 +405,37 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient_data()
             << QStringList{"getStudentList:",
                            "changeMic:2001|false",
                            "report:<img src=x onerror='window.hacked=1'>|false"};
+    // The pick is never the student picked last time; the name is text.
+    QTest::newRow("roll-call-picks-a-student")
+            << "/pages/rollcall#testTeacher?lang=en"
+            << "document.querySelector('#actions button')"
+            << "document.querySelectorAll('#actions button')[0].click();"
+               "document.querySelectorAll('#actions button')[1].click();"
+                       + reportShown.arg("#picked")
+            << QStringList{"PageLoaded:",
+                           "RandomRollCallStudent:2002",
+                           "RandomRollCallEnd:",
+                           "report:<img src=x onerror='window.hacked=1'>|false"};
+    QTest::newRow("roll-call-student-sees-the-pick")
+            << "/pages/rollcall?lang=en"
+            << "window.webAdapter.RandomRollCallStudent"
+            << "window.webAdapter.RandomRollCallStudent('2002', [{studentId: '2002', name: "
+               "'Sam'}], '2003');"
+                       + reportShown.arg("#picked")
+            << QStringList{"PageLoaded:", "report:Sam|false"};
+    QTest::newRow("sign-in-runs-with-the-key")
+            << "/pages/signin"
+            << "document.querySelector('#actions button')"
+            << "document.querySelectorAll('#actions button')[0].click();"
+               "document.querySelectorAll('#actions button')[1].click();"
+               "document.querySelectorAll('#actions button')[2].click();"
+            << QStringList{"getRollcallParams:", "startSignIn:30", "startSignOut:", "closeSignIn:"};
+    QTest::newRow("qr-code-shows-the-phone-link")
+            << "/pages/qrcode?lang=en"
+            << "document.getElementById('code').naturalWidth > 0"
+            << "window.webAdapter.report(String(document.getElementById('link').textContent"
+               ".indexOf(location.origin + '/pages/phoneupload#') === 0));"
+            << QStringList{"requestCodeInfo:", "report:true"};
     QTest::newRow("share-copies-invitation")
             << "/speedClass/share-web?command=c1&lesson_id=3001&lesson_title="
                        + QString::fromLatin1(QUrl::toPercentEncoding(kTitle))

@@ -159,6 +159,7 @@ private Q_SLOTS:
     void homeworkStatusReply();
     void studentStartFollowsTheHomeworkStatus_data();
     void studentStartFollowsTheHomeworkStatus();
+    void studentStartWithoutTheStatusService();
     void commandsWhileTheSmallWindowRuns();
     void boardHearsTheCommandsOnce();
     void teacherCountdownAndLateJoiners();
@@ -479,6 +480,26 @@ void tst_ExercisesManager::studentStartFollowsTheHomeworkStatus()
     QCOMPARE(m_manager->getCmdMsg(), kDocument);
     // The token travels in the address, which is never logged.
     QCOMPARE(log.count(QStringLiteral("t%2Fk%20n")) + log.count(QStringLiteral("t/k n")), 0);
+}
+
+// No service named: the student is told the tool is not set up, and the
+// exercise opens as for one not answered yet.
+void tst_ExercisesManager::studentStartWithoutTheStatusService()
+{
+    m_context->setParameter(QStringLiteral("pelorinHostUrl"), QString());
+    m_context->setParameter(QStringLiteral("homeworkStatusUrl"), QString());
+    DialogBase::setModalHook([](QDialog *dialog) {
+        g_windows << QString("small runs %1").arg(dialog->maximumHeight());
+        dialog->close();
+    });
+    LogCapture log;
+    m_manager->showStartView(m_board.get(), kDocument, false);
+    const QString small = "small window " + kStudentPage + "?lang=zh&&miniWindow=true";
+    QTRY_COMPARE(g_windows, (QStringList{small, "small runs 200"}));
+    QCOMPARE(
+            log.count(QStringLiteral("no address for the tool in homeworkStatusUrl"), QtWarningMsg),
+            1);
+    QCOMPARE(m_server.requests(kStatusPath).size(), 0);
 }
 
 void tst_ExercisesManager::commandsWhileTheSmallWindowRuns()
