@@ -114,7 +114,7 @@ private Q_SLOTS:
     void translucencyFollowsTheCompositor();
     void diceDrawsItsPageAndCloses();
     void groupingWindowDrawsItsPageAndCloses();
-    void redPacketWithoutItsPageCanBeClosed();
+    void redPacketWithoutItsPageOpensNoWindow();
     void rewardVeilShowsTheRoom();
     void responderShowsTheRoomAndTakesTheFirstClick();
     void exerciseMaskKeepsTheRoomDrawing();
@@ -263,24 +263,17 @@ void tst_WindowsOverRoom::groupingWindowDrawsItsPageAndCloses()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), kWaitMs);
 }
 
-void tst_WindowsOverRoom::redPacketWithoutItsPageCanBeClosed()
+void tst_WindowsOverRoom::redPacketWithoutItsPageOpensNoWindow()
 {
-    // A class server that names no game page: the window says nothing of
-    // its own, but its close shows.
+    // A class server that names no game page: the teacher is told the tool
+    // is not set up, and no blank window is left over the room (nor one that
+    // would later stop a screen share).
     QPointer<RedPacketDialog> window = new RedPacketDialog(m_room.get());
     window->teacherStart();
-    QVERIFY(WindowManager::waitForExposed(window));
-    QCOMPARE(window->size(), QSize(390, 580));
-    // Drawn where it is, not left as what lay there before.
-    QVERIFY(screenShows(centreOf(window), window->palette().color(QPalette::Window)));
-    QVERIFY(screenShows(besides(window), kRoom));
-    auto *bar = window->findChild<DragBar *>();
-    QVERIFY(bar);
-    QToolButton *close = bar->findChild<QToolButton *>(QStringLiteral("closeWebUIButton"));
-    QVERIFY(close);
-    QTRY_VERIFY(close->isVisible());
-    QVERIFY(clickAt(centreOf(close)));
-    QTRY_VERIFY_WITH_TIMEOUT(!window, kWaitMs);
+    QCoreApplication::processEvents();
+    QVERIFY(!window->isVisible());
+    QVERIFY(screenShows(centreOf(m_room.get()), kRoom));
+    delete window;
 }
 
 void tst_WindowsOverRoom::rewardVeilShowsTheRoom()

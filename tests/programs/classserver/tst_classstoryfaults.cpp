@@ -138,4 +138,4 @@ void tst_StoryFaults::picturesComeBackAfterTheMediaRoomServer()
 }
 
 QTEST_MAIN(tst_StoryFaults)
-#include "tst_storyfaults.moc"
+#include "tst_classstoryfaults.moc"

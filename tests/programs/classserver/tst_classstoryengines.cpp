@@ -344,4 +344,4 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
 }
 
 QTEST_MAIN(tst_StoryEngines)
-#include "tst_storyengines.moc"
+#include "tst_classstoryengines.moc"
