@@ -8,6 +8,7 @@
 #include "utils/clientlog/encryptor.h"
 #include "utils/clientlog/logfilereader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -34,12 +35,28 @@ void giveTo(const QString &root, uint uid)
         result = ::lchown(QFile::encodeName(it.next()).constData(), uid, uid);
 }
 
+// A program's runtime folder, where its local sockets go: a socket's path
+// has room for about a hundred bytes, which a test folder deep in a build
+// tree (and the link names' GUIDs) would pass, so a long home gets a short
+// folder of its own under /tmp, named after it.
+QString socketFolderFor(const QString &home)
+{
+    const QString beside = home + QStringLiteral("/run");
+    if (beside.size() <= 40)
+        return beside;
+    const QByteArray digest
+            = QCryptographicHash::hash(QFile::encodeName(home), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("/tmp/classdesk-run-%1-%2")
+            .arg(::geteuid())
+            .arg(QString::fromLatin1(digest.left(16)));
+}
+
 } // namespace
 
 ProgramRun::ProgramRun(const QString &programPath, const QString &home, const QString &socketDir)
     : m_program(programPath)
     , m_home(home)
-    , m_socketDir(socketDir.isEmpty() ? home + "/run" : socketDir)
+    , m_socketDir(socketDir.isEmpty() ? socketFolderFor(home) : socketDir)
     , m_environment(QProcessEnvironment::systemEnvironment())
 {
     m_environment.insert("HOME", m_home);
