@@ -2,7 +2,12 @@
 """Checks that includes run one way through the layers of src/.
 
     utils < model < report < hub < adapter < controller < docmanager
-          < modules < view < startup
+          < view:base < view:features < view:rooms < startup
+
+The view's tiers are checked as the layers are: base (widgets, pop-ups and
+dialogs every feature builds on) < features (a window or panel each, the
+module folders among them) < rooms (the boards and the windows that hold a
+class).
 
 An include from a lower layer into a higher one fails unless
 scripts/layers-allowed.txt lists it with its reason; a listed include that no
@@ -25,7 +30,7 @@ import sys
 from collections import defaultdict
 
 LAYERS = ["utils", "model", "report", "hub", "adapter", "controller",
-          "docmanager", "modules", "view", "startup"]
+          "docmanager", "view:base", "view:features", "view:rooms", "startup"]
 
 # Longest prefix wins. Paths are relative to src/.
 LAYER_OF_PREFIX = {
@@ -39,22 +44,45 @@ LAYER_OF_PREFIX = {
     "modules/metricpost/": "report",
     "modules/performance/": "report",
     "clientcontext": "hub",
-    "notificationcenter": "hub",
-    "parametertable": "hub",
     "profile": "hub",
     "setup/": "hub",
     # The settings store applies its values to the engine, the class
     # controller and the business server's configuration.
     "setup/setupmanager": "controller",
+    # Pure tables sit where their own includes put them: the signal hub
+    # carries model types, the parameter and text tables only Qt's.
+    "notificationcenter": "model",
+    "parametertable": "utils",
+    "view/common/uisettings": "utils",
     "adapter/": "adapter",
     # The whiteboard engine's host, beside the media engine adapters.
     "scribble/": "adapter",
     "controller/": "controller",
     "record/": "controller",
     "docmanager/": "docmanager",
-    "plugins/": "docmanager",
-    "modules/": "modules",
-    "view/": "view",
+    # The view tiers. Base: the widgets, pop-ups and dialogs every feature
+    # builds on. Features: one window or panel each; the module folders,
+    # the documents' views and the plug-ins are features placed where they
+    # are kept. Rooms: the boards and the windows that hold a class.
+    "view/": "view:features",
+    "modules/": "view:features",
+    "docmanager/view/": "view:features",
+    "plugins/": "view:features",
+    "view/common/": "view:base",
+    "view/popup/": "view:base",
+    "view/dialog/": "view:base",
+    "view/maskframe/": "view:base",
+    "view/videocanvas/": "view:base",
+    "view/moveablewindow/": "view:base",
+    "view/classboard/": "view:rooms",
+    "view/classroompage/": "view:rooms",
+    "view/mainwindow": "view:rooms",
+    "view/mainviewscenter": "view:rooms",
+    "view/schedulepage": "view:rooms",
+    "modules/large_group_class/large_group_class_student_class_board": "view:rooms",
+    "modules/large_group_class/large_group_class_teacher_class_board": "view:rooms",
+    "modules/same_city_class/same_city_class_student_board": "view:rooms",
+    "modules/same_city_class/same_city_class_teacher_board": "view:rooms",
 }
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".mm")

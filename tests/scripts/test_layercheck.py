@@ -27,7 +27,10 @@ def run(files, allowed=""):
 BASE = {
     "src/utils/json.h": "#pragma once\n",
     "src/model/user.h": '#include "utils/json.h"\n',
-    "src/view/mainwindow.h": '#include "model/user.h"\n',
+    "src/view/common/button.h": '#include "model/user.h"\n',
+    "src/view/chatviews/chatview.h": '#include "common/button.h"\n',
+    "src/modules/red_packet/packet.h": '#include "view/chatviews/chatview.h"\n',
+    "src/view/mainwindow.h": '#include "chatviews/chatview.h"\n#include "modules/red_packet/packet.h"\n',
     "src/main.cpp": '#include "view/mainwindow.h"\n',
 }
 
@@ -44,6 +47,16 @@ class LayerCheck(unittest.TestCase):
             "upward include next to the includer": (
                 {"src/utils/a.h": '#include "../view/mainwindow.h"\n'}, "",
                 "up from utils to view"),
+            "feature into a room": (
+                {"src/view/chatviews/chatview.cpp": '#include "view/mainwindow.h"\n'}, "",
+                "src/view/chatviews/chatview.cpp: includes src/view/mainwindow.h, "
+                "up from view:features to view:rooms"),
+            "module into a room": (
+                {"src/modules/red_packet/packet.cpp": '#include "../../view/mainwindow.h"\n'}, "",
+                "up from view:features to view:rooms"),
+            "base widget into a feature": (
+                {"src/view/common/button.cpp": '#include "view/chatviews/chatview.h"\n'}, "",
+                "up from view:base to view:features"),
             "kit into src": (
                 {"kits/webpane/pane.cpp": '#include "../../src/utils/json.h"\n'}, "",
                 "kits/webpane/pane.cpp:1: includes src/utils/json.h"),
