@@ -18,6 +18,8 @@ client's code.
     scripts/layercheck.py [--root DIR] [--allow FILE]   check (exit 1 on a fault)
     scripts/layercheck.py --upward                      print every upward include
     scripts/layercheck.py --cycles                      the largest include cycle
+    scripts/layercheck.py --prune                       drop the allow-list's lines
+                                                        that no longer run up
 
 --cycles counts units (a header and its sources, named without extension) in
 the largest set of units that all reach each other through includes.
@@ -54,6 +56,9 @@ LAYER_OF_PREFIX = {
     "notificationcenter": "model",
     "parametertable": "utils",
     "view/common/uisettings": "utils",
+    # The room's narrow face declares only: every layer may ask the room
+    # through it, as they ask the application context through appcontext::.
+    "view/common/roomaccess": "hub",
     "adapter/": "adapter",
     # The whiteboard engine's host, beside the media engine adapters.
     "scribble/": "adapter",
@@ -172,6 +177,19 @@ def read_allow_list(path):
     return allowed, faults
 
 
+def prune_allow_list(path, present):
+    """Rewrites the allow-list without the entries that no longer run up."""
+    kept = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            entry = line.strip().partition("#")[0].split("->")
+            if len(entry) == 2 and (entry[0].strip(), entry[1].strip()) not in present:
+                continue
+            kept.append(line)
+    with open(path, "w", encoding="utf-8") as f:
+        f.writelines(kept)
+
+
 def sealed_faults(root):
     faults = []
     for top in SEALED:
@@ -246,6 +264,8 @@ def main():
     parser.add_argument("--allow", help="allow-list (default: ROOT/scripts/layers-allowed.txt)")
     parser.add_argument("--upward", action="store_true", help="print every upward include")
     parser.add_argument("--cycles", action="store_true", help="print the largest include cycle")
+    parser.add_argument("--prune", action="store_true",
+                        help="remove the allow-list's lines that no longer run up")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     edges = src_edges(root)
@@ -266,6 +286,8 @@ def main():
         return 0
 
     allow_path = args.allow or os.path.join(root, "scripts", "layers-allowed.txt")
+    if args.prune:
+        prune_allow_list(allow_path, {(includer, included) for includer, included, _, _ in found})
     allowed, faults = read_allow_list(allow_path)
     faults += sealed_faults(root)
     present = set()

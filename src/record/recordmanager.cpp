@@ -11,9 +11,7 @@
 #include "notificationcenter.h"
 #include "report/modules/recordstatereporter.h"
 #include "utils/mac/machelper.h"
-#include "view/classboard/classboard.h"
-#include "view/classroompage/classroompage.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -211,9 +209,7 @@ void RecordManager::connectRecording()
     }
     // Only the teacher's board says when the screen share changes the
     // record type.
-    MainWindow *window = MainWindow::mainWindow;
-    ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    QObject *board = page ? page->getClassBoard() : nullptr;
+    QObject *board = roomaccess::classBoard();
     if (board && board->metaObject()->indexOfSignal("signal_updateRecordType(int)") >= 0) {
         m_recordConnections << connect(
                 board, SIGNAL(signal_updateRecordType(int)), this, SLOT(onUpdateRecordType(int)));
@@ -281,7 +277,7 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
         config.insert(QStringLiteral("RecordServerUrl"), server);
     config.insert(QStringLiteral("RecordServerUrls"), servers);
 
-    QWidget *window = MainWindow::mainWindow;
+    const QWidget *window = roomaccess::mainWindow();
     QScreen *screen = window ? QGuiApplication::screenAt(window->geometry().center()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -400,13 +396,11 @@ void RecordManager::updateRecord()
 QWidget *RecordManager::getSliderFrame() const
 {
     qCInfo(lcRecordManager) << "getSliderFrame";
-    MainWindow *window = MainWindow::mainWindow;
-    ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    if (!page) {
+    if (!roomaccess::classRoomPage()) {
         qCInfo(lcRecordManager) << "classRoomPage == nullptr.";
         return nullptr;
     }
-    ClassBoard *board = page->getClassBoard();
+    const QObject *board = roomaccess::classBoard();
     if (!board) {
         qCInfo(lcRecordManager) << "classBoard == nullptr.";
         return nullptr;

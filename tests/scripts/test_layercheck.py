@@ -82,6 +82,26 @@ class LayerCheck(unittest.TestCase):
         allowed = "src/model/user.cpp -> src/view/mainwindow.h  # the record shows itself\n"
         self.assertEqual(run(files, allowed), (0, ""))
 
+    def test_prune_drops_only_the_lines_that_no_longer_run_up(self):
+        files = {**BASE, "src/model/user.cpp": '#include "view/mainwindow.h"\n'}
+        allowed = ("# reasons\n"
+                   "src/model/user.cpp -> src/view/mainwindow.h  # the record shows itself\n"
+                   "src/model/user.h -> src/utils/json.h  # no longer upward\n")
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                    f.write(text)
+            allow = os.path.join(root, "allowed.txt")
+            with open(allow, "w", encoding="utf-8") as f:
+                f.write(allowed)
+            done = subprocess.run([sys.executable, SCRIPT, "--root", root, "--allow", allow, "--prune"],
+                                  capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(allow, encoding="utf-8") as f:
+                self.assertEqual(f.read(), "# reasons\n"
+                                 "src/model/user.cpp -> src/view/mainwindow.h  # the record shows itself\n")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -7,8 +7,8 @@
 #include "utils/viewutility/uihelper.h"
 #include "view/avplayer/audioplayerview.h"
 #include "view/avplayer/videoplayerview.h"
+#include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
-#include "view/mainwindow.h"
 
 #include <QFrame>
 #include <QLoggingCategory>
@@ -46,7 +46,7 @@ bool AVDocAdapter::openPlayer(const QString &urls)
     if (urls != m_openUrl) {
         view->open(urls);
         view->show();
-        UiHelper::centerWindow(view, MainWindow::mainWindow);
+        UiHelper::centerWindow(view, roomaccess::mainWindow());
     } else {
         view->show();
     }
@@ -94,7 +94,7 @@ QWidget *AVDocAdapter::createView(QWidget *host)
     // A window of its own over the main window's transparent layer (so it
     // stays above the class room): the boards place it over the host frame,
     // and it stays inside that frame.
-    QWidget *layer = MainWindow::mainWindow ? MainWindow::mainWindow->transparentLayer() : nullptr;
+    QWidget *layer = roomaccess::transparentLayer();
     AVPlayerBaseView *window = nullptr;
     if (getTypeId() == DocType::Video)
         window = new VideoPlayerView(layer, m_playerController);
@@ -110,8 +110,8 @@ QWidget *AVDocAdapter::createView(QWidget *host)
             this,
             &AVDocAdapter::onRequestSyncControl);
     // Alt+F4 in the player window quits the program, as in the main window.
-    if (MainWindow *main = MainWindow::mainWindow)
-        connect(window, &AVPlayerBaseView::signal_altF4, main, &MainWindow::exitApp);
+    if (QWidget *main = roomaccess::mainWindow())
+        connect(window, &AVPlayerBaseView::signal_altF4, main, &roomaccess::exitApp);
     window->setObjectName(QStringLiteral("avDocWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     return window;

@@ -8,9 +8,7 @@
 #include "model/user.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
-#include "view/classboard/classboard.h"
-#include "view/classroompage/classroompage.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QDataStream>
 #include <QLoggingCategory>
@@ -25,14 +23,6 @@ Q_LOGGING_CATEGORY(lcWhiteBoardAdapter, "classdesk.docs.whiteboard")
 const QString kPage = QStringLiteral("0");
 constexpr int kMaxRecoveryTries = 5;
 int s_recoveryDelayMs = 1000;
-
-ScribbleRoom *boardScribbleRoom()
-{
-    const ClassRoomPage *page
-            = MainWindow::mainWindow ? MainWindow::mainWindow->getClassRoomPage() : nullptr;
-    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    return board ? board->getScribbleRoom() : nullptr;
-}
 
 } // namespace
 
@@ -87,7 +77,7 @@ void WhiteBoardAdapter::recoverScribbleData(const QString &url)
     // Four bytes or fewer hold no stroke.
     if (strokes.size() <= 4)
         return;
-    ScribbleRoom *room = boardScribbleRoom();
+    ScribbleRoom *room = roomaccess::whiteboardRoom();
     if (!room)
         return;
     ScribbleContext *context = room->getContextByDocId(getDocID());

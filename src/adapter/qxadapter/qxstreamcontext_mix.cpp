@@ -15,7 +15,7 @@
 #include "qxscreencaptureadapter.h"
 #include "report/modules/reportavkeyevent.h"
 #include "report/reportvocabulary.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <utility>
 
@@ -134,7 +134,7 @@ void QxStreamContext::applyMixLayout(const MixStreamConfig &config)
             // The share snapshots a board window: the mix snapshots the same.
             setOutputEnabled(m_screenFrames, false);
             m_mixProvider->enableShareScreen(false);
-            m_mixProvider->setWindow(boardWindow->capturedWindow(), MainWindow::mainWindow);
+            m_mixProvider->setWindow(boardWindow->capturedWindow(), roomaccess::mainWindow());
         } else {
             setOutputEnabled(m_screenFrames, true);
             m_mixProvider->enableShareScreen(true);

@@ -9,7 +9,7 @@
 #include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"
 #include "view/common/framebaseex.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -180,7 +180,7 @@ QStringList TrtcRecordAdapter::recorderArguments(quint64 hostWindowId, const Rec
 
 quint64 TrtcRecordAdapter::getHostWindowInfo()
 {
-    MainWindow *window = MainWindow::mainWindow;
+    const QWidget *window = roomaccess::mainWindow();
     m_hostWindowId = window ? quint64(machelper::getMacWindowCGWindowID(window->winId())) : 0;
     return m_hostWindowId;
 }

@@ -44,6 +44,8 @@ public:
     ExploreFrame *getExploreFrame() const { return m_exploreFrame; }
     FloatExploreFrame *getFloatExploreFrame() const { return m_floatExploreFrame; }
     ActorsPreviewFrame *getActorsPreviewFrame() const { return m_actorsPreviewFrame; }
+    // The page has started to leave its class (it is deleted after).
+    bool isLeaving() const { return m_leaveReason != eLeaveFromNone; }
 
 public Q_SLOTS:
     void leave(const ClassEntry *entry, eLeaveFrom reason);

@@ -19,9 +19,8 @@
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/teacherclassboard.h"
-#include "view/classroompage/classroompage.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/previewframe/controldevice.h"
 
 #include <cefwebview.h>
@@ -64,9 +63,7 @@ SmallClassGroupManager *groups()
 
 TeacherClassBoard *teacherBoard()
 {
-    MainWindow *window = MainWindow::mainWindow;
-    ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    return page ? qobject_cast<TeacherClassBoard *>(page->getClassBoard()) : nullptr;
+    return qobject_cast<TeacherClassBoard *>(roomaccess::classBoard());
 }
 
 // An id the page reads as a number; 0 for one that is not a plain decimal.
@@ -432,7 +429,7 @@ void StudentGroupDialog::authorize(QString targetId, bool flag)
             QString tip = uiText("authMaxNumberTipSingle");
             if (tip.isEmpty())
                 tip = QStringLiteral("error:%1");
-            popTipDialog(tip.arg(limit), true, MainWindow::mainWindow);
+            popTipDialog(tip.arg(limit), true, roomaccess::mainWindow());
             return;
         }
     }

@@ -11,7 +11,8 @@
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/classboard/teacherclassboard.h"
-#include "view/classroompage/classroompage.h"
+#include "view/common/roomaccess.h"
+#include "view/common/transparentlayer.h"
 #include "view/exercises/exercisesimsession.h"
 #include "view/exercises/exercisesminview.h"
 #include "view/exercises/exercisessmallview.h"
@@ -19,7 +20,6 @@
 #include "view/exercises/exercisesteacherview.h"
 #include "view/exercises/exercisesview.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -420,8 +420,7 @@ void ExercisesManager::showView(QWidget *parent, const QString &strcmd, bool nor
 {
     qCDebug(lcExercises).noquote() << "ExercisesManager::showView show" << strcmd;
     doConnectInternal();
-    if (MainWindow *window = getMainWindow())
-        window->restore();
+    roomaccess::restoreMainWindow();
     cmdMsg = strcmd;
     useNorView = normal;
     parentWidget = parent;
@@ -433,12 +432,11 @@ void ExercisesManager::showView(QWidget *parent, const QString &strcmd, bool nor
 
 bool ExercisesManager::canOpenWindow() const
 {
-    const MainWindow *window = getMainWindow();
-    if (window && window->isShowupdatedlg()) {
+    if (roomaccess::isUpdateDialogShown()) {
         qCDebug(lcExercises) << "ExercisesManager isShowupdatedlg true";
         return false;
     }
-    if (!window || window->shownDialog()) {
+    if (!getMainWindow() || roomaccess::shownDialog()) {
         qCDebug(lcExercises) << "ExercisesManager un show";
         return false;
     }
@@ -470,13 +468,13 @@ void ExercisesManager::showNorView()
     }
     if (!canOpenWindow())
         return;
-    MainWindow *window = getMainWindow();
+    QWidget *window = getMainWindow();
     QWidget *layer = getTransparentLayer();
     norView = viewFactory->createNormalView(isUserOfType(QStringLiteral("teacher")),
                                             layer ? layer : static_cast<QWidget *>(window));
     if (!norView)
         return;
-    window->onDialogShown(norView);
+    roomaccess::onDialogShown(norView);
     if (const ClientContext *client = appcontext::context(); client && client->businessService)
         connect(client->businessService,
                 &BusinessService::signal_UploadpicFinished,
@@ -680,39 +678,33 @@ void ExercisesManager::showToast(const QString &text)
 
 bool ExercisesManager::setDialogShown(QWidget *w)
 {
-    MainWindow *window = getMainWindow();
-    if (!window || window->shownDialog())
+    if (!getMainWindow() || roomaccess::shownDialog())
         return false;
-    window->onDialogShown(w);
+    roomaccess::onDialogShown(w);
     return true;
 }
 
 bool ExercisesManager::removeDialogShown()
 {
-    MainWindow *window = getMainWindow();
-    if (!window)
+    if (!getMainWindow())
         return false;
-    window->onDialogShown(nullptr);
+    roomaccess::onDialogShown(nullptr);
     return true;
 }
 
-MainWindow *ExercisesManager::getMainWindow() const
+QWidget *ExercisesManager::getMainWindow() const
 {
-    return MainWindow::mainWindow;
+    return roomaccess::mainWindow();
 }
 
 WhiteBoardPanel *ExercisesManager::getWhiteBoardPanel() const
 {
-    const MainWindow *window = getMainWindow();
-    const ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    return board ? board->getWhiteBoardPanel() : nullptr;
+    return roomaccess::whiteBoardPanel();
 }
 
 TransparentLayer *ExercisesManager::getTransparentLayer() const
 {
-    const MainWindow *window = getMainWindow();
-    return window ? window->transparentLayer() : nullptr;
+    return roomaccess::transparentLayer();
 }
 
 bool ExercisesManager::isTeacher() const

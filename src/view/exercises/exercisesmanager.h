@@ -16,7 +16,6 @@ class ExercisesMinView;
 class ExercisesSmallView;
 class ExercisesView;
 class FrameBase;
-class MainWindow;
 class QTimer;
 class QWidget;
 class TransparentLayer;
@@ -107,7 +106,7 @@ public:
     // showing none; false otherwise.
     bool setDialogShown(QWidget *w);
     bool removeDialogShown();
-    MainWindow *getMainWindow() const;
+    QWidget *getMainWindow() const;
     WhiteBoardPanel *getWhiteBoardPanel() const;
     TransparentLayer *getTransparentLayer() const;
     // The teacher board's refresh frame; null on any other board.

@@ -16,11 +16,11 @@
 #include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebadapter.h"
 #include "view/chatviews/cefchatwebview.h"
-#include "view/classroompage/classroompage.h"
 #include "view/cloudbox/cloudboxframe.h"
+#include "view/common/roomaccess.h"
+#include "view/common/transparentlayer.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/imframe.h"
-#include "view/mainwindow.h"
 #include "view/memberlist/studentrankframe.h"
 #include "view/moveablewindow/moveableframe.h"
 #include "view/popup/saveblackboradpopview.h"
@@ -59,12 +59,9 @@ bool chatMode()
 
 QWidget *windowLayer()
 {
-    MainWindow *window = MainWindow::mainWindow;
-    if (!window)
-        return nullptr;
-    if (QWidget *layer = window->transparentLayer())
+    if (QWidget *layer = roomaccess::transparentLayer())
         return layer;
-    return window;
+    return roomaccess::mainWindow();
 }
 
 QString openStreamTip()
@@ -358,8 +355,7 @@ void FloatExploreFrame::setupWithoutCreate()
 void FloatExploreFrame::placeCloudBox()
 {
     const QWidget *button = findChild<QToolButton *>(QStringLiteral("cloudboxButton"));
-    const QWidget *page
-            = MainWindow::mainWindow ? MainWindow::mainWindow->getClassRoomPage() : nullptr;
+    const QWidget *page = roomaccess::classRoomPage();
     if (!button || !page)
         return;
     m_cloudBoxNeedsPlacing = false;
@@ -519,8 +515,7 @@ void FloatExploreFrame::endSweep()
     m_sweepRemaining = 0;
     m_sweepStep = 0;
     setFixedWidth(m_container->width());
-    if (MainWindow::mainWindow && MainWindow::mainWindow->getClassRoomPage())
-        MainWindow::mainWindow->getClassRoomPage()->dockFloatExploreFrame();
+    roomaccess::dockFloatExploreFrame();
 }
 
 void FloatExploreFrame::moveContainer(int distance, int duration)

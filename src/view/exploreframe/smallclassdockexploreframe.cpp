@@ -12,12 +12,12 @@
 #include "utils/credentialmask.h"
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
-#include "view/classroompage/classroompage.h"
 #include "view/common/framebase.h"
+#include "view/common/roomaccess.h"
+#include "view/common/transparentlayer.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/student_group_dialog.h"
 #include "view/exploreframe/toolcasepopup.h"
-#include "view/mainwindow.h"
 #include "view/popup/saveblackboradpopview.h"
 
 #include <QEvent>
@@ -374,7 +374,7 @@ void SmallClassDockExploreFrame::slot_clickToolCaseBtn()
     // A click while the menu is open only ends it.
     if (!menuClickOpens(QStringLiteral("toolcase")))
         return;
-    auto *menu = new ToolCasePopUp(MainWindow::mainWindow);
+    auto *menu = new ToolCasePopUp(roomaccess::mainWindow());
     m_toolCasePop = menu;
     connect(menu,
             &BasePopupView::signal_popClose,
@@ -457,20 +457,19 @@ void SmallClassDockExploreFrame::slot_studentGroupBtnClicked()
                            0);
     reportMetric("PC_Studentlist_Click");
     const QString url = studentGroupUrl();
-    MainWindow *window = MainWindow::mainWindow;
-    if (window && window->isMinimized())
-        window->restore();
+    if (roomaccess::isMinimized())
+        roomaccess::restoreMainWindow();
     // A hidden window left over is replaced.
     if (m_studentGroupDialog)
         m_studentGroupDialog->deleteLater();
-    auto *dialog = new StudentGroupDialog(window ? window->transparentLayer() : nullptr, false);
+    auto *dialog = new StudentGroupDialog(roomaccess::transparentLayer(), false);
     m_studentGroupDialog = dialog;
     dialog->setObjectName(QStringLiteral("studentGroupDialog"));
     dialog->setFixedSize(kGroupDialogWidth, kGroupDialogHeight);
 
     const QWidget *button = findChild<QWidget *>(QStringLiteral("studentGroupButton"));
     const QPoint buttonAt = button ? button->mapToGlobal(QPoint(0, 0)) : mapToGlobal(QPoint(0, 0));
-    const QWidget *page = window ? window->getClassRoomPage() : nullptr;
+    const QWidget *page = roomaccess::classRoomPage();
     const QPoint pageAt = page ? page->mapToGlobal(QPoint(0, 0)) : QPoint();
     const int pageHeight = page ? page->height() : dialog->height();
     qCInfo(lcDockFrame).noquote() << "SmallClassDockExploreFrame::slot_studentGroupBtnClicked:url:"

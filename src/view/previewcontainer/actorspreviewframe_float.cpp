@@ -19,11 +19,8 @@
 #include "profile.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
 #include "view/classboard/teacherclassboard.h"
-#include "view/classroompage/classroompage.h"
-#include "view/exploreframe/exploreframe.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewframe.h"
@@ -39,11 +36,6 @@ bool isOwnSeat(const QString &userId)
 {
     const User *self = currentUser();
     return self && appcontext::classController() && self->id == userId;
-}
-
-ClassRoomPage *classRoomPage()
-{
-    return MainWindow::mainWindow ? MainWindow::mainWindow->getClassRoomPage() : nullptr;
 }
 
 } // namespace
@@ -109,7 +101,7 @@ FloatPreviewFrame *ActorsPreviewFrame::changePreviewToFloat(const QString &userI
     ClassController *controller = appcontext::classController();
     if (controller && controller->isScreenSharing()) {
         popTipDialogWithKey(
-                QStringLiteral("ShareScreenOnPlatformTipsText"), true, MainWindow::mainWindow);
+                QStringLiteral("ShareScreenOnPlatformTipsText"), true, roomaccess::mainWindow());
         return nullptr;
     }
     PreviewVideoHolder *holder = getActorPreview(userId, type);
@@ -117,14 +109,13 @@ FloatPreviewFrame *ActorsPreviewFrame::changePreviewToFloat(const QString &userI
         return nullptr;
 
     const int mode = appMode();
-    ClassRoomPage *page = classRoomPage();
     QWidget *strip = nullptr;
     if (mode == AppMode1vsN || mode == AppModeSmallClass) {
-        strip = page ? static_cast<QWidget *>(page->getActorsPreviewFrame()) : nullptr;
+        strip = roomaccess::seatContainer();
         if (strip)
             strip->setProperty("objName", QStringLiteral("ActorsPreviewFrame"));
     } else {
-        strip = page ? static_cast<QWidget *>(page->getExploreFrame()) : nullptr;
+        strip = roomaccess::exploreFrame();
         if (strip)
             strip->setProperty("objName", QStringLiteral("ExploreFrame"));
     }
@@ -132,20 +123,19 @@ FloatPreviewFrame *ActorsPreviewFrame::changePreviewToFloat(const QString &userI
 
     QSize size(kFloatSeatWidth, kFloatSeatHeight);
     const User *self = currentUser();
-    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    if (mode == AppModeSmallClass && self && self->isTeacher() && board && board->getSlideFrame()) {
-        const int height = int(board->getSlideFrame()->height() * 7.0 / 20.0);
+    const QWidget *slideFrame = roomaccess::slideFrame();
+    if (mode == AppModeSmallClass && self && self->isTeacher() && slideFrame) {
+        const int height = int(slideFrame->height() * 7.0 / 20.0);
         size = QSize(height * 16 / 9, height);
     }
 
-    FloatPreviewFrame *frame = createFloatPreviewFrame(MainWindow::mainWindow, targets);
+    FloatPreviewFrame *frame = createFloatPreviewFrame(roomaccess::mainWindow(), targets);
     floatPreviews.append(frame);
     QPoint topLeft;
     if (self && self->isTeacher()) {
         const QPoint cursor = QCursor::pos();
         topLeft = QPoint(cursor.x() - size.width() / 2, cursor.y() - size.height() / 2);
-    } else if (MainWindow::mainWindow) {
-        const QWidget *window = MainWindow::mainWindow;
+    } else if (const QWidget *window = roomaccess::mainWindow()) {
         const QPoint origin = window->mapToGlobal(QPoint(0, 0));
         topLeft = QPoint(origin.x() + window->width() / 2 - size.width() / 2,
                          origin.y() + window->height() / 2 - size.height() / 2);

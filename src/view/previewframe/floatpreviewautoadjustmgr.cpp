@@ -2,9 +2,7 @@
 
 #include "model/usermanager.h"
 #include "utils/booltext.h"
-#include "view/classboard/classboard.h"
-#include "view/classroompage/classroompage.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
 
@@ -65,17 +63,14 @@ void FloatPreviewAutoAdjustMgr::setSliderFrameOverride(QWidget *frame)
 
 bool FloatPreviewAutoAdjustMgr::hasMainWindow()
 {
-    return sliderFrameOverride || MainWindow::mainWindow;
+    return sliderFrameOverride || roomaccess::mainWindow();
 }
 
 QWidget *FloatPreviewAutoAdjustMgr::getSliderFrame()
 {
     if (sliderFrameOverride)
         return sliderFrameOverride;
-    const ClassRoomPage *page
-            = MainWindow::mainWindow ? MainWindow::mainWindow->getClassRoomPage() : nullptr;
-    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    return board ? board->getSlideFrame() : nullptr;
+    return roomaccess::slideFrame();
 }
 
 void FloatPreviewAutoAdjustMgr::measureBoard(QWidget *slider)

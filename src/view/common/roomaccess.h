@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QtGlobal>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+class ScribbleRoom;
+class TransparentLayer;
+class WhiteBoardPanel;
+
+/*
+ * What code outside the rooms asks of the class room: the main window as the
+ * parent and position reference of its windows, the board's parts and the
+ * room's state. Each answer is safe before the room is made and after it
+ * goes: a part reads null, a state false. While a class room is leaving (the
+ * views centre detached) the board's parts read null too. Callers include
+ * this header instead of the main window's, the views centre's or a
+ * board's, so that a window or a service does not depend on the whole room.
+ * GUI thread only.
+ */
+namespace roomaccess {
+
+// The main window: parent and position reference of the room's windows.
+QWidget *mainWindow();
+// The main window is there and minimised.
+bool isMinimized();
+// The main window shares the screen.
+bool isScreenShared();
+void activateMainWindow();
+// Shows the main window again after it was minimised.
+void restoreMainWindow();
+// The main window shows the update dialog.
+bool isUpdateDialogShown();
+// The main window's full-window layer that floating windows sit on.
+TransparentLayer *transparentLayer();
+// Tells the main window which modal dialog is over it (null: none).
+void onDialogShown(QWidget *dialog);
+QWidget *shownDialog();
+// Leaves the class and quits the program, as closing the main window does.
+void exitApp();
+// Calls `handler` with the main window's new state whenever it changes, for
+// as long as `context` lives; an invalid connection without a main window.
+QMetaObject::Connection onWindowStateChanged(QObject *context,
+                                             std::function<void(Qt::WindowStates)> handler);
+
+// The class room page, as a widget to place windows by.
+QWidget *classRoomPage();
+// The class room page's seat strip and its side panel.
+QWidget *seatContainer();
+QWidget *exploreFrame();
+// The board of the class room: an object to connect its signals by name.
+QObject *classBoard();
+// The board's parts.
+QWidget *contentFrame();
+QWidget *slideFrame();
+WhiteBoardPanel *whiteBoardPanel();
+ScribbleRoom *whiteboardRoom();
+// Docks the floating tool bar into the class room page.
+void dockFloatExploreFrame();
+
+} // namespace roomaccess
