@@ -46,6 +46,8 @@ LAYER_OF_PREFIX = {
     "modules/metricpost/": "report",
     "modules/performance/": "report",
     "clientcontext": "hub",
+    # What the context holds and the start-up makes for it: declarations only.
+    "clientparts": "hub",
     "profile": "hub",
     "setup/": "hub",
     # The settings store applies its values to the engine, the class

@@ -1,25 +1,20 @@
 #include "clientcontext.h"
 
 #include "adapter/defaultbusinessservice.h"
-#include "adapter/imsession/defaultimsession.h"
-#include "adapter/imsession/defaultonlinedocsession.h"
-#include "adapter/imsession/defaultrespondersession.h"
-#include "adapter/imsession/defaulttimersession.h"
 #include "adapter/largeclasslinemanager.h"
 #include "adapter/recorderadapter/recordadapter.h"
 #include "adapter/streamcontext.h"
-#include "controller/assistantclasscontroller.h"
+#include "clientparts.h"
+#include "controller/classcontroller.h"
 #include "controller/hosturlcenter.h"
-#include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/serializationcenter.h"
 #include "model/usermanager.h"
-#include "modules/large_group_class/groupmanager.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "modules/performance/performancecenter.h"
 #include "notificationcenter.h"
-#include "plugins/lightweight/lightweightplugincontext.h"
+#include "plugins/lightweight/plugincontext.h"
 #include "profile.h"
 #include "report/reportmanager/reportstatemanager.h"
 #include "setup/setupmanager.h"
@@ -28,7 +23,6 @@
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
-#include "view/classreward/classreward.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -113,24 +107,10 @@ QString joinNonEmpty(const QString &first, const QString &second)
 // The policy of the user's role; none for an unknown role.
 ClassController *controllerForRole(const User &user)
 {
-    if (user.isTeacher())
-        return new TeacherClassController;
-    if (user.isStudent())
-        return new StudentClassController;
-    if (user.isAssistant())
-        return new AssistantClassController;
-    qCCritical(lcContext) << "setCurrentUser-not-set-classController";
-    return nullptr;
-}
-
-void createInClassSession()
-{
-    // Frees the session held at program exit; registered by the first session.
-    static const struct SessionCleanup
-    {
-        ~SessionCleanup() { delete std::exchange(ImSession::imSession, nullptr); }
-    } cleanup;
-    delete std::exchange(ImSession::imSession, new DefaultImSession);
+    ClassController *controller = clientparts::makeClassController(user);
+    if (!controller)
+        qCCritical(lcContext) << "setCurrentUser-not-set-classController";
+    return controller;
 }
 
 } // namespace
@@ -168,17 +148,13 @@ bool ClientContext::initialize()
 void ClientContext::initializeServices()
 {
     clientVersion = getMyVersion();
-    businessService = new DefaultBusinessService(this);
+    businessService = clientparts::makeBusinessService(this);
     // Before the local data: a restored user asks for its configuration with it.
     appId = getParameter(QStringLiteral("appId"));
     loadLocalData();
     loadVirtualDeviceNames();
     appMode = AppMode1vs1;
-    PerformanceCenter::instance()->initialize();
-    createInClassSession();
-    DefaultOnlineDocSession::initialize();
-    DefaultResponderSession::initialize();
-    DefaultTimerSession::initialize();
+    clientparts::startServices();
     UserManager::soleInstance->intialize();
     if (!LargeClassLineManager::soleInstance)
         LargeClassLineManager::soleInstance
@@ -432,7 +408,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
     }
     if (userJson.isEmpty()) {
         UserManager::soleInstance->reset();
-        GroupManager::instance()->reset();
+        clientparts::resetGroups();
         localData.remove(QLatin1String(kUserKey));
         return;
     }
@@ -442,7 +418,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
     if (!isUserRecord(userJson)) {
         qCCritical(lcContext) << "--user record does not parse, no user set";
         UserManager::soleInstance->reset();
-        GroupManager::instance()->reset();
+        clientparts::resetGroups();
         localData.remove(QLatin1String(kUserKey));
         return;
     }
@@ -454,7 +430,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
     if (!configured) {
         qCCritical(lcContext) << "--failed to fetch current user config params";
         UserManager::soleInstance->reset();
-        GroupManager::instance()->reset();
+        clientparts::resetGroups();
         currentUser = nullptr;
         // A wait cut short by the program's end says nothing about the user.
         if (!isExitingApp())
@@ -553,13 +529,13 @@ void ClientContext::setCurrentClass(const QString &classJson)
         StreamContext::setUserId(user->id);
         // The user made from the class record is a student: give it the
         // student's policy whatever an earlier user left behind.
-        setClassController(new StudentClassController);
+        setClassController(clientparts::makeStudentClassController());
     }
     if (currentUser && currentUser->token.isEmpty() && !entry->command.isEmpty()) {
         entry->lessonType = 4;
         if (entry->status == 0)
             entry->status = 1;
-        setClassController(new StudentClassController);
+        setClassController(clientparts::makeStudentClassController());
     }
 
     const bool configured = fetchCurrentClassConfigParams();
@@ -570,7 +546,7 @@ void ClientContext::setCurrentClass(const QString &classJson)
         return;
     }
 
-    classReward = QSharedPointer<ClassReward>::create(appMode);
+    classReward = clientparts::makeClassReward(appMode);
     if (classController)
         classController->bindClassEntry(entry);
     else
@@ -580,10 +556,10 @@ void ClientContext::setCurrentClass(const QString &classJson)
     if (appMode != AppModeIBL) {
         if (entry->isLiteWeightClassEntry()) {
             qCDebug(lcContext) << "ClientContext::setCurrentClass:create LightWeightPluginContext";
-            pluginContext = new LightWeightPluginContext;
+            pluginContext = clientparts::makePluginContext(true);
         } else {
             qCDebug(lcContext) << "ClientContext::setCurrentClass:create PluginContext";
-            pluginContext = new PluginContext;
+            pluginContext = clientparts::makePluginContext(false);
         }
         pluginContext->setParent(this);
     }

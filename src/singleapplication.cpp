@@ -4,7 +4,7 @@
 #include "utils/localserver/localpeer.h"
 #include "utils/localserver/socketfolder.h"
 #include "utils/utility.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -258,8 +258,8 @@ void SingleApplication::bindToActiveWindow(QWidget *window)
 void SingleApplication::restartClient()
 {
     mRestart = true;
-    if (MainWindow::mainWindow)
-        MainWindow::mainWindow->exitApp();
+    if (roomaccess::mainWindow())
+        roomaccess::exitApp();
 }
 
 void SingleApplication::uninit()

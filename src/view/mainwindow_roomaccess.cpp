@@ -83,6 +83,18 @@ void exitApp()
         MainWindow::mainWindow->exitApp();
 }
 
+void maskScreen(bool shown, const QString &message)
+{
+    if (MainWindow::mainWindow)
+        MainWindow::mainWindow->maskScreen(shown, message);
+}
+
+void closeModalDialog()
+{
+    if (MainWindow::mainWindow)
+        MainWindow::mainWindow->closeModalDialog();
+}
+
 QMetaObject::Connection onWindowStateChanged(QObject *context,
                                              std::function<void(Qt::WindowStates)> handler)
 {

@@ -2,8 +2,8 @@
 
 #include "docmanager/mutidocmanager.h"
 #include "view/avplayer/audioplayerview.h"
+#include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
-#include "view/mainwindow.h"
 
 AudioDocItem::AudioDocItem(const QString &id, QWidget *containerFrame, const QString &path)
     : AVDocItem(id, containerFrame, path)
@@ -16,12 +16,12 @@ void AudioDocItem::createPlayer()
 {
     if (view())
         return;
-    MainWindow *window = MainWindow::mainWindow;
+    QWidget *window = roomaccess::mainWindow();
     // In a large class without the backup mixed stream the audio bar sits
     // on the main window itself, out of the layer the mixed picture copies.
     QWidget *parent = window;
     if (window && !(MutiDocManager::isLargeClass() && !MutiDocManager::backupMixStreamOn()))
-        parent = window->transparentLayer();
+        parent = roomaccess::transparentLayer();
     adoptView(new AudioPlayerView(parent, true));
     view()->setMediaName(explicitFileName());
 }

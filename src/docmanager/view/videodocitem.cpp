@@ -1,8 +1,8 @@
 #include "docmanager/view/videodocitem.h"
 
 #include "view/avplayer/videoplayerview.h"
+#include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
-#include "view/mainwindow.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ void VideoDocItem::createPlayer()
 {
     if (view())
         return;
-    MainWindow *window = MainWindow::mainWindow;
-    adoptView(new VideoPlayerView(window ? window->transparentLayer() : nullptr, true));
+    QWidget *window = roomaccess::mainWindow();
+    adoptView(new VideoPlayerView(window ? roomaccess::transparentLayer() : nullptr, true));
 }
 
 bool VideoDocItem::open()

@@ -17,8 +17,8 @@
 #include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/devicetest/devicetestmanager.h"
-#include "view/mainwindow.h"
 #include "view/smallblackboard/smallblackboardmanager.h"
 
 #include <QClipboard>
@@ -374,7 +374,7 @@ void CefClientWebAdapter::joinDeferred(const QString &classInfo, bool sameCity)
         popTipDialogWithKey(QStringLiteral("joinfailedclassreason"), true, nullptr);
         return;
     }
-    if (!MainWindow::mainWindow)
+    if (!roomaccess::mainWindow())
         return;
 
     checkStreamService();
@@ -421,7 +421,7 @@ bool CefClientWebAdapter::checkDeviceAuth()
                                   QString(),
                                   QStringLiteral("toOpen"),
                                   QStringLiteral("enterTheClassroom"),
-                                  MainWindow::mainWindow))
+                                  roomaccess::mainWindow()))
             return false;
         machelper::openPrivacySettingPane(pane);
         return true;

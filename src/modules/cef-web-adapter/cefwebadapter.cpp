@@ -11,8 +11,8 @@
 #include "utils/sysinfo/systeminfomanager.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/upgrade/updatemanager.h"
 
 #include <QDesktopServices>
@@ -449,10 +449,10 @@ void CefWebAdapter::webConfirmDlg(QString hinttext, int dlgtype, int index)
 {
     int answer = 0;
     if (dlgtype == 2) {
-        popTipDialog(hinttext, true, MainWindow::mainWindow);
+        popTipDialog(hinttext, true, roomaccess::mainWindow());
         answer = 1;
     } else if (dlgtype == 1) {
-        answer = popInquiryDlg(hinttext, QString(), MainWindow::mainWindow) ? 1 : 0;
+        answer = popInquiryDlg(hinttext, QString(), roomaccess::mainWindow()) ? 1 : 0;
     }
     if (m_pWebView) {
         m_pWebView->executeJavaScript(QStringLiteral("window.stuList.setWebConfirm(%1,%2,%3)")
@@ -495,7 +495,7 @@ void CefWebAdapter::updateuserinfo(QString userJson)
     const QString id = cefWebAdapterText(record, "id");
     if (!id.isEmpty() && id != user->id) {
         qCCritical(lcWebAdapter) << "updateuserinfo-userid-changed-can-not-update-info";
-        popTipDialogWithKey(QStringLiteral("updateuserinfowrong"), true, MainWindow::mainWindow);
+        popTipDialogWithKey(QStringLiteral("updateuserinfowrong"), true, roomaccess::mainWindow());
         return;
     }
     const bool trusted = callerIsServiceHost();

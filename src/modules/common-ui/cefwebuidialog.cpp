@@ -20,8 +20,8 @@
 #include "view/chatviews/cefchatwebadapter.h"
 #include "view/chatviews/cefchatwebview.h"
 #include "view/common/ninepatch.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 #include "view/previewframe/controldevice.h"
 
@@ -135,11 +135,11 @@ void CefWebUIDialog::run(const QString &url, const QString &hostKey)
         show();
         return;
     }
-    if (MainWindow::mainWindow)
-        MainWindow::mainWindow->onDialogShown(this);
+    if (roomaccess::mainWindow())
+        roomaccess::onDialogShown(this);
     exec();
-    if (MainWindow::mainWindow)
-        MainWindow::mainWindow->onDialogShown(nullptr);
+    if (roomaccess::mainWindow())
+        roomaccess::onDialogShown(nullptr);
 }
 
 void CefWebUIDialog::openUrl(const QString &url)
@@ -331,7 +331,7 @@ void CefWebUIDialog::onRequestCenterWindow(QString type)
 {
     qCInfo(lcWebUiDialog) << "CefWebUIDialog::onRequestCenterWindow:" << type;
     if (type == QLatin1String("screen"))
-        UiHelper::centerWindow(this, MainWindow::mainWindow);
+        UiHelper::centerWindow(this, roomaccess::mainWindow());
     else if (type == QLatin1String("content"))
         centerOverContent();
 }
@@ -363,8 +363,8 @@ void CefWebUIDialog::onClickButtonClicked(bool checked)
 {
     Q_UNUSED(checked)
     closeAndDeletethis();
-    if (MainWindow::mainWindow)
-        MainWindow::mainWindow->activateWindow();
+    if (roomaccess::mainWindow())
+        roomaccess::activateMainWindow();
 }
 
 void CefWebUIDialog::slot_onLeaveRoom(const ClassEntry *entry, eLeaveFrom reason)

@@ -6,7 +6,7 @@
 #include "utils/credentialmask.h"
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <cefwebview.h>
 
@@ -63,7 +63,7 @@ SpeedClassShareDialog *SpeedClassShareDialog::inviteStudents(QWidget *parent)
     auto *dialog = new SpeedClassShareDialog(parent);
     dialog->resize(page.size);
     dialog->setCloseButton(true);
-    UiHelper::centerWindow(dialog, MainWindow::mainWindow);
+    UiHelper::centerWindow(dialog, roomaccess::mainWindow());
     dialog->run(page.address, QString());
     return dialog;
 }

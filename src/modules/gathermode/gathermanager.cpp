@@ -18,12 +18,12 @@
 // The centre's header uses its pop-up type whole.
 #include "clientcontextaccess.h"
 #include "controller/contextcontrollers.h"
+#include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
 #include "view/exploreframe/floatexploreframe.h"
 #include "view/exploreframe/rewardpopviewright.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewframe.h"
@@ -252,7 +252,7 @@ void GatherManager::slot_gatherOpen()
     m_cloudParam->initParams();
     m_musicPlayer = new GatherMusicPlayer(this, m_session);
 
-    auto *view = new GatherView(MainWindow::mainWindow);
+    auto *view = new GatherView(roomaccess::mainWindow());
     if (machelper::isLowMacSystemVer())
         view->SetTrackVisible(true, false);
     view->setScaleFactor(getViewScaleFactor());
@@ -316,7 +316,7 @@ void GatherManager::slot_gatherStop()
 
 void GatherManager::closePopupDialog()
 {
-    MainWindow *window = MainWindow::mainWindow;
+    QWidget *window = roomaccess::mainWindow();
     if (!window)
         return;
     for (const char *name : kPopUpsClosedOnGather) {
@@ -327,7 +327,7 @@ void GatherManager::closePopupDialog()
                 popUp->close();
         }
     }
-    window->closeModalDialog();
+    roomaccess::closeModalDialog();
 }
 
 float GatherManager::getViewScaleFactor() const
@@ -348,8 +348,8 @@ void GatherManager::placeView()
     if (!header)
         return;
     QPoint origin(0, header->height());
-    if (machelper::isLowMacSystemVer() && MainWindow::mainWindow)
-        origin = MainWindow::mainWindow->mapToGlobal(origin);
+    if (machelper::isLowMacSystemVer() && roomaccess::mainWindow())
+        origin = roomaccess::mainWindow()->mapToGlobal(origin);
     m_gatherView->move(origin);
 }
 

@@ -14,7 +14,7 @@
 #include "utils/democontroller/versionhelper.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
 #include <cefwebviewosr.h>
@@ -163,8 +163,8 @@ QString RandomRollCallViewEx::GenerateStudentUrl()
 
 void RandomRollCallViewEx::startOnStudentSide(const QString &rollcallid, const QString &studentlist)
 {
-    if (MainWindow::mainWindow)
-        MainWindow::mainWindow->restore();
+    if (roomaccess::mainWindow())
+        roomaccess::restoreMainWindow();
     if (!m_lastStudentId.isEmpty())
         Q_EMIT signal_showStudentFrame(m_lastStudentId, false);
     const QString script = QStringLiteral("%1(\"%2\",%3,\"%4\")")

@@ -16,8 +16,8 @@
 #include "utils/json.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/headview/dragbar.h"
-#include "view/mainwindow.h"
 
 #include <cefwebview.h>
 
@@ -43,8 +43,8 @@ const char kCallWithoutArgument[] = "%1()";
 // A teacher sharing the screen: the main window is hidden behind the share.
 bool teacherSharesScreen()
 {
-    return appcontext::currentUserIsTeacher() && MainWindow::mainWindow
-           && MainWindow::mainWindow->isScreenShared();
+    return appcontext::currentUserIsTeacher() && roomaccess::mainWindow()
+           && roomaccess::isScreenShared();
 }
 
 // An id or count the page wants as a number; text that is none reads as 0.

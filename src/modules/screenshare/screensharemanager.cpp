@@ -17,6 +17,7 @@
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
+#include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/floatexploreframe.h"
@@ -134,8 +135,8 @@ void appendAreaEntry(QVector<ScreenShareCaptureSourceInfo> &screens)
 bool isOwnWindow(const ScreenShareCaptureSourceInfo &window)
 {
     QStringList ownTitles{uiText("maintitle"), g_AppName};
-    if (MainWindow::mainWindow)
-        ownTitles.append(MainWindow::mainWindow->windowTitle());
+    if (roomaccess::mainWindow())
+        ownTitles.append(roomaccess::mainWindow()->windowTitle());
     for (const QString &title : qAsConst(ownTitles)) {
         if (!title.isEmpty() && window.name.compare(title, Qt::CaseInsensitive) == 0)
             return true;
@@ -823,7 +824,7 @@ void ScreenshareManager::slot_checkWindowShareState()
                                   "valide,share will end";
         m_watchTimer->stop();
         slot_end();
-        popTipDialogWithKey(QStringLiteral("windowShareCloseTip"), true, MainWindow::mainWindow);
+        popTipDialogWithKey(QStringLiteral("windowShareCloseTip"), true, roomaccess::mainWindow());
         return;
     }
     // A window that exists but is not on screen (unmapped, on another desktop)

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 
-class ClassBoard;
 class ClassEntry;
 class StreamSession;
 class User;
@@ -20,11 +19,8 @@ class PluginContext : public QObject
     Q_OBJECT
 
 public:
-    // Keeps the class room's board for the plug-ins, until it is destroyed.
-    virtual void attachClassBoard(ClassBoard *board);
     // Keeps the stream session once the stream context is ready; announced.
     virtual void attachStreamSession(StreamSession *session);
-    ClassBoard *classBoard() const;
     StreamSession *streamSession() const;
 
     virtual void joinClassRoom(const ClassEntry *entry) { Q_UNUSED(entry) }
@@ -49,6 +45,5 @@ Q_SIGNALS:
     void signal_streamSessionAttached(StreamSession *session);
 
 private:
-    QPointer<ClassBoard> m_classBoard;
     QPointer<StreamSession> m_streamSession;
 };

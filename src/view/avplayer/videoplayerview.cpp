@@ -11,7 +11,7 @@
 #include "utils/viewutility/uihelper.h"
 #include "view/avplayer/avplayercontrols.h"
 #include "view/common/ninepatch.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -109,11 +109,8 @@ void VideoPlayerView::setupView()
     connect(m_barTimer, &QTimer::timeout, this, &VideoPlayerView::timeout);
 
     setupControlFrame();
-    if (MainWindow::mainWindow)
-        connect(MainWindow::mainWindow,
-                &MainWindow::signal_windowStateChanged,
-                this,
-                &VideoPlayerView::windowStateChanged);
+    roomaccess::onWindowStateChanged(this,
+                                     [this](Qt::WindowStates state) { windowStateChanged(state); });
 }
 
 void VideoPlayerView::setupControlFrame()

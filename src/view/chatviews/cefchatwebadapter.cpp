@@ -13,7 +13,7 @@
 #include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebview.h"
 #include "view/chatviews/channelconfig.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 #include "view/snapshootview/snaputility.h"
 
@@ -35,8 +35,8 @@ bool isHttps(const QString &url)
 
 bool screenShared()
 {
-    const MainWindow *window = MainWindow::mainWindow;
-    return window && window->isScreenShared();
+    const QWidget *window = roomaccess::mainWindow();
+    return window && roomaccess::isScreenShared();
 }
 
 // A page call with each argument as a script string literal's inside.

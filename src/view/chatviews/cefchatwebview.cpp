@@ -9,7 +9,7 @@
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebadapter.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -298,14 +298,14 @@ void CefChatWebView::pageLoadFinished(bool ok)
 
 void CefChatWebView::tellDisplayImage()
 {
-    const MainWindow *window = MainWindow::mainWindow;
-    const bool shared = window && window->isScreenShared();
+    const QWidget *window = roomaccess::mainWindow();
+    const bool shared = window && roomaccess::isScreenShared();
     executeJavaScript(QStringLiteral("CHAT.isDisplayImage(%1)").arg(shared ? 0 : 1));
 }
 
 void CefChatWebView::showEvent(QShowEvent *event)
 {
-    if (MainWindow::mainWindow)
+    if (roomaccess::mainWindow())
         tellDisplayImage();
     CefWebViewOsr::showEvent(event);
 }

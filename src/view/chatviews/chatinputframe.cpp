@@ -16,8 +16,8 @@
 #include "utils/utility.h"
 #include "view/chatviews/csnapshotbutton.h"
 #include "view/chatviews/mychatedit.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QBoxLayout>
@@ -251,14 +251,14 @@ void ChatInputFrame::slot_onclickSnapshot()
     if (!entry)
         return;
     NotificationCenter *hub = NotificationCenter::instance();
-    const MainWindow *window = MainWindow::mainWindow;
+    const QWidget *window = roomaccess::mainWindow();
     if (context->appMode == AppModeSmallClass) {
         // The floating chat panel goes first, so that it is not in the picture.
         Q_EMIT hub->signal_showSmallClassChatView(false);
         QTimer::singleShot(m_snapshotDelayMs, this, &ChatInputFrame::slot_delayTakeSnapshow);
     } else if (context->appMode == AppMode1vs1 && entry->lessonType != kLessonTypeExperience) {
         Q_EMIT hub->signal_takeSnapshot(kChatSource);
-    } else if (!(window && window->isScreenShared())) {
+    } else if (!(window && roomaccess::isScreenShared())) {
         Q_EMIT hub->signal_takeSnapshot(kChatSource);
     }
     ReportUserOptWithParas(ReportModule::common,

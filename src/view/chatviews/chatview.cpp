@@ -2,7 +2,7 @@
 
 #include "notificationcenter.h"
 #include "view/chatviews/chatwindowpanel.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QLayout>
 #include <QPushButton>
@@ -51,8 +51,8 @@ void ChatView::detachImFrame()
 
 void ChatView::slot_showChatView(bool visible)
 {
-    const MainWindow *mainWindow = MainWindow::mainWindow;
-    if (visible && mainWindow && mainWindow->isScreenShared())
+    const QWidget *mainWindow = roomaccess::mainWindow();
+    if (visible && mainWindow && roomaccess::isScreenShared())
         FrameBase::show();
     else
         FrameBase::hide();

@@ -2,7 +2,7 @@
 
 #include "clientcontext.h"
 #include "model/classtypes.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -17,9 +17,9 @@ constexpr int kMenuHeight = 84;
 bool largeClassWithoutShare()
 {
     const ClientContext *context = ClientContext::clientContext;
-    const MainWindow *window = MainWindow::mainWindow;
+    const QWidget *window = roomaccess::mainWindow();
     return context && context->appMode == AppModeLargeClass
-           && !(window && window->isScreenShared());
+           && !(window && roomaccess::isScreenShared());
 }
 
 } // namespace

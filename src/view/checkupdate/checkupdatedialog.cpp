@@ -1,7 +1,7 @@
 #include "checkupdatedialog.h"
 
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -146,13 +146,13 @@ void CheckUpdateDialog::rejected()
 
 int CheckUpdateDialog::exec()
 {
-    QPointer<MainWindow> mainWindow = MainWindow::mainWindow;
-    if (!mainWindow || mainWindow->shownDialog())
+    QPointer<QWidget> mainWindow = roomaccess::mainWindow();
+    if (!mainWindow || roomaccess::shownDialog())
         return 0;
-    mainWindow->onDialogShown(this);
+    roomaccess::onDialogShown(this);
     const int result = DialogBase::exec();
     if (mainWindow)
-        mainWindow->onDialogShown(nullptr);
+        roomaccess::onDialogShown(nullptr);
     return result;
 }
 

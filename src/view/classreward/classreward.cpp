@@ -10,7 +10,7 @@
 #include "model/usermanager.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QJsonArray>
@@ -77,7 +77,7 @@ ClassReward::reward(const QList<QString> &userIds, int const &count, bool reward
     const ClientContext *context = ClientContext::clientContext;
     if (!context || !context->runTimeState || !context->runTimeState->isMsgChannelConnect()) {
         ReportCommonLog::info(QStringLiteral("reward-but-channel-disconnect"));
-        popTipDialogWithKey(QStringLiteral("waitforreward"), true, MainWindow::mainWindow);
+        popTipDialogWithKey(QStringLiteral("waitforreward"), true, roomaccess::mainWindow());
         return RewardChannelDisconnected;
     }
     const ClassRewardErrorCode result = rewardInternal(userIds, count, rewardAll);

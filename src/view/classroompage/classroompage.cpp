@@ -17,7 +17,6 @@
 #include "modules/same_city_class/same_city_class_student_board.h"
 #include "modules/same_city_class/same_city_class_teacher_board.h"
 #include "notificationcenter.h"
-#include "plugins/lightweight/plugincontext.h"
 #include "utils/booltext.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
@@ -151,8 +150,6 @@ void ClassRoomPage::createParts()
                 &MainWindow::signal_windowMoved,
                 this,
                 &ClassRoomPage::onWindowMoved);
-    if (appcontext::context() && appcontext::context()->pluginContext)
-        appcontext::context()->pluginContext->attachClassBoard(m_classBoard);
 }
 
 void ClassRoomPage::createClassBoard(bool teacher, bool student, bool largeGroup)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QObject;
+class QString;
 class QWidget;
 class ScribbleRoom;
 class TransparentLayer;
@@ -39,6 +40,10 @@ TransparentLayer *transparentLayer();
 // Tells the main window which modal dialog is over it (null: none).
 void onDialogShown(QWidget *dialog);
 QWidget *shownDialog();
+// Shows (or takes away) the main window's mask with its message.
+void maskScreen(bool shown, const QString &message);
+// Closes the modal dialog over the main window, if any.
+void closeModalDialog();
 // Leaves the class and quits the program, as closing the main window does.
 void exitApp();
 // Calls `handler` with the main window's new state whenever it changes, for

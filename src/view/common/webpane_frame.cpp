@@ -9,8 +9,8 @@
 #include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard.h"
 #include "view/common/ninepatch.h"
+#include "view/common/roomaccess.h"
 #include "view/headview/dragbar.h"
-#include "view/mainwindow.h"
 
 #include <cefwebview.h>
 
@@ -148,8 +148,8 @@ void CefWebViewFrame::onClickButtonClicked(bool checked)
 {
     Q_UNUSED(checked)
     closeAndDeletethis();
-    if (MainWindow::mainWindow)
-        MainWindow::mainWindow->activateWindow();
+    if (roomaccess::mainWindow())
+        roomaccess::activateMainWindow();
 }
 
 void CefWebViewFrame::slot_onLeaveRoom(const ClassEntry *entry, eLeaveFrom reason)
@@ -163,7 +163,7 @@ void CefWebViewFrame::onRequestCenterWindow(QString type)
 {
     qCInfo(lcWebFrame) << "CefWebViewFrame::onRequestCenterWindow:" << type;
     if (type == QLatin1String("screen"))
-        UiHelper::centerWindow(this, MainWindow::mainWindow);
+        UiHelper::centerWindow(this, roomaccess::mainWindow());
     else if (type == QLatin1String("content"))
         centerOverContent();
 }

@@ -14,9 +14,9 @@
 #include "report/modules/reportavkeyevent.h"
 #include "utils/sysinfo/systeminfomanager.h"
 #include "utils/utility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/backgrounddialog.h"
-#include "view/mainwindow.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -324,16 +324,16 @@ DeviceStateView *StepDeviceTestDialog::tab(StreamDeviceType type) const
 
 int StepDeviceTestDialog::exec()
 {
-    QPointer<MainWindow> mainWindow = MainWindow::mainWindow;
-    if (!mainWindow || mainWindow->shownDialog()) {
+    QPointer<QWidget> mainWindow = roomaccess::mainWindow();
+    if (!mainWindow || roomaccess::shownDialog()) {
         qCInfo(lcStepDeviceTest)
                 << "StepDeviceTestDialog::exec: no main window or a dialog is shown";
         return 0;
     }
-    mainWindow->onDialogShown(this);
+    roomaccess::onDialogShown(this);
     const int result = DialogBase::exec();
-    if (mainWindow && mainWindow->shownDialog() == this)
-        mainWindow->onDialogShown(nullptr);
+    if (mainWindow && roomaccess::shownDialog() == this)
+        roomaccess::onDialogShown(nullptr);
     if (!m_remoteMode) {
         StreamContext::stopDeviceTest();
         if (m_devices)

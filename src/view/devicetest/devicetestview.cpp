@@ -29,7 +29,7 @@
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,8 +137,8 @@ void DeviceTestView::showView(const QString &url,
                               DeviceTestManager::ShowPageType type)
 {
     qCInfo(lcDeviceTestView).noquote() << "showView" << url;
-    MainWindow *mainWindow = MainWindow::mainWindow;
-    if (!mainWindow || mainWindow->shownDialog())
+    QWidget *mainWindow = roomaccess::mainWindow();
+    if (!mainWindow || roomaccess::shownDialog())
         return;
     if (isVisible()) {
         qCInfo(lcDeviceTestView) << "showView"
@@ -150,7 +150,7 @@ void DeviceTestView::showView(const QString &url,
                                  << "goto checkDeviceAuth";
         return;
     }
-    if (mainWindow->isShowupdatedlg()) {
+    if (roomaccess::isUpdateDialogShown()) {
         qCInfo(lcDeviceTestView) << "showView"
                                  << "isShowupdatedlg true";
         return;
@@ -208,7 +208,7 @@ void DeviceTestView::showView(const QString &url,
     m_view->load(m_pageUrl);
 
     ViewLayerController::setWindowLayerForMac(this, kWindowLevel);
-    mainWindow->onDialogShown(this);
+    roomaccess::onDialogShown(this);
     show();
 
     QEventLoop loop;
@@ -362,10 +362,10 @@ void DeviceTestView::slot_refreshClicked()
 void DeviceTestView::closeEvent(QCloseEvent *event)
 {
     qCInfo(lcDeviceTestView) << "DeviceTestView::closeEvent";
-    MainWindow *mainWindow = MainWindow::mainWindow;
+    QWidget *mainWindow = roomaccess::mainWindow();
     if (!mainWindow)
         return;
-    mainWindow->onDialogShown(nullptr);
+    roomaccess::onDialogShown(nullptr);
     const bool startedZego = m_engineName == QLatin1String("zego");
     const QString userId = appcontext::context() && appcontext::context()->currentUser
                                    ? appcontext::context()->currentUser->id

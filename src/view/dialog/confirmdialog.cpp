@@ -4,8 +4,8 @@
 
 #include "controller/viewlayercontroller.h"
 #include "utils/viewutility/uihelper.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -212,8 +212,8 @@ int ConfirmDialog::exec()
         qCDebug(lcConfirmDialog) << "ConfirmDialog::exec: the program may be quitting";
         return 0;
     }
-    QPointer<MainWindow> mainWindow = MainWindow::mainWindow;
-    if (!mainWindow || mainWindow->shownDialog()) {
+    QPointer<QWidget> mainWindow = roomaccess::mainWindow();
+    if (!mainWindow || roomaccess::shownDialog()) {
         qCDebug(lcConfirmDialog) << "ConfirmDialog::exec: no main window or a dialog is shown";
         return 0;
     }
@@ -222,12 +222,12 @@ int ConfirmDialog::exec()
     fitToContents();
     UiHelper::centerWindow(this, parentWidget());
 
-    mainWindow->onDialogShown(this);
+    roomaccess::onDialogShown(this);
     QPointer<ConfirmDialog> self(this);
     const int result = m_modal ? DialogBase::exec() : runInOwnLoop();
     // Released before the callback, so that the callback may show a dialog.
-    if (mainWindow && (!mainWindow->shownDialog() || mainWindow->shownDialog() == self))
-        mainWindow->onDialogShown(nullptr);
+    if (mainWindow && (!roomaccess::shownDialog() || roomaccess::shownDialog() == self))
+        roomaccess::onDialogShown(nullptr);
     if (!self)
         return 0;
     if (m_callback)

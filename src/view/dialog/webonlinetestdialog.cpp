@@ -8,8 +8,8 @@
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
+#include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
-#include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
 #include <cefwebview.h>
@@ -155,11 +155,11 @@ void WebOnlineTestDialog::load(const QString &url)
 void WebOnlineTestDialog::run()
 {
     setWindowModality(Qt::ApplicationModal);
-    if (MainWindow *window = MainWindow::mainWindow) {
-        window->onDialogShown(this);
+    if (QWidget *window = roomaccess::mainWindow()) {
+        roomaccess::onDialogShown(this);
         connect(this, &WebOnlineTestDialog::signal_closed, window, [window, this] {
-            if (window->shownDialog() == this)
-                window->onDialogShown(nullptr);
+            if (roomaccess::shownDialog() == this)
+                roomaccess::onDialogShown(nullptr);
         });
     }
     show();
@@ -205,7 +205,7 @@ void WebOnlineTestDialog::safeInjectScript(const QString &script)
 
 void WebOnlineTestDialog::showDefaultSizeAndPos(int width, int height)
 {
-    QWidget *reference = parentWidget() ? parentWidget() : MainWindow::mainWindow;
+    QWidget *reference = parentWidget() ? parentWidget() : roomaccess::mainWindow();
     if (!reference) {
         changeGeometryInner(QRect(pos(), QSize(width, height)));
         return;
@@ -234,7 +234,7 @@ void WebOnlineTestDialog::changeGeometryInner(const QRect &rect)
 
 void WebOnlineTestDialog::onRequestCenterWindow(const QString &type)
 {
-    if (!MainWindow::mainWindow)
+    if (!roomaccess::mainWindow())
         return;
     qCInfo(lcOnlineTestDialog).noquote()
             << "WebOnlineTestDialog::onRequestCenterWindow:" << type << index;
@@ -244,10 +244,10 @@ void WebOnlineTestDialog::onRequestCenterWindow(const QString &type)
 
 void WebOnlineTestDialog::applyCenterMode()
 {
-    if (!MainWindow::mainWindow)
+    if (!roomaccess::mainWindow())
         return;
     if (m_centerMode == QLatin1String(kScreenMode))
-        UiHelper::centerWindow(this, MainWindow::mainWindow);
+        UiHelper::centerWindow(this, roomaccess::mainWindow());
     else if (m_centerMode == QLatin1String(kContentMode))
         coverContentArea();
 }

@@ -11,7 +11,7 @@
 #include "utils/templatefill.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,7 +91,7 @@ DiceDisplayDialog *DiceDialogManager::showDialog()
         return nullptr;
     recoverFromMinimized();
     if (!m_parentWidget)
-        m_parentWidget = MainWindow::mainWindow;
+        m_parentWidget = roomaccess::mainWindow();
     if (m_dialog)
         return m_dialog;
     auto *dialog = new DiceDisplayDialog(m_parentWidget);

@@ -9,8 +9,8 @@
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 
 #include <cefwebviewosr.h>
 
@@ -154,7 +154,7 @@ void DiceDisplayDialog::slot_onRequestCenterWindow(QString type)
 {
     qCInfo(lcDiceDialog).noquote() << "DiceDisplayDialog::slot_onRequestCenterWindow:" << type;
     if (type == QLatin1String("screen")) {
-        UiHelper::centerWindow(this, MainWindow::mainWindow);
+        UiHelper::centerWindow(this, roomaccess::mainWindow());
         return;
     }
     if (type != QLatin1String("content"))

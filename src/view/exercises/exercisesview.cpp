@@ -10,7 +10,6 @@
 #include "view/exercises/exercisesmanager.h"
 #include "view/exercises/exercisesviewdragbar.h"
 #include "view/headview/dragedgebase.h"
-#include "view/mainwindow.h"
 #include "view/qrcodeupload/qrcodedisplaydialog.h"
 #include "view/snapshootview/snapimageviewer.h"
 #include "view/snapshootview/snaputility.h"

@@ -1,8 +1,8 @@
 #include "view/exercises/exercisesviewdragbar.h"
 
 #include "setup/qssloader.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -223,7 +223,7 @@ QPoint ExercisesViewDragBar::boundedTarget(QPoint target,
 
 void ExercisesViewDragBar::moveDraggedWindow(QWidget *window, const QPoint &topLeft)
 {
-    const MainWindow *main = MainWindow::mainWindow;
+    const QWidget *main = roomaccess::mainWindow();
     if (!main) {
         GlobalDragBar::moveDraggedWindow(window, topLeft);
         return;

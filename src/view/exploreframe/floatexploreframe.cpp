@@ -14,12 +14,12 @@
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebview.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
 #include "view/exploreframe/rewardpopviewright.h"
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/exploreframe/usertoolcasepopup.h"
-#include "view/mainwindow.h"
 #include "view/moveablewindow/moveableframe.h"
 #include "view/popup/saveblackboradpopview.h"
 #include "view/previewcontainer/smallclasschangelayoutbtn.h"
@@ -58,7 +58,7 @@ QString tipText(const QString &key)
 
 QWidget *floatExploreFrameMainWindow()
 {
-    return MainWindow::mainWindow;
+    return roomaccess::mainWindow();
 }
 
 } // namespace

@@ -19,10 +19,10 @@
 #include "view/chatviews/cefchatwebview.h"
 #include "view/chatviews/chatview.h"
 #include "view/chatviews/noticeboardframe.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/imframe.h"
 #include "view/exploreframe/largeclasspanelparts.h"
-#include "view/mainwindow.h"
 #include "view/memberlist/memberlistwebview.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 #include "view/memberlist/reconnecttipbar.h"
@@ -600,7 +600,7 @@ void LargeClassExploreFrame::clearUnreadBadge()
 
 void LargeClassExploreFrame::slotImUnreadMsgChanged(int num)
 {
-    MainWindow *mainWindow = MainWindow::mainWindow;
+    QWidget *mainWindow = roomaccess::mainWindow();
     if (!mainWindow)
         return;
     CefChatWebAdapter *adapter = chatAdapter();
@@ -611,7 +611,7 @@ void LargeClassExploreFrame::slotImUnreadMsgChanged(int num)
     }
     if (num < 0 || !unreadLabel)
         num = 0;
-    if (mainWindow->isScreenShared()) {
+    if (roomaccess::isScreenShared()) {
         if (chatView && chatView->isVisible())
             adapter->resetUnreadMsgNum();
         else
@@ -635,7 +635,7 @@ void LargeClassExploreFrame::slot_chatBtnClicked()
     if (!chatView || chatView->isVisible())
         return;
     QPoint corner;
-    if (MainWindow *mainWindow = MainWindow::mainWindow)
+    if (QWidget *mainWindow = roomaccess::mainWindow())
         corner = mainWindow->mapToGlobal(mainWindow->rect().bottomRight());
     if (CefChatWebAdapter *adapter = chatAdapter())
         adapter->onSendUnreadMessage(adapter->getUnreadMsgNum(), true);

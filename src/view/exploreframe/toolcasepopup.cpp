@@ -8,11 +8,11 @@
 #include "notificationcenter.h"
 #include "utils/utility.h"
 #include "view/classboard/teacherclassboard.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/smallclassdockexploreframe.h"
 #include "view/exploreframe/xroompopup.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ bool isOpenSmallClass(const ClientContext &context)
 
 bool isTeacherSharing()
 {
-    return MainWindow::mainWindow && MainWindow::mainWindow->isScreenShared();
+    return roomaccess::mainWindow() && roomaccess::isScreenShared();
 }
 
 QStringList toolsFor(const ClientContext &context)
@@ -217,7 +217,7 @@ void ToolCasePopUp::slot_BtnClicked()
 void ToolCasePopUp::slot_XSpaceBtnClicked()
 {
     m_xSpaceOpen = true;
-    auto *rooms = new XRoomPopUp(MainWindow::mainWindow);
+    auto *rooms = new XRoomPopUp(roomaccess::mainWindow());
     rooms->setAttribute(Qt::WA_DeleteOnClose);
     rooms->setInitWidth(kXRoomWidth);
     rooms->setInitHeigh(kXRoomHeight);

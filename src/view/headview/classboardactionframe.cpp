@@ -8,8 +8,8 @@
 #include "headviewcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/popup/networkpopupview.h"
 #include "view/popup/networkqualitypopupview.h"
 #include "view/popup/volumepopupview.h"
@@ -327,7 +327,7 @@ void ClassBoardActionFrame::showNetworkPopView()
         entries = QStringList{lineSelector};
     }
 
-    auto *popup = new NetworkPopupView(MainWindow::mainWindow);
+    auto *popup = new NetworkPopupView(roomaccess::mainWindow());
     popup->setup(stream, entries);
     popup->show(findChild<QWidget *>(QStringLiteral("networkStatusButton")));
     m_networkPopup = popup;

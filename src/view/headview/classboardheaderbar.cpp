@@ -12,8 +12,8 @@
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 
 using namespace headview;
 
@@ -22,7 +22,7 @@ void ClassBoardHeaderBar::exitClassRoom()
     setEnabled(false);
     if (currentClassStatus() == kClassOngoing && !currentUserIs(&User::isAssistant)) {
         const QString question = text(QStringLiteral("studentleaveclassroomtip"));
-        if (!popInquiryDlg(question, QString(), MainWindow::mainWindow)) {
+        if (!popInquiryDlg(question, QString(), roomaccess::mainWindow())) {
             setEnabled(true);
             return;
         }

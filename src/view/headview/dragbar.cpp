@@ -1,7 +1,7 @@
 #include "dragbar.h"
 
 #include "dragbarbutton.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -60,7 +60,7 @@ void DragBar::mousePressEvent(QMouseEvent *event)
 void DragBar::mouseMoveEvent(QMouseEvent *event)
 {
     event->ignore();
-    MainWindow *mainWindow = MainWindow::mainWindow;
+    QWidget *mainWindow = roomaccess::mainWindow();
     if (!m_pressed || !m_canDrag || !m_target || !mainWindow)
         return;
     // Kept inside the main window; a window larger than it stops at its

@@ -16,8 +16,8 @@
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/popup/volumepopupview.h"
 
 #include <QHBoxLayout>
@@ -458,11 +458,11 @@ void LuClassBoardActionFrame::toggleVoiceWatchStatus()
 void LuClassBoardActionFrame::refreshClassroom()
 {
     qCInfo(lcActionFrame) << "LuClassBoardActionFrame::refreshClassroom";
-    if (!popInquiryDlg(
-                text(QStringLiteral("refreshClassroomPrompt")), QString(), MainWindow::mainWindow))
+    if (!popInquiryDlg(text(QStringLiteral("refreshClassroomPrompt")),
+                       QString(),
+                       roomaccess::mainWindow()))
         return;
-    if (MainWindow::mainWindow)
-        MainWindow::mainWindow->maskScreen(true, text(QStringLiteral("refreshingClassroomHint")));
+    roomaccess::maskScreen(true, text(QStringLiteral("refreshingClassroomHint")));
     emit NotificationCenter::instance()->signal_refreshClassroom();
     ReportCommonLog::keyInfo(ReportModule::common,
                              ReportKeyInfoCode::classroomRefreshed,

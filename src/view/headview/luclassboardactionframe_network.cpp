@@ -14,8 +14,8 @@
 #include "report/reportvocabulary.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/popup/networkpopupview.h"
 #include "view/popup/networkqualitypopupview.h"
 #include "view/popup/playbackchangechannelpopupview.h"
@@ -170,7 +170,7 @@ void LuClassBoardActionFrame::showNetworkQualityPopView(bool show)
             m_qualityPopup->close();
         return;
     }
-    auto *popup = new NetworkQualityPopupView(MainWindow::mainWindow);
+    auto *popup = new NetworkQualityPopupView(roomaccess::mainWindow());
     m_qualityPopup = popup;
     popup->setup();
     refreshQualityFromEngine();
@@ -280,7 +280,7 @@ void LuClassBoardActionFrame::slot_screenshotFinished()
     QPointer<LuClassBoardActionFrame> alive(this);
     while (alive && m_pendingScreenshotTips > 0) {
         --m_pendingScreenshotTips;
-        popTipDialogWithKey(QStringLiteral("scrrentshotsuccess"), true, MainWindow::mainWindow);
+        popTipDialogWithKey(QStringLiteral("scrrentshotsuccess"), true, roomaccess::mainWindow());
     }
     if (alive)
         m_showingScreenshotTip = false;

@@ -13,8 +13,8 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/popup/luclassinfopopupview.h"
 #include "view/smallclasschatview/clickableqlabel.h"
 
@@ -395,7 +395,7 @@ bool LuClassBoardHeaderBar::showConfirmView()
     if (!entry || entry->status != kClassOngoing || (user && user->isAssistant()))
         return false;
     if (!m_closeConfirmView) {
-        m_closeConfirmView = new CloseConfirmView(MainWindow::mainWindow);
+        m_closeConfirmView = new CloseConfirmView(roomaccess::mainWindow());
         connect(m_closeConfirmView,
                 &QDialog::finished,
                 this,
@@ -458,7 +458,7 @@ bool LuClassBoardHeaderBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_courseInfoButton) {
         if (event->type() == QEvent::HoverEnter) {
-            auto *popup = new LUClassInfoPopupView(MainWindow::mainWindow);
+            auto *popup = new LUClassInfoPopupView(roomaccess::mainWindow());
             popup->setup();
             popup->show(m_courseInfoButton);
             m_classInfoPopup = popup;

@@ -1,7 +1,7 @@
 #include "view/moveablewindow/moveableframe.h"
 
 #include "utils/viewutility/uihelper.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -35,7 +35,7 @@ void MoveableFrame::mousePressEvent(QMouseEvent *event)
 
 void MoveableFrame::mouseMoveEvent(QMouseEvent *event)
 {
-    QWidget *window = MainWindow::mainWindow;
+    QWidget *window = roomaccess::mainWindow();
     if (!m_dragging || !window)
         return;
     QPoint topLeft = window->mapFromGlobal(event->globalPos() - m_grabOffset);

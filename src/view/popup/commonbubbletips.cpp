@@ -1,6 +1,6 @@
 #include "view/popup/commonbubbletips.h"
 
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -19,7 +19,7 @@ const int kTopOffset = 17;
 
 void CommonBubbleTips::showTips(const QString &text, const QPoint &point, int placement, int ms)
 {
-    auto *bubble = new CommonBubbleTips(MainWindow::mainWindow);
+    auto *bubble = new CommonBubbleTips(roomaccess::mainWindow());
     bubble->setAttribute(Qt::WA_DeleteOnClose);
     bubble->_setup();
     bubble->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
@@ -99,7 +99,7 @@ void CommonBubbleTips::mousePressEvent(QMouseEvent *event)
 
 CommonBubbleTips *CommonBubbleTipsPool::get()
 {
-    auto *bubble = new CommonBubbleTips(MainWindow::mainWindow);
+    auto *bubble = new CommonBubbleTips(roomaccess::mainWindow());
     bubble->setAttribute(Qt::WA_DeleteOnClose);
     bubble->_setup();
     return bubble;

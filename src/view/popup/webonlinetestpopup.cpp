@@ -4,7 +4,7 @@
 #include "clientcontext.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <cefwebviewosr.h>
 
@@ -22,7 +22,7 @@ bool teacherSharesTheScreen()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher()
-           && MainWindow::mainWindow && MainWindow::mainWindow->isScreenShared();
+           && roomaccess::mainWindow() && roomaccess::isScreenShared();
 }
 
 } // namespace
@@ -98,7 +98,7 @@ void WebOnlineTestPopup::run()
 {
     if (m_webView)
         m_webView->setGeometry(rect());
-    if (MainWindow::mainWindow && MainWindow::mainWindow->isMinimized())
+    if (roomaccess::mainWindow() && roomaccess::isMinimized())
         return;
     show();
 }

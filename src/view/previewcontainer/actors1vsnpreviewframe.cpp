@@ -7,8 +7,9 @@
 #include "model/userstate.h"
 #include "utils/utility.h"
 #include "view/classboard/classboard.h"
+#include "view/common/roomaccess.h"
+#include "view/common/transparentlayer.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/floatpreviewcontrolbar.h"
 #include "view/previewframe/floatpreviewframe.h"
@@ -58,7 +59,7 @@ Actors1vsNPreviewFrame::Actors1vsNPreviewFrame(QWidget *parent)
 {
     previewControlBar = createPreviewControlBar();
     gatherControlBar = createPreviewControlBar();
-    floatControlBar = new FloatPreviewControlBar(MainWindow::mainWindow, nullptr);
+    floatControlBar = new FloatPreviewControlBar(roomaccess::mainWindow(), nullptr);
     floatControlBar->setup();
     floatControlBar->hide();
 }
@@ -267,8 +268,7 @@ PreviewFrame *Actors1vsNPreviewFrame::createActorPreviewFrame()
 FloatPreviewFrame *Actors1vsNPreviewFrame::createFloatPreviewFrame(QWidget *parent,
                                                                    QList<QWidget *> dropTargets)
 {
-    QWidget *overlay
-            = MainWindow::mainWindow ? MainWindow::mainWindow->transparentLayer() : nullptr;
+    QWidget *overlay = roomaccess::transparentLayer();
     auto *frame = new FloatPreviewFrame(overlay ? overlay : parent, std::move(dropTargets));
     connectFloatFrameSignals(frame);
     connect(frame,
@@ -376,7 +376,7 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToGather(const QString &
         return existing;
     }
 
-    FloatPreviewFrame *frame = createGatherPreviewFrame(MainWindow::mainWindow, {});
+    FloatPreviewFrame *frame = createGatherPreviewFrame(roomaccess::mainWindow(), {});
     UserState *state = stateOf(userId);
     // The gather scene has no hand to lower: the raised hand goes down.
     if (state)
@@ -389,7 +389,7 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToGather(const QString &
             &FloatPreviewFrame::signal_left,
             this,
             &Actors1vsNPreviewFrame::onLeftGatherPreviewFrame);
-    if (const QWidget *window = MainWindow::mainWindow) {
+    if (const QWidget *window = roomaccess::mainWindow()) {
         const QPoint centre = window->mapToGlobal(QPoint(0, 0))
                               + QPoint(window->width() / 2, window->height() / 2);
         frame->setGeometry(centre.x() - gatherSeatWidth / 2,
@@ -518,8 +518,7 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::createGatherPreviewFrame(QWidget *par
                                                                     QList<QWidget *> dropTargets)
 {
     // Gather seats lie in the main window's overlay, whoever asks.
-    QWidget *overlay
-            = MainWindow::mainWindow ? MainWindow::mainWindow->transparentLayer() : nullptr;
+    QWidget *overlay = roomaccess::transparentLayer();
     auto *frame = new FloatPreviewFrame(overlay ? overlay : parent, dropTargets);
     frame->setUsedByGather();
     frame->setBorder(0);

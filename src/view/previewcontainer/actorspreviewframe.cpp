@@ -14,8 +14,8 @@
 #include "utils/utility.h"
 #include "view/classboard/classboard.h"
 #include "view/classboard/teacherclassboard.h"
+#include "view/common/roomaccess.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
@@ -447,7 +447,7 @@ void ActorsPreviewFrame::onLeftPreviewFrame(PreviewFrame *seat)
 
 PreviewControlBar *ActorsPreviewFrame::createPreviewControlBar()
 {
-    auto *bar = new PreviewControlBar(MainWindow::mainWindow, nullptr);
+    auto *bar = new PreviewControlBar(roomaccess::mainWindow(), nullptr);
     bar->setup();
     bar->hide();
     return bar;

@@ -13,7 +13,7 @@
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
 #include "view/classboard/teacherclassboard.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/previewcontainer/actorssmall32classteacherbtnframe.h"
 #include "view/previewcontainer/layouttypeoperation.h"
 #include "view/previewcontainer/previewpageframe.h"
@@ -744,7 +744,8 @@ void ActorsSmall32ClassPreviewFrameFlexible::slot_changeLayoutClick()
         updateAllSeatsSize();
         return;
     }
-    popTipDialogWithKey(QStringLiteral("cannotChangeTo6SeatsLayout"), true, MainWindow::mainWindow);
+    popTipDialogWithKey(
+            QStringLiteral("cannotChangeTo6SeatsLayout"), true, roomaccess::mainWindow());
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::changeTo16SeatsLayout()

@@ -7,9 +7,9 @@
 #include "notificationcenter.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/floatexploreframe.h"
-#include "view/mainwindow.h"
 #include "view/previewcontainer/previewpagewidget.h"
 #include "view/previewcontainer/seatpaging.h"
 #include "view/previewcontainer/smallclassseats.h"
@@ -87,10 +87,10 @@ ActorsSmallClassPreviewFrameFlexible::ActorsSmallClassPreviewFrameFlexible(QWidg
     }
     m_pMainRowLayout->addStretch(1);
 
-    m_pPrePageWidget = new PreviewPageWidget(MainWindow::mainWindow);
+    m_pPrePageWidget = new PreviewPageWidget(roomaccess::mainWindow());
     m_pPrePageWidget->Init(true);
     m_pPrePageWidget->hide();
-    m_pNextPageWidget = new PreviewPageWidget(MainWindow::mainWindow);
+    m_pNextPageWidget = new PreviewPageWidget(roomaccess::mainWindow());
     m_pNextPageWidget->Init(false);
     m_pNextPageWidget->hide();
     connect(m_pPrePageWidget,
@@ -569,14 +569,15 @@ void ActorsSmallClassPreviewFrameFlexible::onChangeLayoutClick()
         && !popInquiryDlg(
                 UISettings::soleInstance()->getString(QStringLiteral("changelayouttip"), QString()),
                 QString(),
-                MainWindow::mainWindow))
+                roomaccess::mainWindow()))
         return;
     if (is5SeatsLayout() || getUpPlatformStudentNum(true) < kMostOnStagePerRow) {
         changeSeatlayout(true);
         updateAllSeatsSize();
         return;
     }
-    popTipDialogWithKey(QStringLiteral("cannotChangeTo6SeatsLayout"), true, MainWindow::mainWindow);
+    popTipDialogWithKey(
+            QStringLiteral("cannotChangeTo6SeatsLayout"), true, roomaccess::mainWindow());
 }
 
 void ActorsSmallClassPreviewFrameFlexible::changeSeatlayout(bool toggle)

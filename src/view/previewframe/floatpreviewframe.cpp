@@ -10,9 +10,9 @@
 #include "utils/mac/machelper.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/ninepatch.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 #include "view/previewcontainer/actorssmall32classpreviewframeflexible.h"
 #include "view/previewcontainer/actorssmallclasspreviewframeflexible.h"
 #include "view/previewcontainer/actorssmallclasspreviewframestudentflexible.h"
@@ -117,11 +117,8 @@ FloatPreviewFrame::FloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTarge
     setAttribute(Qt::WA_TranslucentBackground);
     const User *self = appcontext::currentUser();
     m_teacher = self && self->isTeacher();
-    if (MainWindow::mainWindow)
-        connect(MainWindow::mainWindow,
-                &MainWindow::signal_windowStateChanged,
-                this,
-                &FloatPreviewFrame::windowStateChanged);
+    roomaccess::onWindowStateChanged(this,
+                                     [this](Qt::WindowStates state) { windowStateChanged(state); });
 }
 
 FloatPreviewFrame::~FloatPreviewFrame()
@@ -147,8 +144,8 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     const bool lowMac = machelper::isLowMacSystemVer();
     if (!(m_gather && lowMac))
         SetTrackVisible(true, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    if (MainWindow::minimized()) {
-        MainWindow::mainWindow->restore();
+    if (roomaccess::isMinimized()) {
+        roomaccess::restoreMainWindow();
         refreshSmallClassSeats();
     }
 
@@ -451,7 +448,7 @@ bool FloatPreviewFrame::nativeEvent(const QByteArray &eventType, void *message, 
 
 void FloatPreviewFrame::setVisible(bool visible)
 {
-    if (visible && MainWindow::minimized())
+    if (visible && roomaccess::isMinimized())
         return;
     FrameBase::setVisible(visible);
     if (m_videoFrame)

@@ -1,6 +1,6 @@
 #include "view/previewframe/lianmaipreviewframe.h"
 
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/previewframe/lianmaipreviewcontrolbar.h"
 #include "view/previewframe/videoholder.h"
 
@@ -29,8 +29,7 @@ void LianMaiPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     if (!m_controlBar) {
         // Handed back to the main window when the seat goes, so the main
         // window is its owner where there is one.
-        QWidget *owner
-                = MainWindow::mainWindow ? static_cast<QWidget *>(MainWindow::mainWindow) : this;
+        QWidget *owner = roomaccess::mainWindow() ? roomaccess::mainWindow() : this;
         m_controlBar = new LianMaiPreviewControlBar(owner);
         m_controlBar->setup();
     }

@@ -19,8 +19,8 @@
 #include "utils/booltext.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/previewframe/previewcontrolbardropdownmenu.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/seatcontrol.h"
@@ -539,7 +539,7 @@ void PreviewControlBar::toggleMic()
     if (!appcontext::context()->newScreenshareFlag && !muting && screenSharing()
         && computerSoundShared() && !self) {
         popTipDialogWithKey(
-                QStringLiteral("ShareScreenMuteTipsText"), true, MainWindow::mainWindow);
+                QStringLiteral("ShareScreenMuteTipsText"), true, roomaccess::mainWindow());
         return;
     }
     if (appcontext::appMode() == AppModeSmallClass
@@ -569,7 +569,7 @@ void PreviewControlBar::authorizeOperation()
             QString tip = previewControlBarText(QStringLiteral("authMaxNumberTipSingle"));
             if (tip.isEmpty())
                 tip = QStringLiteral("error:%1");
-            popTipDialog(tip.arg(max), true, MainWindow::mainWindow);
+            popTipDialog(tip.arg(max), true, roomaccess::mainWindow());
             return;
         }
     }

@@ -8,7 +8,7 @@
 #include "model/user.h"
 #include "model/userstate.h"
 #include "utils/viewutility/uihelper.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframehandupframe.h"
 #include "view/previewframe/previewseatstatusframe.h"
@@ -89,8 +89,8 @@ PreviewFrame::~PreviewFrame()
     // The containers share one hover control bar between their seats: it
     // outlives the seat it lies on.
     if (QFrame *bar = heldControlBar()) {
-        if (MainWindow::mainWindow) {
-            bar->setParent(MainWindow::mainWindow);
+        if (roomaccess::mainWindow()) {
+            bar->setParent(roomaccess::mainWindow());
             bar->hide();
         }
     }

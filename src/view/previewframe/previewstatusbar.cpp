@@ -11,8 +11,8 @@
 #include "notificationcenter.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classreward/classreward.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/popup/micstatuspopupview.h"
 #include "view/previewframe/videoholder.h"
 
@@ -511,7 +511,7 @@ void PreviewStatusBar::showMicStatusHint()
 {
     if (m_micStatusPopup)
         return;
-    m_micStatusPopup = new MicStatusPopupView(MainWindow::mainWindow);
+    m_micStatusPopup = new MicStatusPopupView(roomaccess::mainWindow());
     m_micStatusPopup->setup();
     m_micStatusPopup->setStatus(m_micStatus);
     m_micStatusPopup->show(m_volumeIcon);

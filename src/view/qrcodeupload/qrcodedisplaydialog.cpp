@@ -6,7 +6,7 @@
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <cefwebviewosr.h>
 
@@ -116,7 +116,7 @@ void QRCodeDisplayDialog::slot_onRequestCenterWindow(const QString &where)
 {
     qCInfo(lcQrCodeUpload).noquote() << "QRCodeDisplayDialog::slot_onRequestCenterWindow:" << where;
     if (where == QLatin1String("screen")) {
-        UiHelper::centerWindow(this, MainWindow::mainWindow);
+        UiHelper::centerWindow(this, roomaccess::mainWindow());
         return;
     }
     if (where != QLatin1String("content"))

@@ -10,8 +10,8 @@
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_streams_p.h"
 #include "view/common/framebase.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/popup/changemediaplayerpopupview.h"
 #include "view/watermask/watermarkframe.h"
 
@@ -138,11 +138,8 @@ void Replayer::setupMaskFrame()
     // The overlay covers the replayer: the pointer moves over it, not over
     // the replayer beneath.
     m_maskFrame->installEventFilter(this);
-    if (MainWindow::mainWindow)
-        connect(MainWindow::mainWindow,
-                &MainWindow::signal_windowStateChanged,
-                this,
-                &Replayer::windowStateChanged);
+    roomaccess::onWindowStateChanged(this,
+                                     [this](Qt::WindowStates state) { windowStateChanged(state); });
 
     auto *maskLayout = new QVBoxLayout(m_maskFrame);
     maskLayout->setContentsMargins(0, 0, 0, 0);

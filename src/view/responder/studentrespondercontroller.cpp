@@ -9,9 +9,9 @@
 #include "model/user.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/json.h"
+#include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 
 #include <QLoggingCategory>
 
@@ -52,7 +52,7 @@ void StudentResponderController::processResponderCmd(const QString &command)
         m_currentResponderId = id;
         m_answerTimeOut = json.getString(QStringLiteral("timeout")).toInt();
         // A minimised student keeps the race but sees nothing of it.
-        if (!MainWindow::minimized()) {
+        if (!roomaccess::isMinimized()) {
             m_view->showView();
             m_view->setCloseTimeOut(m_answerTimeOut);
         }

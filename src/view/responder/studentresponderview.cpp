@@ -1,6 +1,6 @@
 #include "studentresponderview.h"
 
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QPushButton>
 #include <QTimerEvent>
@@ -33,7 +33,7 @@ StudentResponderView::StudentResponderView(QWidget *parent)
 void StudentResponderView::setupView()
 {
     if (!m_parentWidget)
-        m_parentWidget = MainWindow::mainWindow;
+        m_parentWidget = roomaccess::mainWindow();
     setAttribute(Qt::WA_DeleteOnClose);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Inside the room's window, above its content, rather than a translucent

@@ -14,10 +14,10 @@
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 #include "view/scribbleviews/scribblebutton.h"
 #include "view/scribbleviews/scribblepopframe.h"
 
@@ -50,8 +50,8 @@ int mainScreenHeight()
 {
     if (g_screenHeightForTesting > 0)
         return g_screenHeightForTesting;
-    const QScreen *screen = MainWindow::mainWindow ? MainWindow::mainWindow->screen()
-                                                   : QGuiApplication::primaryScreen();
+    const QScreen *screen = roomaccess::mainWindow() ? roomaccess::mainWindow()->screen()
+                                                     : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : kSmallScreenHeight;
 }
 

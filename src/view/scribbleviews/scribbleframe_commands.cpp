@@ -22,9 +22,9 @@
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 #include "view/scribbleviews/scribblebutton.h"
 #include "view/scribbleviews/scribblepopframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
@@ -704,7 +704,7 @@ void ScribbleFrame::onInsertImage()
                                         ? remembered
                                         : StandardPath::getDesktop();
     const QString path = QFileDialog::getOpenFileName(
-            MainWindow::mainWindow,
+            roomaccess::mainWindow(),
             UISettings::soleInstance()->getString(QStringLiteral("openImage")),
             startFolder,
             QStringLiteral("Images (*.png *.jpg *.jpeg)"));

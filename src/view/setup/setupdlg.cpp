@@ -8,8 +8,8 @@
 #include "model/user.h"
 #include "setup/qssloader.h"
 #include "utils/viewutility/uihelper.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/setup/audiotestview.h"
 #include "view/setup/commview.h"
 #include "view/setup/dragbase.h"
@@ -172,8 +172,8 @@ void SetupDlg::addBtnVideo(QWidget *left, QStackedWidget *stack)
 
 int SetupDlg::exec()
 {
-    MainWindow *mainWindow = MainWindow::mainWindow;
-    if (!mainWindow || mainWindow->shownDialog()) {
+    QWidget *mainWindow = roomaccess::mainWindow();
+    if (!mainWindow || roomaccess::shownDialog()) {
         qCInfo(lcSetupDlg) << "SetupDlg::exec: not shown, another dialog is up or no main window";
         return 0;
     }
@@ -182,11 +182,11 @@ int SetupDlg::exec()
         devices->refreshDevices();
     StreamContext::stopDeviceTest();
 
-    mainWindow->onDialogShown(this);
+    roomaccess::onDialogShown(this);
     const int result = DialogBase::exec();
-    if (!MainWindow::mainWindow)
+    if (!roomaccess::mainWindow())
         return result;
-    MainWindow::mainWindow->onDialogShown(nullptr);
+    roomaccess::onDialogShown(nullptr);
 
     StreamContext::stopDeviceTest();
     // The controller may have gone with a class left meanwhile.
@@ -206,7 +206,7 @@ void SetupDlg::showEvent(QShowEvent *event)
 {
     DialogBase::showEvent(event);
     loadQss();
-    UiHelper::centerWindow(this, MainWindow::mainWindow);
+    UiHelper::centerWindow(this, roomaccess::mainWindow());
     emit signal_updateUI();
 }
 

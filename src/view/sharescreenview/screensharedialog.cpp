@@ -3,8 +3,8 @@
 #include "controller/viewlayercontroller.h"
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/sharescreenview/screensharethumbnaibutton.h"
 
 #include <QCheckBox>
@@ -319,17 +319,17 @@ ScreenshareThumbnaiButton *ScreenshareDialog::createThumbnailButton(QWidget *par
 
 int ScreenshareDialog::exec()
 {
-    QPointer<MainWindow> mainWindow = MainWindow::mainWindow;
+    QPointer<QWidget> mainWindow = roomaccess::mainWindow();
     if (!mainWindow) {
         qCWarning(lcScreenshareDialog) << "ScreenshareDialog::exec: no main window";
         return 0;
     }
-    if (mainWindow->shownDialog()) {
+    if (roomaccess::shownDialog()) {
         qCWarning(lcScreenshareDialog) << "ScreenshareDialog::exec: the main window shows"
-                                       << mainWindow->shownDialog()->objectName();
+                                       << roomaccess::shownDialog()->objectName();
         return 0;
     }
-    mainWindow->onDialogShown(this);
+    roomaccess::onDialogShown(this);
     int result = 0;
     if (mWindowMode) {
         UiHelper::centerWindow(this, mainWindow);
@@ -339,7 +339,7 @@ int ScreenshareDialog::exec()
         result = this->result();
     }
     if (mainWindow)
-        mainWindow->onDialogShown(nullptr);
+        roomaccess::onDialogShown(nullptr);
     return result;
 }
 

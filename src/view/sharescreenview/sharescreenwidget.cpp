@@ -2,8 +2,8 @@
 
 #include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 #include "view/sharescreenview/screensharecontrols.h"
 #include "view/sharescreenview/sharescreenbutton.h"
 
@@ -175,12 +175,12 @@ void ShareScreenWidget::showFullScreen()
     if (m_fullScreen)
         return;
     const QScreen *screen = this->screen();
-    if (!screen || !MainWindow::mainWindow)
+    if (!screen || !roomaccess::mainWindow())
         return;
     m_normalGeometry = geometry();
     QRect full = screen->geometry();
     // Above the main window's top, where the class room keeps its bar.
-    full.setBottom(full.bottom() - MainWindow::mainWindow->mapToGlobal(QPoint(0, 0)).y());
+    full.setBottom(full.bottom() - roomaccess::mainWindow()->mapToGlobal(QPoint(0, 0)).y());
     setGeometry(full);
     m_fullScreen = true;
 }

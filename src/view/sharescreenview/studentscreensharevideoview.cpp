@@ -5,7 +5,7 @@
 #include "model/user.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/previewframe/videoholder.h"
 #include "view/sharescreenview/seatrenderframe.h"
 
@@ -34,12 +34,8 @@ StudentScreenShareVideoView::StudentScreenShareVideoView(QWidget *parent)
             &NotificationCenter::signal_rewardToTargets,
             this,
             &StudentScreenShareVideoView::slot_rewardToTargets);
-    if (MainWindow::mainWindow)
-        connect(MainWindow::mainWindow,
-                &MainWindow::signal_windowStateChanged,
-                this,
-                &StudentScreenShareVideoView::slot_mainWindowStateChanged);
-    else
+    if (!roomaccess::onWindowStateChanged(
+                this, [this](Qt::WindowStates state) { slot_mainWindowStateChanged(state); }))
         qCWarning(lcShareStrip) << "No mainWindow";
 }
 

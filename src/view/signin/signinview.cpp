@@ -8,7 +8,6 @@
 #include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 
 #include <cefwebviewosr.h>
 

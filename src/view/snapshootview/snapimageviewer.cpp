@@ -10,9 +10,9 @@
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
-#include "view/mainwindow.h"
 #include "view/snapshootview/snaputility.h"
 
 #include <QCryptographicHash>
@@ -44,7 +44,7 @@ const char kLoadingMovie[] = ":/gif/images/loading_pic_large.gif";
 
 bool isScreenShared()
 {
-    return MainWindow::mainWindow && MainWindow::mainWindow->isScreenShared();
+    return roomaccess::mainWindow() && roomaccess::isScreenShared();
 }
 
 // A chat message names the picture: only web addresses are fetched or handed
@@ -139,7 +139,7 @@ void SnapImageViewer::setupview()
     overlay->setCurrentIndex(toolBarIndex);
 
     createLoadingFrame();
-    UiHelper::centerWindow(this, MainWindow::mainWindow);
+    UiHelper::centerWindow(this, roomaccess::mainWindow());
 }
 
 QWidget *SnapImageViewer::createToolBar(QWidget *parent)
@@ -457,7 +457,7 @@ void SnapImageViewer::slot_insertImageToWhiteBoard()
 
 void SnapImageViewer::showTipDialogWithKey(const QString &key, bool modal)
 {
-    if (!MainWindow::mainWindow || !MainWindow::mainWindow->shownDialog()) {
+    if (!roomaccess::mainWindow() || !roomaccess::shownDialog()) {
         popTipDialogWithKey(key, modal, this);
         return;
     }
@@ -468,7 +468,7 @@ void SnapImageViewer::showTipDialogWithKey(const QString &key, bool modal)
 
 void SnapImageViewer::showTipDialog(const QString &text, bool modal)
 {
-    if (!MainWindow::mainWindow || !MainWindow::mainWindow->shownDialog()) {
+    if (!roomaccess::mainWindow() || !roomaccess::shownDialog()) {
         popTipDialog(text, modal, this);
         return;
     }

@@ -8,7 +8,7 @@
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 #include "view/maskframe/snapmaskframe.h"
 #include "view/snapshootview/snaputility.h"
 
@@ -222,9 +222,9 @@ void TakeSnapshootView::hideEvent(QHideEvent *event)
         });
         return;
     }
-    MainWindow *window = MainWindow::mainWindow;
+    QWidget *window = roomaccess::mainWindow();
     if (window && window->isMinimized())
-        window->restore();
+        roomaccess::restoreMainWindow();
 }
 
 bool TakeSnapshootView::isWhiteboardSource() const
