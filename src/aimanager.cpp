@@ -4,10 +4,10 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "utils/eventwait.h"
 #include "utils/json.h"
 #include "utils/utility.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,14 +69,15 @@ QString requestBody(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson());
 }
 
-// Waits in a local event loop for the reply and reads its body as UTF-8 up to
-// the first NUL byte. The reply goes with its manager.
+// Waits, at most the transfer bound, for the reply and reads its body as
+// UTF-8 up to the first NUL byte. The reply goes with its manager.
 QString waitForReplyText(QNetworkReply *reply)
 {
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    if (!reply->isFinished()
+        && !eventwait::until(reply, &QNetworkReply::finished, kTransferTimeoutMs)) {
+        qCWarning(lcAiManager).noquote() << "aiManager request unanswered:" << reply->url().path();
+        reply->abort();
+    }
     if (reply->error() != QNetworkReply::NoError)
         qCWarning(lcAiManager).noquote()
                 << "aiManager request failed:" << reply->url().path() << reply->errorString();

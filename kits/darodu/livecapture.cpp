@@ -784,7 +784,9 @@ private:
         }
         if (!m_screenTimer) {
             m_screenTimer = std::make_unique<QTimer>();
-            QObject::connect(m_screenTimer.get(), &QTimer::timeout, [this] { grabScreen(); });
+            QObject::connect(m_screenTimer.get(), &QTimer::timeout, m_screenTimer.get(), [this] {
+                grabScreen();
+            });
         }
         const int intervalMs = 1000 / qMax(1, m_screenFps);
         if (!m_screenTimer->isActive() || m_screenTimer->interval() != intervalMs)

@@ -752,7 +752,7 @@ void startScreenShare()
         share.feed = std::make_shared<MediaCore::PictureFeed>();
     if (!share.timer && QCoreApplication::instance()) {
         share.timer = new QTimer(QCoreApplication::instance());
-        QObject::connect(share.timer, &QTimer::timeout, [] {
+        QObject::connect(share.timer, &QTimer::timeout, share.timer, [] {
             const ScreenShare &running = room().screen;
             if (running.publishing)
                 running.feed->push(grabScreen(running));

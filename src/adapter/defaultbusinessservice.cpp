@@ -4,10 +4,10 @@
 #include "adapter/asyncnetworkcallback.h"
 #include "clientcontext.h"
 #include "controller/hosturlcenter.h"
+#include "utils/eventwait.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QLoggingCategory>
@@ -31,9 +31,6 @@ namespace {
 const int kRequestGetTimeoutSeconds = 20;
 // A time-out of 0 or below.
 const int kLongestWaitSeconds = 1000;
-// How often a wait looks whether the application is exiting: a termination
-// signal sets the state without waking the event loop.
-const int kExitPollMs = 100;
 const int kGetWithHostPauseMs = 1000;
 
 // The signing key of the four known environments: an installation setting
@@ -294,21 +291,9 @@ bool DefaultBusinessService::waitReplyUntilTimeOut(QNetworkReply *reply, int sec
             releaseWatch(manager);
     });
 
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setTimerType(Qt::PreciseTimer);
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QTimer exitPoll;
-    connect(&exitPoll, &QTimer::timeout, &loop, [&loop] {
-        if (isExitingApp())
-            loop.quit();
-    });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
-    deadline.start(scaledMs((seconds > 0 ? seconds : kLongestWaitSeconds) * 1000));
-    exitPoll.start(kExitPollMs);
-    loop.exec();
+    eventwait::until(reply,
+                     &QNetworkReply::finished,
+                     scaledMs((seconds > 0 ? seconds : kLongestWaitSeconds) * 1000));
 
     if (!alive)
         return true;

@@ -11,11 +11,11 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "utils/eventwait.h"
 #include "utils/templatefill.h"
 #include "utils/utility.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
-#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -202,9 +202,7 @@ void DefaultImSession::leave()
 
 void DefaultImSession::drainEvents()
 {
-    QEventLoop loop;
-    QTimer::singleShot(qRound(kLeaveDrainMs * m_timeScale), &loop, &QEventLoop::quit);
-    loop.exec();
+    eventwait::runFor(qRound(kLeaveDrainMs * m_timeScale), eventwait::AtExit::GoOn);
 }
 
 void DefaultImSession::startSession()

@@ -14,13 +14,13 @@ class WhiteBoardPanel;
 
 /*
  * What code outside the rooms asks of the class room: the main window as the
- * parent and position reference of its windows, the board's parts and the
- * room's state. Each answer is safe before the room is made and after it
- * goes: a part reads null, a state false. While a class room is leaving (the
- * views centre detached) the board's parts read null too. Callers include
- * this header instead of the main window's, the views centre's or a
- * board's, so that a window or a service does not depend on the whole room.
- * GUI thread only.
+ * parent and position reference of its windows, its state, and the class
+ * room page's and board's parts. Each answer is safe before the room is made
+ * and after it goes: a part reads null, a state false. From the moment the
+ * class room page starts to leave its class, its parts read null too.
+ * Callers include this header instead of the main window's, the class room
+ * page's or a board's, so that a window or a service does not depend on the
+ * whole room. GUI thread only.
  */
 namespace roomaccess {
 
