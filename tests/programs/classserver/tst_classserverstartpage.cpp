@@ -308,6 +308,7 @@ void tst_ClassServerStartPage::offlineCoursewareGoesIntoTheOfflineStore()
              m_server.baseUrl() + "/media/offline-shapes.zip");
 
     QTRY_COMPARE_WITH_TIMEOUT(unpacked.size() + failed.size(), 1, 60000);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(2).toString()));
     QCOMPARE(unpacked.first().first().toString(), QString("Shapes (offline lesson)"));
     QVERIFY(TestEnvironment::readFile(store->getPath()
                                       + "/localserver/static/offline-shapes/index.html")
