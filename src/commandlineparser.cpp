@@ -1,7 +1,9 @@
 #include "commandlineparser.h"
 
 #include "clientcontext.h"
+#include "model/classentry.h"
 #include "utils/credentialmask.h"
+#include "utils/json.h"
 #include "utils/utility.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/dialogbase.h"
@@ -117,6 +119,13 @@ public:
     bool setClass(const QString &record) override
     {
         m_context.setCurrentClass(record);
+        // The class is entered straight from the link: its same-city mark
+        // is taken here, as the start page's join takes it.
+        if (m_context.currentClass)
+            m_context.currentClass->markSameCity(
+                    Json::getValueInt(QJsonDocument::fromJson(record.toUtf8())
+                                              .object()
+                                              .value(QLatin1String("supervisor_reason"))));
         return m_context.currentClass;
     }
 

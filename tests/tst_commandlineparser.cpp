@@ -81,6 +81,8 @@ private Q_SLOTS:
     void appAndSignature_data();
     void appAndSignature();
     void encodedUserAndClass();
+    void sameCityClassByTheLink_data();
+    void sameCityClassByTheLink();
     void singleQuotedUser_data();
     void singleQuotedUser();
     void failingUserKeepsWhatCameBefore();
@@ -299,6 +301,37 @@ void tst_CommandLineParser::encodedUserAndClass()
     QVERIFY(m_context->currentClass);
     QCOMPARE(m_context->currentClass->id, QStringLiteral("c1"));
     QVERIFY(m_context->isCompleted());
+}
+
+void tst_CommandLineParser::sameCityClassByTheLink_data()
+{
+    // The server's status (0 waiting, 1 under way, 2 finished) and the class
+    // list's mark, as the class server's launch link carries them.
+    QTest::addColumn<int>("serverStatus");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<bool>("sameCity");
+    QTest::newRow("waiting") << 0 << R"(,"supervisor_reason":99)" << true;
+    QTest::newRow("under way") << 1 << R"(,"supervisor_reason":99)" << true;
+    QTest::newRow("finished") << 2 << R"(,"supervisor_reason":99)" << false;
+    QTest::newRow("another reason") << 1 << R"(,"supervisor_reason":7)" << false;
+    QTest::newRow("no mark") << 1 << QString() << false;
+}
+
+// Entered straight from the link, the class is not joined through the start
+// page, where the mark is read otherwise.
+void tst_CommandLineParser::sameCityClassByTheLink()
+{
+    QFETCH(int, serverStatus);
+    QFETCH(QString, mark);
+    const QString record
+            = QStringLiteral(R"({"id":"c1","category":"largeGroupClass","status":%1%2})")
+                      .arg(serverStatus)
+                      .arg(mark);
+    const QString url = QStringLiteral("classdesk://join?version=1&encodedata=1&user=%1&class=%2")
+                                .arg(encodedRecord(kUser), encodedRecord(record));
+    QVERIFY(CommandLineParser().parseInfoFromUrl(url));
+    QVERIFY(m_context->currentClass);
+    QTEST(m_context->currentClass->sameCity, "sameCity");
 }
 
 void tst_CommandLineParser::singleQuotedUser_data()

@@ -137,6 +137,12 @@ bool BrokerHost::tellPhoneUpload(const QString &roomId, const QString &notice)
     return m_relay && m_relay->push(roomId, QStringLiteral("qrcode"), QString(), notice);
 }
 
+bool BrokerHost::tellRedPacketGame(const QString &roomId, const QString &message)
+{
+    return m_relay
+           && m_relay->push(roomId, QStringLiteral("push"), QStringLiteral("redEnvelope"), message);
+}
+
 void BrokerHost::whenTokensKnown(std::function<void(bool)> done)
 {
     m_logins->whenKnown(std::move(done));

@@ -45,6 +45,10 @@ public:
     // client's JSON of provider, userid, url and roomid); true once the
     // broker has it. Any thread but the relay's.
     bool tellPhoneUpload(const QString &roomId, const QString &notice);
+    // Tells the class a red-packet game's message (the in-class message's
+    // JSON, in the name of the class's teacher); true once the broker has it.
+    // Any thread but the relay's.
+    bool tellRedPacketGame(const QString &roomId, const QString &message);
 
     // "http://127.0.0.1:<port>/", as the channel and the media kit name it.
     QString address() const;

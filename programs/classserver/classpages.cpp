@@ -46,6 +46,10 @@ button.secondary:hover { background: #f0f4ff; }
 #classes li { display: flex; align-items: center; gap: 8px; padding: 12px 0; border-top: 1px solid #eef0f5; }
 #classes li .title { flex: 1; color: #1f2d50; }
 #classes li .when { color: #777; font-size: 13px; }
+h2 { margin: 24px 0 8px; font-size: 16px; color: #1f2d50; }
+#packages { list-style: none; padding: 0; margin: 0; }
+#packages li { display: flex; align-items: center; gap: 8px; padding: 8px 0; }
+#packages li .title { flex: 1; color: #1f2d50; }
 </style></head>
 <body>
 <main>
@@ -61,6 +65,8 @@ button.secondary:hover { background: #f0f4ff; }
 <ul id="classes"></ul>
 <button id="workbench" class="secondary" type="button" data-text="workbench" hidden>Workbench</button>
 <button id="devicetest" class="secondary" type="button" data-text="deviceTest" hidden>Test devices</button>
+<section id="offline" hidden><h2 data-text="offline">Offline courseware</h2>
+<ul id="packages"></ul><p id="offlineState" role="status"></p></section>
 </main>
 <script>
 (function () {
@@ -73,11 +79,15 @@ button.secondary:hover { background: #f0f4ff; }
   var texts = {
     en: { login: 'Log-in', password: 'Password', logIn: 'Log in', workbench: 'Workbench',
           enter: 'Enter', details: 'Details', signedIn: 'Signed in as ', switchUser: 'Change user',
-          deviceTest: 'Test devices' },
+          deviceTest: 'Test devices', offline: 'Offline courseware', download: 'Download',
+          downloading: 'Downloading ', ready: ' is ready offline.', failed: ' was not downloaded: ' },
     ch: { login: '\u767b\u5f55\u540d', password: '\u5bc6\u7801', logIn: '\u767b\u5f55',
           workbench: '\u5de5\u4f5c\u53f0', enter: '\u8fdb\u5165\u6559\u5ba4',
           details: '\u8be6\u60c5', signedIn: '\u5df2\u767b\u5f55\uff1a',
-          switchUser: '\u5207\u6362\u7528\u6237', deviceTest: '\u8bbe\u5907\u68c0\u6d4b' }
+          switchUser: '\u5207\u6362\u7528\u6237', deviceTest: '\u8bbe\u5907\u68c0\u6d4b',
+          offline: '\u79bb\u7ebf\u8bfe\u4ef6', download: '\u4e0b\u8f7d',
+          downloading: '\u6b63\u5728\u4e0b\u8f7d ', ready: ' \u5df2\u53ef\u79bb\u7ebf\u4f7f\u7528\u3002',
+          failed: ' \u4e0b\u8f7d\u5931\u8d25\uff1a' }
   };
   var language = adapter() && adapter().getCurrentLanguage ? adapter().getCurrentLanguage() : '';
   var text = texts[language] || texts.en;
@@ -160,11 +170,49 @@ button.secondary:hover { background: #f0f4ff; }
     }).catch(function (error) { message.textContent = String(error); });
   });
   function loadClasses() {
+    loadPackages();
     return call('GET', '/page/classes').then(function (classes) {
       if (classes.status === 'ok') showClasses(classes.data);
       else message.textContent = classes.message;
     });
   }
+  // The offline courseware: the server's packages, each downloaded by the
+  // client into its offline store, which tells the page how it goes.
+  var packages = document.getElementById('packages');
+  var offlineState = document.getElementById('offlineState');
+  function loadPackages() {
+    call('GET', '/page/offline').then(function (answer) {
+      packages.textContent = '';
+      if (answer.status !== 'ok' || !adapter()) return;
+      answer.data.forEach(function (record) {
+        var item = document.createElement('li');
+        var title = document.createElement('span');
+        title.className = 'title';
+        title.textContent = record.name;
+        var button = document.createElement('button');
+        button.type = 'button';
+        button.className = 'secondary';
+        button.textContent = text.download;
+        button.addEventListener('click', function () {
+          client('beginDownLoadCourseware', encodeURIComponent(JSON.stringify(record)));
+        });
+        item.appendChild(title);
+        item.appendChild(button);
+        packages.appendChild(item);
+      });
+      document.getElementById('offline').hidden = !answer.data.length;
+    }).catch(function (error) { offlineState.textContent = String(error); });
+  }
+  window.coursewareFileDownLoadBegin = function (name) {
+    offlineState.textContent = text.downloading + name;
+  };
+  window.coursewareFileDownloadProgess = function (name, speed, percent) {
+    offlineState.textContent = text.downloading + name + ' ' + percent + '%';
+  };
+  window.coursewareUnZipfileSuc = function (name) { offlineState.textContent = name + text.ready; };
+  window.coursewareFileDownLoadFail = window.coursewareUnZipfileFail = function (name, code, error) {
+    offlineState.textContent = name + text.failed + (error || code);
+  };
   var form = document.getElementById('login');
   var signedIn = document.getElementById('signedIn');
   // Signed in: the daily device test is offered, and a button for it.
@@ -180,6 +228,7 @@ button.secondary:hover { background: #f0f4ff; }
     list.textContent = '';
     document.getElementById('workbench').hidden = true;
     document.getElementById('devicetest').hidden = true;
+    document.getElementById('offline').hidden = true;
     signedIn.hidden = true;
     form.hidden = false;
     document.getElementById('name').focus();
@@ -993,6 +1042,89 @@ const char kStudentRedPacketScript[] = R"JS(
   }, 100);
 )JS";
 
+// What both pages of the red-packet game share: the client's page object,
+// its callbacks on a copy of the frozen bridge object, and the game's calls
+// to the server, which tells the class.
+const char kGameCommonScript[] = R"JS(
+  var sdk = function () { return window.NBRDocJSSDK; };
+  var callbacks = window.webAdapter = Object.assign({}, window.webAdapter);
+  callbacks.connect = function (on) { if (!on) message.textContent = 'The class connection is lost.'; };
+  callbacks.StopRedPacket = function () { over(); };
+  function asked(name) {
+    try { return JSON.parse((sdk() && sdk()[name] && sdk()[name]()) || '{}'); }
+    catch (error) { showError(error); return {}; }
+  }
+  function post(path, fields, bearer) {
+    return fetch(path, { method: 'POST', body: new URLSearchParams(fields),
+                         headers: { Authorization: 'Bearer ' + bearer } })
+      .then(function (reply) { return reply.json(); })
+      .then(function (answer) {
+        if (answer.status !== 'ok') throw new Error(answer.message);
+        return answer.data;
+      });
+  }
+  function over() { message.textContent = 'The red packet game is over.'; }
+)JS";
+
+// The teacher's game: diamonds shared out among the online students, who
+// opened what, and the game ended; the window shows it again while it runs.
+const char kTeacherGameBody[] = R"HTML(
+<label>Diamonds <input id="diamonds" type="number" min="1" max="1000" value="10"></label>
+<label>Split <select id="split"><option value="avg">Evenly</option>
+<option value="random">At random</option></select></label>
+<p id="actions"></p><ol id="opened"></ol>
+)HTML";
+const char kTeacherGameScript[] = R"JS(%GAME%
+  var info = asked('getClassInfo');
+  var interactionId = Number(info.interactionId) || 0;
+  var opened = document.getElementById('opened');
+  var actions = document.getElementById('actions');
+  if (query.get('step') === '2')
+    message.textContent = 'A game is under way (' + (Number(query.get('time')) || 0) + ' s).';
+  callbacks.SendStudentScore = function (award) {
+    opened.appendChild(element('li', String(award.studentName) + ': ' + String(award.score)));
+  };
+  actions.appendChild(button('Hand out', function () {
+    opened.textContent = '';
+    post('/redpacket/start', {
+      lessonId: String(info.lessonId || ''), diamonds: document.getElementById('diamonds').value,
+      split: document.getElementById('split').value, students: (info.studentList || []).join(',')
+    }, info.token || '').then(function (game) {
+      interactionId = game.interactionId;
+      message.textContent = 'Handed out to ' + (info.studentList || []).length + ' students.';
+    }).catch(showError);
+  }));
+  actions.appendChild(button('Finish', function () {
+    if (!interactionId) return;
+    post('/redpacket/stop', { lessonId: String(info.lessonId || ''), interactionId: interactionId },
+         info.token || '').then(over).catch(showError);
+    interactionId = 0;
+  }));
+  actions.appendChild(button('Close', function () { sdk().CloseWindow(); }));
+)JS";
+
+// A student's packet: the share the teacher's start gave, opened once.
+const char kStudentGameBody[] = R"HTML(<p id="packet" class="title"></p><p id="actions"></p>)HTML";
+const char kStudentGameScript[] = R"JS(%GAME%
+  var game = asked('StartRedPacket');
+  var packet = document.getElementById('packet');
+  var actions = document.getElementById('actions');
+  if (!Number(game.interactionId)) {
+    message.textContent = 'No red packet now.';
+  } else {
+    packet.textContent = 'A red packet from your teacher!';
+    var open = button('Open my red packet', function () {
+      open.disabled = true;
+      post('/redpacket/open', { lessonId: String(game.lessonId || ''),
+                                interactionId: game.interactionId }, token())
+        .then(function (share) { packet.textContent = share.score + ' diamonds!'; })
+        .catch(showError);
+    });
+    actions.appendChild(open);
+  }
+  actions.appendChild(button('Close', function () { sdk().CloseWindow(); }));
+)JS";
+
 // The invitation to a running class: its title and command, copied for
 // the students through the client.
 const char kShareBody[] = R"HTML(<p>Command <span id="command" class="title"></span></p>
@@ -1433,6 +1565,16 @@ const InClassPage kInClassPages[] = {
         {"/pages/signin", false, "Sign-in", kSignInBody, kSignInScript},
         {"/pages/qrcode", false, "Photo from a phone", kQrCodeBody, kQrCodeScript},
         {"/pages/phoneupload", false, "Photo from a phone", kPhoneUploadBody, kPhoneUploadScript},
+        {"/redpacket/view/krfRedPacket.html",
+         false,
+         "Red packet game",
+         kTeacherGameBody,
+         kTeacherGameScript},
+        {"/redpacket/view/krfInteraction.html",
+         false,
+         "Red packet game",
+         kStudentGameBody,
+         kStudentGameScript},
 };
 
 QByteArray filled(const char *page, const char *title)
@@ -1450,6 +1592,7 @@ QByteArray inClassPage(const InClassPage &page)
     text.replace("%COMMON%", kCommonScript);
     text.replace("%SCRIPT%", page.script);
     text.replace("%EXERCISE%", kExerciseCommonScript);
+    text.replace("%GAME%", kGameCommonScript);
     return text;
 }
 

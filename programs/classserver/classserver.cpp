@@ -367,6 +367,7 @@ void ClassServer::routeAll()
     on("/pc/student/auth", &ClassServer::demonstrationLogin, m_passwordWorkers);
     on("/page/login", &ClassServer::pageLogin, m_passwordWorkers);
     on("/page/classes", &ClassServer::pageClasses);
+    on("/page/offline", &ClassServer::offlinePackages);
     on("/page/me", &ClassServer::pageMe);
     on("/page/class", &ClassServer::pageClass);
     on("/page/groups", &ClassServer::saveGroups);
@@ -383,6 +384,9 @@ void ClassServer::routeAll()
     on("/pc/student/custom_homework/detailWithAnswer", &ClassServer::homeworkStatus);
     on("/qrcode.svg", &ClassServer::qrPicture);
     on("/qrcode/uploaded", &ClassServer::phoneUploaded);
+    on("/redpacket/start", &ClassServer::redPacketStart);
+    on("/redpacket/open", &ClassServer::redPacketOpen);
+    on("/redpacket/stop", &ClassServer::redPacketStop);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
@@ -455,9 +459,10 @@ bool ClassServer::isMemberOfNamedClass(const Request &request)
 bool ClassServer::classOfMember(const Request &request,
                                 QJsonObject *user,
                                 ClassStore::ClassRecord *record,
-                                Response *refusal)
+                                Response *refusal,
+                                const char *classField)
 {
-    const QString classId = field(request, "room_id");
+    const QString classId = field(request, QLatin1String(classField));
     if (!member(request, classId, user, refusal))
         return false;
     if (m_store.classRecord(classId, record))
@@ -836,6 +841,29 @@ ClassServer::Response ClassServer::pageMe(const Request &request)
     return caller(request, &user, &refusal) ? recordOk(user) : refusal;
 }
 
+// What the client's download of a package is given: its address, its size
+// to check it against, and its file's time as its version.
+ClassServer::Response ClassServer::offlinePackages(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    if (!caller(request, &user, &refusal))
+        return refusal;
+    QJsonArray packages;
+    for (const DemoMedia::Package &package : DemoMedia::offlinePackages()) {
+        const QFileInfo file(m_mediaFolder + '/' + package.file);
+        if (m_mediaFolder.isEmpty() || !file.isFile())
+            continue;
+        const QString version = QString::number(file.lastModified().toMSecsSinceEpoch());
+        packages.append(QJsonObject{{"name", package.name},
+                                    {"coursewareUrl", baseUrl() + "/media/" + package.file},
+                                    {"size", QString::number(file.size())},
+                                    {"version", version},
+                                    {"updatetime", version}});
+    }
+    return recordOk(packages);
+}
+
 ClassServer::Response ClassServer::pageClasses(const Request &request)
 {
     QJsonObject user;
@@ -1172,6 +1200,98 @@ ClassServer::Response ClassServer::phoneUploaded(const Request &request)
     return recordOk(QJsonObject());
 }
 
+// The teacher's page names the students it offers the game to (the online
+// ones): of those, the class's students have a share.
+ClassServer::Response ClassServer::redPacketStart(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("a game is started with POST"), true);
+    QJsonObject user;
+    Response refusal;
+    ClassStore::ClassRecord record;
+    if (!classOfMember(request, &user, &record, &refusal, "lessonId"))
+        return refusal;
+    const QString classId = record.id;
+    if (record.teacherId != user.value("id").toString())
+        return refusedWith(
+                403, QStringLiteral("only the class's teacher hands red packets out"), true);
+    const QStringList classStudents = studentIdsOf(classId);
+    QStringList studentIds;
+    for (const QString &id : field(request, "students").split(',', Qt::SkipEmptyParts)) {
+        if (classStudents.contains(id) && !studentIds.contains(id))
+            studentIds.append(id);
+    }
+    const RedPacketGames::Split split = field(request, "split") == QLatin1String("random")
+                                                ? RedPacketGames::Split::AtRandom
+                                                : RedPacketGames::Split::Evenly;
+    QString error;
+    const QJsonObject args = m_redPackets.start(
+            classId, studentIds, field(request, "diamonds").toInt(), split, &error);
+    if (args.isEmpty())
+        return refusedWith(400, error, true);
+    if (!tellRedPacketGame(record, QStringLiteral("start"), args))
+        return refusedWith(503, QStringLiteral("the class cannot be told now"), true);
+    return recordOk(QJsonObject{{"interactionId", args.value("interactionId")}});
+}
+
+ClassServer::Response ClassServer::redPacketOpen(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("a red packet is opened with POST"), true);
+    QJsonObject user;
+    Response refusal;
+    ClassStore::ClassRecord record;
+    if (!classOfMember(request, &user, &record, &refusal, "lessonId"))
+        return refusal;
+    const QString classId = record.id;
+    const QString studentId = user.value("id").toString();
+    const qint64 interactionId = field(request, "interactionId").toLongLong();
+    RedPacketGames::Opened opened;
+    QString error;
+    if (!m_redPackets.open(classId, interactionId, studentId, &opened, &error))
+        return refusedWith(409, error, true);
+    // The student's stars beside the diamonds, as the class's counters show them.
+    const QJsonObject award{{"interactionId", interactionId},
+                            {"studentId", studentId},
+                            {"score", opened.score},
+                            {"rcnt", starsOf(classId).value(studentId)},
+                            {"times", opened.seconds}};
+    if (!tellRedPacketGame(record, QStringLiteral("award"), award))
+        return refusedWith(503, QStringLiteral("the class cannot be told now"), true);
+    return recordOk(QJsonObject{{"score", opened.score}});
+}
+
+ClassServer::Response ClassServer::redPacketStop(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("a game is stopped with POST"), true);
+    QJsonObject user;
+    Response refusal;
+    ClassStore::ClassRecord record;
+    if (!classOfMember(request, &user, &record, &refusal, "lessonId"))
+        return refusal;
+    const QString classId = record.id;
+    if (record.teacherId != user.value("id").toString())
+        return refusedWith(403, QStringLiteral("only the class's teacher ends the game"), true);
+    const qint64 interactionId = field(request, "interactionId").toLongLong();
+    if (!m_redPackets.stop(classId, interactionId))
+        return refusedWith(409, QStringLiteral("no such red packet game in the class"), true);
+    if (!tellRedPacketGame(record, QStringLiteral("stop"), {{"interactionId", interactionId}}))
+        return refusedWith(503, QStringLiteral("the class cannot be told now"), true);
+    return recordOk(QJsonObject());
+}
+
+bool ClassServer::tellRedPacketGame(const ClassStore::ClassRecord &record,
+                                    const QString &command,
+                                    const QJsonObject &args)
+{
+    const QJsonObject message{{"api", "redEnvelope"},
+                              {"msg_sender", record.teacherId},
+                              {"command", QJsonObject{{"cmd", command}, {"args", args}}}};
+    return m_broker.tellRedPacketGame(
+            record.id, QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
 QJsonObject ClassServer::toolAddresses() const
 {
     // The roll call's and the sign-in's pages; the homework service, whose
@@ -1180,7 +1300,9 @@ QJsonObject ClassServer::toolAddresses() const
             {"largeClassSignIn", baseUrl() + "/pages/signin"},
             {"homeworkStatusUrl", baseUrl()},
             // The page whose QR code a phone follows to upload a picture.
-            {"picQRCodeUrl", baseUrl() + "/pages/qrcode"}};
+            {"picQRCodeUrl", baseUrl() + "/pages/qrcode"},
+            // The red-packet game's pages, under which the client adds theirs.
+            {"redPacketUrl", baseUrl() + "/redpacket/"}};
 }
 
 ClassServer::Response ClassServer::pageClass(const Request &request)

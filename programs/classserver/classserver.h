@@ -4,6 +4,7 @@
 #include "httpserver.h"
 #include "loginthrottle.h"
 #include "pdfcourseware.h"
+#include "redpacketgames.h"
 #include "sendrate.h"
 #include "storecache.h"
 #include "workers.h"
@@ -89,11 +90,13 @@ private:
     // For the configuration form, whose refusals are its own.
     bool isCaller(const Request &request);
     bool isMemberOfNamedClass(const Request &request);
-    // The class named by the request's "room_id" when the caller belongs to it.
+    // The class named by the request's field (its "room_id" unless told) when
+    // the caller belongs to it.
     bool classOfMember(const Request &request,
                        QJsonObject *user,
                        ClassStore::ClassRecord *record,
-                       Response *refusal);
+                       Response *refusal,
+                       const char *classField = "room_id");
 
     // A call the store could not keep: logged, and answered 500.
     Response notKept(const Request &request, bool recordForm);
@@ -140,6 +143,8 @@ private:
                       bool recordForm);
     Response pageMe(const Request &request);
     Response pageClasses(const Request &request);
+    // The offline courseware packages the start page offers for download.
+    Response offlinePackages(const Request &request);
     Response pageClass(const Request &request);
     // The class page's data; empty when there is no such class.
     QJsonObject classPageData(const QString &classId);
@@ -163,6 +168,14 @@ private:
     Response qrPicture(const Request &request);
     // A phone's upload told to the class, for the member's client to take.
     Response phoneUploaded(const Request &request);
+    // The red-packet game's page: the teacher starts and stops a game, a
+    // student opens the packet; the class is told each in the teacher's name.
+    Response redPacketStart(const Request &request);
+    Response redPacketOpen(const Request &request);
+    Response redPacketStop(const Request &request);
+    bool tellRedPacketGame(const ClassStore::ClassRecord &record,
+                           const QString &command,
+                           const QJsonObject &args);
     // The exercise pages: a student's answer kept, and the answers to an
     // exercise for the class's teacher.
     Response keepExerciseAnswer(const Request &request);
@@ -229,6 +242,7 @@ private:
     QMutex m_chatWaitersLock;
     QHash<QString, QList<ChatWaiter>> m_chatWaiters;
     quint64 m_lastChatWaiter = 0;
+    RedPacketGames m_redPackets;
     // Each member of a class: three chat messages in five seconds.
     SendRate m_chatRate{3, 5000};
     // Last: their work ends before the rest goes.

@@ -1,5 +1,7 @@
 #include "demomedia.h"
 
+#include "zippackage.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -42,6 +44,35 @@ struct Tone
 const Tone kTones[] = {{"Gather tone A", "gather-1.wav", 330},
                        {"Gather tone C", "gather-2.wav", 392},
                        {"Gather tone E", "gather-3.wav", 494}};
+
+// The offline courseware: a lesson's pages in a zip package, in the folder
+// named as the package (before its first dot), where the client keeps it.
+struct OfflinePackage
+{
+    const char *name;
+    const char *file;
+    const char *title;
+};
+const OfflinePackage kPackages[] = {{"Shapes (offline lesson)", "offline-shapes.zip", "Shapes"}};
+
+QByteArray offlinePackage(const OfflinePackage &package)
+{
+    const QByteArray page
+            = QByteArrayLiteral(
+                      "<!DOCTYPE html><html lang=\"en\"><head><meta "
+                      "charset=\"utf-8\"><title>%TITLE%</title>"
+                      "</head><body><h1>%TITLE%</h1><p>A lesson kept on this computer: it opens "
+                      "without the network.</p><svg width=\"240\" height=\"80\" viewBox=\"0 0 240 "
+                      "80\">"
+                      "<circle cx=\"40\" cy=\"40\" r=\"30\" fill=\"#5280fb\"/>"
+                      "<rect x=\"90\" y=\"10\" width=\"60\" height=\"60\" fill=\"#f5a623\"/>"
+                      "<polygon points=\"200,10 230,70 170,70\" "
+                      "fill=\"#3cb371\"/></svg></body></html>\n")
+                      .replace("%TITLE%", package.title);
+    // The package holds the folder the client keeps it in.
+    const QString folder = QString::fromLatin1(package.file).section(QLatin1Char('.'), 0, 0);
+    return ZipPackage::make({{folder + QStringLiteral("/index.html"), page}});
+}
 
 // BT.601 studio range, as the players read 4:2:0 YUV.
 void yuvOf(const Colour &colour, quint8 *y, quint8 *u, quint8 *v)
@@ -133,7 +164,22 @@ bool write(const QString &folder, QString *error)
                     folder + '/' + track.file, [&track] { return tone(track.hz); }, error))
             return false;
     }
+    for (const OfflinePackage &package : kPackages) {
+        if (!writeOnce(
+                    folder + '/' + package.file,
+                    [&package] { return offlinePackage(package); },
+                    error))
+            return false;
+    }
     return true;
+}
+
+QList<Package> offlinePackages()
+{
+    QList<Package> list;
+    for (const OfflinePackage &package : kPackages)
+        list.append({QString::fromLatin1(package.name), QString::fromLatin1(package.file)});
+    return list;
 }
 
 QList<Track> tracks()
@@ -154,13 +200,20 @@ bool isMediaFile(const QString &name)
         if (name == QLatin1String(track.file))
             return true;
     }
+    for (const OfflinePackage &package : kPackages) {
+        if (name == QLatin1String(package.file))
+            return true;
+    }
     return false;
 }
 
 QByteArray contentType(const QString &name)
 {
-    return name.endsWith(QLatin1String(".wav")) ? QByteArrayLiteral("audio/wav")
-                                                : QByteArrayLiteral("video/x-yuv4mpeg");
+    if (name.endsWith(QLatin1String(".wav")))
+        return QByteArrayLiteral("audio/wav");
+    if (name.endsWith(QLatin1String(".zip")))
+        return QByteArrayLiteral("application/zip");
+    return QByteArrayLiteral("video/x-yuv4mpeg");
 }
 
 } // namespace DemoMedia

@@ -9,7 +9,8 @@
  * finished class's recording on two playback lines (plain pictures of one
  * colour each, with a bar that moves, as uncompressed YUV4MPEG2, which the
  * players read without a decoder of their own) and the gather music's
- * tracks (tones as WAV). Served at "/media/<name>".
+ * tracks (tones as WAV), and the offline courseware's packages (a lesson's
+ * pages as zip). Served at "/media/<name>".
  */
 namespace DemoMedia {
 
@@ -23,6 +24,13 @@ struct Track
     QString file;
 };
 QList<Track> tracks();
+// The offline courseware's packages: their names and file names.
+struct Package
+{
+    QString name;
+    QString file;
+};
+QList<Package> offlinePackages();
 // Whether a name is one of the files made here (nothing else is served).
 bool isMediaFile(const QString &name);
 // The content type of such a file.

@@ -361,6 +361,12 @@ void ClassEntry::dealLiteWeight(Json &reader)
     }
 }
 
+void ClassEntry::markSameCity(int supervisorReason)
+{
+    if (supervisorReason == kSameCityReason && (status == 1 || status == 2))
+        sameCity = true;
+}
+
 QString ClassEntry::getClassId() const
 {
     if (institutionId <= 0 || lessonType == 2)

@@ -186,6 +186,12 @@ public:
     void setLocalEndTime(const QDateTime &end, const QDateTime &serverTime);
     void setLocalEndTime(const QDateTime &end);
     void setServerTime(const QString &serverTime);
+    // The class list's "supervisor_reason" of a same-city class.
+    static constexpr int kSameCityReason = 99;
+    // Takes a class record's same-city mark: it holds for a class that waits
+    // or is under way only.
+    void markSameCity(int supervisorReason);
+
     // The part of construction that reads the actual times, the students and
     // the backup slide urls.
     void dealLiteWeight(Json &reader);

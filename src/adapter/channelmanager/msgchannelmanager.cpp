@@ -690,6 +690,11 @@ void MsgChannelManager::onServerPush(const QString &type, const QString &message
     } else if (type == QLatin1String("room_expired")) {
         logLine(QStringLiteral("channellog:Room Expired"));
         emit hub->signal_leaveRoom(entry, eLeaveFromRoomExpired);
+    } else if (type == QLatin1String("redEnvelope")) {
+        // The red-packet game's server speaks in the teacher's name: its
+        // messages take the road of the class's own, where the game's
+        // session obeys the class's teacher only.
+        emit m_signalNotifier->streamComming(message);
     } else if (type == QLatin1String("kick_off")) {
         logLine(QStringLiteral("channellog: kick other off:") + message);
         const QString uid = Json(message).getString(QStringLiteral("uid"));

@@ -337,7 +337,8 @@ void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString c
     // A class entered with a code: the record itself admits the user.
     const bool commandEntry = text("role") != QLatin1String("teacher") && number("category") == 1
                               && !text("command").isEmpty();
-    const bool sameCity = number("supervisor_reason") == 99;
+    const int supervisorReason = number("supervisor_reason");
+    const bool sameCity = supervisorReason == ClassEntry::kSameCityReason;
     if (!commandEntry && !currentUser()) {
         qCDebug(lcClientAdapter) << "-- current user is null ";
         setJoinState(0);
@@ -349,10 +350,12 @@ void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString c
             << "joinClassRoomWithCallback"
             << " LINE:" << __LINE__ << " isSameCity:" << boolWord(sameCity);
     DemoDataSaver::saveClassInfoIfSet(classInfo);
-    QTimer::singleShot(1, this, [this, classInfo, sameCity] { joinDeferred(classInfo, sameCity); });
+    QTimer::singleShot(1, this, [this, classInfo, supervisorReason] {
+        joinDeferred(classInfo, supervisorReason);
+    });
 }
 
-void CefClientWebAdapter::joinDeferred(const QString &classInfo, bool sameCity)
+void CefClientWebAdapter::joinDeferred(const QString &classInfo, int supervisorReason)
 {
     if (!context())
         return;
@@ -381,12 +384,12 @@ void CefClientWebAdapter::joinDeferred(const QString &classInfo, bool sameCity)
     qCDebug(lcClientAdapter).noquote()
             << "FUN:"
             << "operator()"
-            << " LINE:" << __LINE__ << " isSameCity:" << boolWord(sameCity);
+            << " LINE:" << __LINE__
+            << " isSameCity:" << boolWord(supervisorReason == ClassEntry::kSameCityReason);
     // The tip above waits for the user: the class may have gone meanwhile.
     if (entry != currentClass())
         return;
-    if (sameCity && (entry->status == 1 || entry->status == 2))
-        entry->sameCity = true;
+    entry->markSameCity(supervisorReason);
     m_bLightWeightClass = entry->isLiteWeightClassEntry();
     if (m_bLightWeightClass) {
         context()->appId = QString::number(entry->institutionId);

@@ -107,7 +107,7 @@ private:
 
     void registerNamedFunctions(const QString &name);
     void refuseLogin(const QString &textKey);
-    void joinDeferred(const QString &classInfo, bool sameCity);
+    void joinDeferred(const QString &classInfo, int supervisorReason);
     void checkStreamService();
     void requestClassAction(const ClassEntry *entry, ClassAction action);
     // Runs the notification with argument in the page, or logs

@@ -7,6 +7,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_streams_p.h"
 #include "view/common/framebase.h"
@@ -246,7 +247,32 @@ void Replayer::setupMaskFrame()
     maskLayout->addWidget(m_controlBar, 0, Qt::AlignBottom);
 
     m_controlBar->hide();
+    for (QWidget *part : {static_cast<QWidget *>(m_replayTagLabel),
+                          static_cast<QWidget *>(m_firstPlayButton),
+                          static_cast<QWidget *>(m_controlBar)})
+        followMaskFramePart(part);
     updateMaskFrameRect();
+}
+
+void Replayer::followMaskFramePart(QWidget *part)
+{
+    if (translucency::compositorRunning())
+        return;
+    part->installEventFilter(this);
+    shapeMaskFrame();
+}
+
+void Replayer::shapeMaskFrame()
+{
+    QRegion shown;
+    for (QWidget *part :
+         m_maskFrame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (part->isVisibleTo(m_maskFrame))
+            shown += part->geometry();
+    }
+    // An empty region would take the shape away and show the whole window:
+    // a pixel outside it leaves none of it.
+    m_maskFrame->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown);
 }
 
 QPushButton *Replayer::createControlButton(const QString &name)
@@ -685,6 +711,17 @@ bool Replayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_videoSlider) {
         filterSliderEvent(event);
+    } else if (watched->parent() == m_maskFrame && watched->isWidgetType()) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            shapeMaskFrame();
+            break;
+        default:
+            break;
+        }
     } else if (watched == window() && watched != this) {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
             updateMaskFrameRect();
@@ -755,6 +792,7 @@ void Replayer::setWatermark()
     if (!watermark.isEmpty() && !m_watermarkFrame) {
         m_watermarkFrame = new WatermarkFrame(m_maskFrame);
         m_watermarkFrame->resize(m_maskFrame->size());
+        followMaskFramePart(m_watermarkFrame);
     }
     if (m_watermarkFrame)
         m_watermarkFrame->setWatermark(watermark, seconds);

@@ -137,6 +137,10 @@ protected:
 
     void setWatermark();
     void updateMaskFrameRect();
+    // Without a compositing manager the overlay's clear pixels would cover
+    // the video in black: its window is cut to the parts it shows.
+    void shapeMaskFrame();
+    void followMaskFramePart(QWidget *part);
     void updatePositionInfo(qint64 seconds);
     QPushButton *createControlButton(const QString &name);
     // The time text of the labels: "hh:mm:ss" for media of an hour or more,

@@ -1,7 +1,24 @@
 #include "smallblackboardfiledownloader.h"
 
-#include "profile.h"
 #include "utils/download/bigfiledownloader.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+namespace {
+
+// Plain http only from this machine, where nobody between can change the
+// pages the offline windows run.
+bool isFromThisMachine(const QString &url)
+{
+    const QUrl address(url);
+    if (address.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress host(address.host());
+    return !host.isNull() && host.isLoopback();
+}
+
+} // namespace
 
 SmallBlackBoardFileDownloader::SmallBlackBoardFileDownloader(const QString &url,
                                                              const QString &localFilePath,
@@ -32,10 +49,7 @@ SmallBlackBoardFileDownloader::~SmallBlackBoardFileDownloader() = default;
 
 void SmallBlackBoardFileDownloader::start()
 {
-    m_transfer->setPlainHttpAllowed(
-            Profile::instance()->getString(QStringLiteral("global.test.offlineplainhttp"),
-                                           QString())
-            == QLatin1String("1"));
+    m_transfer->setPlainHttpAllowed(isFromThisMachine(m_url));
     m_transfer->start();
 }
 

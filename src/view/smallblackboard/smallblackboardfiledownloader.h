@@ -13,8 +13,7 @@ class BigFileDownloader;
  * redirect, and is emitted on the thread that owns this object.
  *
  * The pages fetched this way run in the offline windows, so only https is
- * fetched; plain http only where the profile's "global.test.offlineplainhttp"
- * is "1" (a test installation against a server on the loopback).
+ * fetched; plain http only from this machine (a local class server).
  *
  * Created, started once and deleted by its owner; deleting it mid-transfer
  * abandons the download and leaves nothing at the local path.
@@ -28,7 +27,7 @@ public:
     enum Error {
         TransferFailed = 1,  // the reply's error text
         LocalFileFailed = 2, // the empty path, or "failed to open local file"
-        UnsupportedUrl = 3,  // the URL: neither https:// nor, where allowed, http://
+        UnsupportedUrl = 3,  // the URL: neither https:// nor http:// of this machine
     };
 
     SmallBlackBoardFileDownloader(const QString &url,

@@ -886,6 +886,11 @@ void tst_MsgChannelManager::serverPushes_data()
                                             << "{}" << true << QStringList() << true;
     QTest::newRow("award-is-no-leave") << "award"
                                        << "{}" << true << QStringList{"control:2:{}"} << true;
+    // The red-packet game's messages go on as the class's in-class messages.
+    const QString game = QStringLiteral(
+            R"({"api":"redEnvelope","msg_sender":"T1","command":{"cmd":"start","args":{}}})");
+    QTest::newRow("red-packet-game")
+            << "redEnvelope" << game << true << QStringList{"stream:" + game} << true;
 }
 
 void tst_MsgChannelManager::serverPushes()

@@ -4,6 +4,9 @@
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
+#include "testenvironment.h"
+#include "view/smallblackboard/smallblackboarddownloader.h"
+#include "view/smallblackboard/smallblackboardmanager.h"
 
 #include <cefapiadapter.h>
 #include <cefmanager.h>
@@ -166,6 +169,13 @@ public Q_SLOTS:
     JS_API void startSignOut() { record("startSignOut", {}); }
     JS_API void closeSignIn() { record("closeSignIn", {}); }
     JS_API void showDeviceTestView(const QString &url) { record("showDeviceTestView", {url}); }
+    // As the client's start page bridge: the offline courseware manager
+    // downloads the package.
+    JS_API void beginDownLoadCourseware(const QString &courseware)
+    {
+        record("beginDownLoadCourseware", {courseware});
+        smallblackBoardManager::instance()->beginDownLoadCourseware(courseware);
+    }
     // Recorded as compact JSON, whatever order the page wrote its keys in.
     JS_API void showNewView(const QString &info)
     {
@@ -226,6 +236,7 @@ private Q_SLOTS:
     void startPageSpeaksTheClientsLanguage();
     void pdfDocumentShowsItsPagesAsPictures();
     void clientTakesThePdfForPdfCourseware();
+    void offlineCoursewareGoesIntoTheOfflineStore();
 
 private:
     HttpServer m_files;
@@ -255,6 +266,55 @@ void tst_ClassServerStartPage::initTestCase()
 void tst_ClassServerStartPage::cleanupTestCase()
 {
     QCOMPARE(m_server.stop(), 0);
+}
+
+// The start page offers the server's offline courseware; its download
+// fetches the package over plain http from this machine and unpacks it into
+// the client's offline store.
+void tst_ClassServerStartPage::offlineCoursewareGoesIntoTheOfflineStore()
+{
+    SmallBlackBoardDownloader *store = SmallBlackBoardDownloader::instance();
+    QVERIFY(smallblackBoardManager::instance());
+    store->setPath(TestEnvironment::freshDir("offline") + "/smallblackBoard");
+    QSignalSpy unpacked(store, &SmallBlackBoardDownloader::signal_unZipfileSuc);
+    QSignalSpy failed(store, &SmallBlackBoardDownloader::signal_fileDownLoadFail);
+
+    CefWebViewOsr view;
+    auto *page = new RecordingPageObject;
+    page->token = m_server.logIn("student", "pw-s");
+    page->RegisterJsObject(QStringLiteral("webAdapter"));
+    view.setup(page);
+    QSignalSpy loaded(&view, &CefWebView::loadFinished);
+    view.load(m_server.baseUrl() + "/pages/start");
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
+    view.executeJavaScript(
+            QStringLiteral("(function wait() {"
+                           "  var button = document.querySelector('#packages button');"
+                           "  if (!button || document.getElementById('offline').hidden)"
+                           "  { setTimeout(wait, 20); return; }"
+                           "  button.click();"
+                           "})();"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->calls.filter("beginDownLoadCourseware:").size(), 1, 60000);
+    const QJsonObject package
+            = QJsonDocument::fromJson(QUrl::fromPercentEncoding(
+                                              page->calls.filter("beginDownLoadCourseware:")
+                                                      .first()
+                                                      .mid(int(qstrlen("beginDownLoadCourseware:")))
+                                                      .toUtf8())
+                                              .toUtf8())
+                      .object();
+    QCOMPARE(package.value("name").toString(), QString("Shapes (offline lesson)"));
+    QCOMPARE(package.value("coursewareUrl").toString(),
+             m_server.baseUrl() + "/media/offline-shapes.zip");
+
+    QTRY_COMPARE_WITH_TIMEOUT(unpacked.size() + failed.size(), 1, 60000);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(2).toString()));
+    QCOMPARE(unpacked.first().first().toString(), QString("Shapes (offline lesson)"));
+    QVERIFY(TestEnvironment::readFile(store->getPath()
+                                      + "/localserver/static/offline-shapes/index.html")
+                    .contains("<h1>Shapes</h1>"));
+    QCOMPARE(store->getCoursewareLastUpdateTime("offline-shapes"),
+             package.value("updatetime").toString());
 }
 
 void tst_ClassServerStartPage::logsInAndJoinsThroughThePageObject()

@@ -169,9 +169,6 @@ private:
 
 void tst_SmallBlackBoardDownloader::initTestCase()
 {
-    // This installation may fetch over plain http from the loopback.
-    TestEnvironment::writeResource("profile.ini",
-                                   R"({"global":{"test":{"offlineplainhttp":"1"}}})");
     QVERIFY(QDir().mkpath(TestEnvironment::root() + "/home/.local/share"));
     QVERIFY(m_loopback.listen());
     m_loopback.reset();

@@ -68,8 +68,13 @@ void tst_SmallBlackBoardFileDownloader::download_data()
                                << "f.zip" << 1 << "Not Found" << 0;
     QTest::newRow("https down to http") << "/downgrade.zip"
                                         << "f.zip" << 1 << "less secure" << 0;
-    QTest::newRow("plain http") << "{http}/pkg/file.zip"
-                                << "f.zip" << 3 << "{url}" << 0;
+    // Plain http from this machine only.
+    QTest::newRow("plain http from this machine") << "{http}/pkg/file.zip"
+                                                  << "f.zip" << 0 << "" << 1;
+    QTest::newRow("plain http by the name localhost") << "{localhost}/pkg/file.zip"
+                                                      << "f.zip" << 0 << "" << 1;
+    QTest::newRow("plain http from elsewhere") << "http://192.0.2.1/pkg/file.zip"
+                                               << "f.zip" << 3 << "{url}" << 0;
     QTest::newRow("ftp") << "ftp://127.0.0.1/pkg/file.zip"
                          << "f.zip" << 3 << "{url}" << 0;
     QTest::newRow("empty path") << "/pkg/file.zip"
@@ -88,6 +93,7 @@ void tst_SmallBlackBoardFileDownloader::download()
 
     QString url = path.startsWith('/') ? m_https.url(path).toString() : path;
     url.replace("{http}", m_http.url().toString());
+    url.replace("{localhost}", QStringLiteral("http://localhost:%1").arg(m_http.port()));
     const QString target = localName.isEmpty() ? QString() : m_dir + '/' + localName;
     SmallBlackBoardFileDownloader downloader(url, target);
     QCOMPARE(downloader.getUrl(), url);
@@ -126,7 +132,7 @@ void tst_SmallBlackBoardFileDownloader::download()
 // checks again; one that started does nothing more.
 void tst_SmallBlackBoardFileDownloader::failedChecksRunAgain()
 {
-    SmallBlackBoardFileDownloader refused("HTTP://127.0.0.1/pkg/file.zip", m_dir + "/f.zip");
+    SmallBlackBoardFileDownloader refused("HTTP://192.0.2.1/pkg/file.zip", m_dir + "/f.zip");
     QSignalSpy refusals(&refused, &SmallBlackBoardFileDownloader::signal_downloadError);
     refused.start();
     refused.start();
