@@ -1613,6 +1613,7 @@ def main():
     tool_case_pictures()
     special_room_pictures()
     gather_background()
+    share_strip_buttons()
 
 
     page_arrows()
@@ -1998,6 +1999,34 @@ def device_test_pictures():
         for i in range(level):
             g.line(*arc_points(10.5, 10, 2.6 + 2.4 * i, -45, 45, 10), width=1.3)
         save_glyph('icon/images/speakerPlayLevelIcon%d.png' % level, g, 80, white)
+
+
+# The video strip beside a screen share: 20 x 20 glyphs, light on the
+# strip's dark bar (the buttons mark hover and checked states with their own
+# background); the page arrows dim while there is no page that way.
+def share_strip_buttons():
+    light, dim = hex_colour('#DEE4FF'), hex_colour('#DEE4FF', 0.3)
+    star = Glyph().fill(*[(10 + (7 if i % 2 == 0 else 3) * math.cos(math.radians(-90 + 36 * i)),
+                           10.5 + (7 if i % 2 == 0 else 3) * math.sin(math.radians(-90 + 36 * i)))
+                          for i in range(10)])
+
+    def camera(g):
+        return g.line((3, 6.5), (12.5, 6.5), (12.5, 13.5), (3, 13.5), (3, 6.5)) \
+            .fill((12.5, 9), (17, 6.5), (17, 13.5), (12.5, 11))
+
+    single = Glyph().line((3.5, 5), (16.5, 5), (16.5, 15), (3.5, 15), (3.5, 5))
+    several = Glyph()
+    for x, y in ((3, 4.5), (10.5, 4.5), (3, 11), (10.5, 11)):
+        several.line((x, y), (x + 6.5, y), (x + 6.5, y + 4.5), (x, y + 4.5), (x, y))
+    for name, glyph in (('micopen_normal', microphone(Glyph())), ('reward_normal', star),
+                        ('videono_normal', camera(Glyph()).line((3, 3.5), (17, 16.5))),
+                        ('videosingle_normal', single), ('videomulti_normal', several)):
+        save_glyph('icon/images/screenshare/%s.png' % name, glyph, 20, light)
+    for name, points in (('pageup', ((5, 12.5), (10, 7.5), (15, 12.5))),
+                         ('pagedown', ((5, 7.5), (10, 12.5), (15, 7.5)))):
+        for state, colour in (('normal', light), ('disabled', dim)):
+            save_glyph('icon/images/screenshare/%s_%s.png' % (name, state),
+                       Glyph(width=1.8).line(*points), 20, colour)
 
 
 if __name__ == '__main__':

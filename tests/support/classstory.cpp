@@ -94,6 +94,8 @@ QProcess *startClient(const ClassServerRun &server,
     const QString link = server.launchLink(token, classId);
     if (!link.startsWith("classdesk://"))
         return nullptr;
+    // The stories are of the class: its users took today's device test.
+    run.passTodaysDeviceTest();
     return run.start({link});
 }
 

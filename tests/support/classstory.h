@@ -54,7 +54,8 @@ QJsonObject classSeed(const QJsonObject &kind, const QStringList &moreStudents =
 void writeAppIni(const ClassServerRun &server);
 
 // Starts a client through the launch link of the log-in's token, for its
-// first class or the class of that id; null when there is no link.
+// first class or the class of that id; null when there is no link. Its user
+// passed today's device test, which joining would offer otherwise.
 QProcess *startClient(const ClassServerRun &server,
                       ProgramRun &run,
                       const QString &token,

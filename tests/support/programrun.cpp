@@ -9,11 +9,13 @@
 #include "utils/clientlog/logfilereader.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,6 +143,13 @@ void ProgramRun::runAsUser(uint uid)
 {
     m_uid = uid;
     m_asOtherUser = true;
+}
+
+void ProgramRun::passTodaysDeviceTest()
+{
+    QDir().mkpath(dataDir());
+    QSettings state(dataDir() + "/devicedheck.ini", QSettings::IniFormat);
+    state.setValue("config/startTime", QDate::currentDate().toString("yyyy-MM-dd"));
 }
 
 QProcess *ProgramRun::start(const QStringList &arguments)

@@ -53,6 +53,10 @@ public:
     void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
 
     QProcess *start(const QStringList &arguments = {});
+    // The user of this home passed today's device test: joining a class
+    // offers no test window, which would hold the class behind it until
+    // the user closes it.
+    void passTodaysDeviceTest();
 
     // Waits without blocking the test's own event loop: the loopback server
     // must answer the child meanwhile.

@@ -20,6 +20,7 @@
 #include "view/classroompage/classroompage.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
+#include "view/devicetest/devicetestmanager.h"
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
 
@@ -190,6 +191,8 @@ void tst_MainWindow::init()
     m_failEngineStart = false;
     // The machine's free disk space plays no part.
     m_context->setParameter(QStringLiteral("diskFreeSpaceWarningLimit"), QStringLiteral("1"));
+    // The user took today's device test, which a join offers otherwise.
+    DeviceTestManager::instance()->setUnShow();
     m_answerer = std::make_unique<DialogAnswerer>();
     m_window = std::make_unique<MainWindow>();
     ToastTipManager::instance()->init(m_window.get());

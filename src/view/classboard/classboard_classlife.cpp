@@ -229,6 +229,8 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
         m_actionFrame->showPlaybackChangeChannelButton(false);
     checkClassRoomStatus();
     fetchTeacherSettingAsStudent();
+    // The daily device test, offered as the class is joined.
+    testDevices();
     return true;
 }
 

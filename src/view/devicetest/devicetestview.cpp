@@ -34,7 +34,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -89,6 +88,7 @@ DeviceTestView::~DeviceTestView()
     qCInfo(lcDeviceTestView) << "~DeviceTestView";
     clearTestStatus();
     delete m_videoShow.data();
+    delete m_mask.data();
 }
 
 void DeviceTestView::initView(CefWebView *view)
@@ -155,10 +155,13 @@ void DeviceTestView::showView(const QString &url,
                                  << "isShowupdatedlg true";
         return;
     }
-    // The mask goes when this returns; the parent may take it down before.
-    QPointer<DeviceTestMask> mask(new DeviceTestMask(parent));
-    const auto dropMask = qScopeGuard([&mask] { delete mask.data(); });
-    mask->showMask();
+    // The mask darkens the window behind while this one shows; it goes with
+    // this window, or at once when the window is not shown after all. The
+    // parent may take it down before.
+    delete m_mask.data();
+    m_mask = new DeviceTestMask(parent);
+    auto dropMask = qScopeGuard([this] { delete m_mask.data(); });
+    m_mask->showMask();
 
     DeviceTestManager *manager = DeviceTestManager::instance();
     if (type == DeviceTestManager::ShowPageInClass) {
@@ -209,15 +212,11 @@ void DeviceTestView::showView(const QString &url,
 
     ViewLayerController::setWindowLayerForMac(this, kWindowLevel);
     roomaccess::onDialogShown(this);
+    // The caller, a class board's join among them, goes on; the mask and the
+    // main window's tracking keep the user to this window until it closes.
+    dropMask.dismiss();
     show();
-
-    QEventLoop loop;
-    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
-    // A window closed without the main window never finishes: its end
-    // still ends the wait.
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     announceModalRun();
-    loop.exec(QEventLoop::DialogExec);
 }
 
 bool DeviceTestView::startEngine()
@@ -362,6 +361,7 @@ void DeviceTestView::slot_refreshClicked()
 void DeviceTestView::closeEvent(QCloseEvent *event)
 {
     qCInfo(lcDeviceTestView) << "DeviceTestView::closeEvent";
+    delete m_mask.data();
     QWidget *mainWindow = roomaccess::mainWindow();
     if (!mainWindow)
         return;

@@ -14,14 +14,15 @@ class CaptureAdapter;
 class CefWebAdapter;
 class CefWebView;
 class DeviceController;
+class DeviceTestMask;
 
 /*
  * The frameless window that runs the device-test page. It unpacks the page
  * from the program's resources into the data folder, builds the page address
  * with the user's report parameters, makes sure a media engine runs, shows
- * the page over a darkening mask and waits in a local event loop until it is
- * closed; on close it stops the tests and shuts down a ZEGO engine it started
- * itself.
+ * the page over a darkening mask, which stays until the window closes (no
+ * event loop of its own: the caller goes on); on close it stops the tests
+ * and shuts down a ZEGO engine it started itself.
  *
  * The page calls sixteen functions on its object "webAdapter" (see
  * registerPageFunctions()); the window answers lists and the page type at
@@ -177,6 +178,8 @@ private:
     QString m_engineName;
     QPointer<CaptureAdapter> m_cameraCapture;
     QPointer<QWidget> m_container;
+    // Darkens the window behind while this one shows.
+    QPointer<DeviceTestMask> m_mask;
 };
 
 // The darkening layer behind the test window.

@@ -60,7 +60,9 @@ photoUploadVideoShow::photoUploadVideoShow(QWidget *parent)
     : QLabel(parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque, so that the style sheet's black shows until the camera's
+    // picture comes and round a picture of another shape: a translucent
+    // window paints no background.
 }
 
 photoUploadWidagt::photoUploadWidagt(QWidget *parent)

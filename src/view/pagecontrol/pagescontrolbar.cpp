@@ -192,8 +192,8 @@ QPushButton *PagesControlBar::createControlButton(const QString &name,
 {
     return createButton(name,
                         size,
-                        QStringLiteral("QPushButton {image: url(':/icon/images/%1');} "
-                                       "QPushButton:hover{image: url(':/icon/images/%2')} "
+                        QStringLiteral("QPushButton {image: url(':/icon/lu_images/%1');} "
+                                       "QPushButton:hover{image: url(':/icon/lu_images/%2')} "
                                        "QToolTip{background-color:white;color:black;}")
                                 .arg(normalImage, hoverImage),
                         toolTipKey);

@@ -5,8 +5,8 @@
 #include "reporterrecords.h"
 #include "soundserver.h"
 #include "testenvironment.h"
-#include "updater.h"
 #include "uidriving.h"
+#include "updater.h"
 #include "windowmanager.h"
 
 #include <QDir>
@@ -16,10 +16,10 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVersionNumber>
-#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -375,6 +375,8 @@ void tst_DemoInstallation::boardsOfTwoInstallationsShareOnePage()
                                    .arg(part.height())
                                    .arg(part.x())
                                    .arg(part.y()));
+        // The class is the story here: its users took today's device test.
+        run.passTodaysDeviceTest();
         clients[i].process = run.start(
                 {m_server.launchLink(m_server.logIn(users[i].type, users[i].password))});
         QVERIFY(clients[i].process);

@@ -26,6 +26,7 @@
 #include "userstatestore.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
+#include "view/devicetest/devicetestmanager.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/popup/commonbubbletips.h"
 #include "view/qrcodeupload/qrcodedisplaydialog.h"
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void whiteboardRoomTypeFollowsTheAppMode();
     void joinAsksTheServerForTheStatus();
     void joinRefusesAnotherRoom();
+    void joinOffersTheDailyDeviceTest_data();
+    void joinOffersTheDailyDeviceTest();
     void lightweightClassAsksItsPlugInContext_data();
     void lightweightClassAsksItsPlugInContext();
     void picturesComeThroughTheBoard();
@@ -190,6 +193,7 @@ void tst_ClassBoardLife::init()
 
 void tst_ClassBoardLife::cleanup()
 {
+    DeviceTestManager::instance()->CloseWindow();
     JoinStateHandler::instance()->reset();
     ToastTipManager::instance()->uninit();
     m_window.reset();
@@ -322,6 +326,32 @@ void tst_ClassBoardLife::joinAsksTheServerForTheStatus()
     QCOMPARE(enterReq.size(), 1);
     QCOMPARE(enterReq.first(), (QVariantList{"c1", "me"}));
     QCOMPARE(m_context->classController->getRoomState(), int(ClassController::RoomJoined));
+}
+
+void tst_ClassBoardLife::joinOffersTheDailyDeviceTest_data()
+{
+    // In this order: the fresh data folder has had no test yet.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("due") << "" << true;
+    QTest::newRow("re-join") << "rejoin" << false;
+    QTest::newRow("passed today") << "passed" << false;
+}
+
+void tst_ClassBoardLife::joinOffersTheDailyDeviceTest()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, offered);
+    DeviceTestManager *manager = DeviceTestManager::instance();
+    if (before == "rejoin")
+        manager->setreJoinCurrent(true);
+    else if (before == "passed")
+        manager->setUnShow();
+    makeBoard();
+
+    QVERIFY(m_board->joinClassRoom(QStringLiteral("c1")));
+    QCOMPARE(manager->IsOpen(), offered);
+    QVERIFY(!manager->getreJoinCurrent());
 }
 
 void tst_ClassBoardLife::joinRefusesAnotherRoom()

@@ -158,8 +158,9 @@ void tst_DeviceTestPage::pageRunsTheWholeTest()
 
     manager->showView(QString(), nullptr, DeviceTestManager::ShowPageInClass);
 
-    QVERIFY(ran);
-    QVERIFY(!manager->IsOpen());
+    // The window does not wait: the page runs from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 4 * kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->IsOpen(), kWaitMs);
     QVERIFY(!manager->isNeedShow());
     QCOMPARE(QSettings(DeviceTestManager::stateFilePath(), QSettings::IniFormat)
                      .value("config/startTime")
@@ -201,8 +202,11 @@ void tst_DeviceTestPage::classBoardOffersTheDailyTest()
 
     board.testDevices();
 
-    QCOMPARE(pageType, shown ? QStringLiteral("inClass") : QString());
+    // The board goes on while the test shows; its user (the answer above)
+    // closes it.
+    QCOMPARE(manager->IsOpen() && manager->view()->isVisible(), shown);
     QVERIFY(!manager->getreJoinCurrent());
+    QTRY_COMPARE(pageType, shown ? QStringLiteral("inClass") : QString());
     QTRY_VERIFY(!manager->IsOpen());
 }
 

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void pageAddress();
     void pageTypeAndClassMembers();
     void notOpenedWhileAnotherDialogShows();
+    void shownWithoutWaitingItsMaskGoesWithIt();
     void permissionMatrix_data();
     void permissionMatrix();
     void engineFetchedFromTheBusinessServer_data();
@@ -186,8 +187,10 @@ QStringList tst_DeviceTestView::open(DeviceTestManager::ShowPageType type,
         view->CloseWindow();
     });
     view->showView(url, nullptr, type);
+    // Shown, the window stays until the user closes it (here the answer
+    // above, from the event loop); closed, it deletes itself.
     if (m_view && m_view->isVisible())
-        loads = page->loads; // not waited on: a failed check above
+        QTest::qWaitFor([this] { return m_view.isNull(); });
     return loads;
 }
 
@@ -349,6 +352,28 @@ void tst_DeviceTestView::notOpenedWhileAnotherDialogShows()
     m_mainWindow->showUpdateInfoDialog();
     QVERIFY(returned);
     QVERIFY(answerer.count() >= 1);
+}
+
+// The window does not wait for its user: the caller goes on while the
+// window and the mask over the window behind it show; closing takes both.
+void tst_DeviceTestView::shownWithoutWaitingItsMaskGoesWithIt()
+{
+    DeviceTestView *view = makeWindow();
+    m_mainWindow->show();
+    view->showView(QString(), m_mainWindow.get(), DeviceTestManager::ShowPageInClass);
+
+    QVERIFY(view->isVisible());
+    QCOMPARE(m_mainWindow->shownDialog(), view);
+    const QList<DeviceTestMask *> masks = m_mainWindow->findChildren<DeviceTestMask *>();
+    QCOMPARE(masks.size(), 1);
+    const QPointer<DeviceTestMask> mask = masks.first();
+    QVERIFY(mask->isVisible());
+    QCOMPARE(mask->size(), m_mainWindow->size());
+
+    view->CloseWindow();
+    QTRY_VERIFY(m_view.isNull());
+    QVERIFY(mask.isNull());
+    QVERIFY(!m_mainWindow->shownDialog());
 }
 
 void tst_DeviceTestView::permissionMatrix_data()

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void pictureCroppedMirroredAndSaved();
     void noPictureInTime();
     void previewStartsOnTheEngineAndClosingGivesTheCameraBack();
+    void videoWindowIsBlack();
     void redoAndSubmit();
 
 private:
@@ -240,6 +241,23 @@ void tst_PhotoUploadWidagt::previewStartsOnTheEngineAndClosingGivesTheCameraBack
     m_widget.reset();
     QCOMPARE(resolutions.last(), (QVariantList{0, 0}));
     QCOMPARE(m_engine->journal, QStringList{"_stopDeviceTest"});
+}
+
+// The camera's window is black by the style sheet until the engine draws
+// in it, and round a picture of another shape.
+void tst_PhotoUploadWidagt::videoWindowIsBlack()
+{
+    m_widget = std::make_unique<photoUploadWidagt>();
+    m_widget->resize(966, 784);
+    m_widget->show();
+    QWidget *video = m_widget->videoWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(video->isVisible(), kWaitMs);
+    const QImage shown = video->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shown.size(), video->size() * video->devicePixelRatioF());
+    for (int y = 0; y < shown.height(); y += 7) {
+        for (int x = 0; x < shown.width(); x += 7)
+            QCOMPARE(shown.pixel(x, y), qRgba(0, 0, 0, 255));
+    }
 }
 
 void tst_PhotoUploadWidagt::redoAndSubmit()
