@@ -12,6 +12,7 @@
 #include "model/user.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "setup/qssloader.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 #include "view/exercises/exercisesmanager.h"
 
@@ -60,7 +61,7 @@ photoUploadVideoShow::photoUploadVideoShow(QWidget *parent)
     : QLabel(parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
 }
 
 photoUploadWidagt::photoUploadWidagt(QWidget *parent)

@@ -7,6 +7,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_streams_p.h"
 #include "view/common/framebase.h"
@@ -131,7 +132,7 @@ QWidget *Replayer::maskFrame() const
 void Replayer::setupMaskFrame()
 {
     m_maskFrame = new FrameBase(this);
-    m_maskFrame->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(m_maskFrame);
     m_maskFrame->setAttribute(Qt::WA_MouseTracking);
     m_maskFrame->SetTrackVisible(true, false);
     installEventFilter(this);
@@ -801,7 +802,7 @@ PlaybackRateMenu::PlaybackRateMenu(QWidget *parent)
 {
     setFixedSize(90, 170);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QWidget{background-color: rgba(69, 73, 97, 90%)}"));
     auto *layout = new QVBoxLayout(this);
