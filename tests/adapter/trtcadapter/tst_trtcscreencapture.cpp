@@ -171,17 +171,26 @@ void tst_TRtcScreenCapture::otherProgramsWindowsOffered()
         });
         return found == windows.cend() ? ScreenShareCaptureSourceInfo() : *found;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(offeredWindow(QStringLiteral("Lesson notes")).type,
-                              ScreenShareCaptureSourceTypeWindow,
-                              exposeBoundMs);
+    // Each listing grabs every thumbnail: the bound is kept by the clock,
+    // not by counting the waits between listings.
+    const auto offeredWithin = [&](bool offered) {
+        const QDeadlineTimer deadline(exposeBoundMs);
+        while ((offeredWindow(QStringLiteral("Lesson notes")).type
+                == ScreenShareCaptureSourceTypeWindow)
+               != offered) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    };
+    QVERIFY(offeredWithin(true));
     const ScreenShareCaptureSourceInfo window = offeredWindow(QStringLiteral("Lesson notes"));
     QVERIFY(!window.shareRect.isEmpty());
     QVERIFY(!window.thumbnail.isNull());
     notes.kill();
     QVERIFY(notes.waitForFinished());
-    QTRY_COMPARE_WITH_TIMEOUT(offeredWindow(QStringLiteral("Lesson notes")).type,
-                              ScreenShareCaptureSourceTypeNone,
-                              exposeBoundMs);
+    QVERIFY(offeredWithin(false));
 }
 
 void tst_TRtcScreenCapture::areaShare_data()
