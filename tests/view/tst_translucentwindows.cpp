@@ -216,8 +216,13 @@ void tst_TranslucentWindows::showsTheRoomAroundIt()
     const Opened opened = open(m_room.get());
     QPointer<QWidget> window = opened.window;
     QVERIFY(window->isWindow());
+    const QPoint wanted = window->pos();
     window->show();
     QVERIFY(WindowManager::waitForExposed(window));
+    // A window shown again by waitForExposed may be placed anew.
+    if (window->pos() != wanted)
+        window->move(wanted);
+    QTRY_COMPARE(window->frameGeometry().topLeft(), wanted);
     QCOMPARE(window->testAttribute(Qt::WA_TranslucentBackground), compositor);
     QCOMPARE(window->windowHandle()->format().hasAlpha(), compositor);
     if (compositor)
