@@ -800,10 +800,10 @@ private:
         if (!screen)
             return;
         const QRect area = m_area.isEmpty() ? QRect(QPoint(), screen->geometry().size()) : m_area;
-        const QImage picture
+        QImage picture
                 = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
         if (picture.isNull())
-            return;
+            picture = GeneratedMedia::noScreenPicture(area.size(), m_generatedFrames++);
         if (m_session)
             m_feed->push(picture);
         m_outlet->deliver(picture, ScreenFrames);
@@ -824,6 +824,8 @@ private:
     // Read by PushExternalFrame, which may come from any thread.
     std::atomic<int> m_input{CameraInput};
     std::atomic<int> m_source{ScreenArea};
+    // The generated pictures sent for a screen that cannot be captured.
+    int m_generatedFrames = 0;
     int m_screen = 0;
     QRect m_area;
     int m_screenFps = 10;

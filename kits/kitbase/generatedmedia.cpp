@@ -1,6 +1,8 @@
 #include "generatedmedia.h"
 
 #include <QColor>
+#include <QFont>
+#include <QPainter>
 
 namespace GeneratedMedia {
 
@@ -20,6 +22,24 @@ int toneHz()
 bool stampsPictures()
 {
     return qEnvironmentVariable("CLASSDESK_STAMP_PICTURES") == QLatin1String("1");
+}
+
+const char *const noScreenLabel = "Generated picture (no screen capture)";
+
+QImage noScreenPicture(const QSize &size, int frame)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    picture.fill(QColor::fromHsv(frame * 7 % 360, 120, 220));
+    QPainter painter(&picture);
+    QFont font = painter.font();
+    font.setPixelSize(qMax(8, size.height() / 16));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(
+            picture.rect(), Qt::AlignCenter | Qt::TextWordWrap, QString::fromLatin1(noScreenLabel));
+    return picture;
 }
 
 } // namespace GeneratedMedia

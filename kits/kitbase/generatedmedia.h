@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QRgb>
+#include <QString>
 
 /*
  * What a machine without a camera or microphone sends instead, as the
@@ -17,5 +19,11 @@ namespace GeneratedMedia {
 QRgb pictureColour();
 int toneHz();
 bool stampsPictures();
+
+// What a share sends where no screen can be captured: a picture of one
+// colour (its hue moving with the frame's number) that says what it is, as
+// the generated camera is named in the device lists. Any thread.
+extern const char *const noScreenLabel;
+QImage noScreenPicture(const QSize &size, int frame);
 
 } // namespace GeneratedMedia

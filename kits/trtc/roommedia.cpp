@@ -10,6 +10,7 @@
 #include "trtckitroom.h"
 #include "trtckittest.h"
 
+#include <generatedmedia.h>
 #include <mediacore.h>
 #include <roomlink.h>
 #include <videosurface.h>
@@ -104,6 +105,8 @@ struct ScreenShare
     QPointer<QTimer> timer;
     bool publishing = false;
     bool published = false;
+    // The pictures sent, for the generated one's changing colour.
+    int frames = 0;
 };
 
 struct Played
@@ -711,7 +714,8 @@ void roomCaptureChanged()
     localCaptureChanged();
 }
 
-// The screen's pictures, at the area chosen.
+// The screen's pictures, at the area chosen; null where it cannot be
+// captured.
 QImage grabScreen(const ScreenShare &share)
 {
     if (share.type == trtc::TRTCScreenCaptureSourceTypeWindow) {
@@ -753,9 +757,14 @@ void startScreenShare()
     if (!share.timer && QCoreApplication::instance()) {
         share.timer = new QTimer(QCoreApplication::instance());
         QObject::connect(share.timer, &QTimer::timeout, share.timer, [] {
-            const ScreenShare &running = room().screen;
-            if (running.publishing)
-                running.feed->push(grabScreen(running));
+            ScreenShare &running = room().screen;
+            if (!running.publishing)
+                return;
+            const QImage screen = grabScreen(running);
+            running.feed->push(
+                    screen.isNull() ? GeneratedMedia::noScreenPicture(running.size, running.frames)
+                                    : screen);
+            ++running.frames;
         });
     }
     if (share.timer)

@@ -1,9 +1,11 @@
 // The sources a screen share can capture: the machine's screens as Qt
-// knows them, each with a thumbnail of what it shows, then the windows a
-// test has named.
+// knows them and the display's windows, each with a thumbnail of what it
+// shows; or the sources a test has named.
 
 #include "trtckit.h"
 #include "trtckittest.h"
+
+#include <desktopwindows.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -76,7 +78,7 @@ private:
     std::vector<Entry> m_entries;
 };
 
-TRtcKitTest::ShareSources machineScreens()
+TRtcKitTest::ShareSources machineSources()
 {
     TRtcKitTest::ShareSources sources;
     const QList<QScreen *> screens = QGuiApplication::screens();
@@ -85,18 +87,24 @@ TRtcKitTest::ShareSources machineScreens()
                         quint64(i),
                         screens.at(i)->name(),
                         screens.at(i) == QGuiApplication::primaryScreen()});
+    const QVector<KitBase::TitledWindow> windows = KitBase::titledWindows();
+    for (const KitBase::TitledWindow &window : windows)
+        sources.append({trtc::TRTCScreenCaptureSourceTypeWindow, window.id, window.title, false});
     return sources;
 }
 
-// What a screen shows now, within the size; null for a window or a screen
-// Qt does not have.
-QImage screenThumbnail(const TRtcKitTest::ShareSource &source, const QSize &size)
+// What a screen or a window of the display shows now, within the size; null
+// for a screen Qt does not have or a window a test named (no such window may
+// exist).
+QImage thumbnail(const TRtcKitTest::ShareSource &source, const QSize &size, bool scripted)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    if (source.type != trtc::TRTCScreenCaptureSourceTypeScreen
-        || source.id >= quint64(screens.size()) || size.isEmpty())
+    const bool window = source.type == trtc::TRTCScreenCaptureSourceTypeWindow;
+    if (size.isEmpty() || screens.isEmpty() || (window && scripted)
+        || (!window && source.id >= quint64(screens.size())))
         return QImage();
-    const QPixmap shot = screens.at(int(source.id))->grabWindow(0);
+    const QPixmap shot = window ? QGuiApplication::primaryScreen()->grabWindow(WId(source.id))
+                                : screens.at(int(source.id))->grabWindow(0);
     return shot.isNull()
                    ? QImage()
                    : shot.toImage().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -113,11 +121,12 @@ trtc::ITRTCScreenCaptureSourceList *screenCaptureSources(const QSize &thumbnailS
         Lock lock(scripted().mutex);
         sources = scripted().set ? scripted().sources : TRtcKitTest::ShareSources();
     }
-    if (sources.isEmpty())
-        sources = machineScreens();
+    const bool scripted = !sources.isEmpty();
+    if (!scripted)
+        sources = machineSources();
     auto *list = new SourceList;
     for (const TRtcKitTest::ShareSource &source : qAsConst(sources))
-        list->add(source, screenThumbnail(source, thumbnailSize));
+        list->add(source, thumbnail(source, thumbnailSize, scripted));
     return list;
 }
 

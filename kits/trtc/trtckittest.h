@@ -85,7 +85,7 @@ struct ShareSource
 };
 using ShareSources = QVector<ShareSource>;
 // The kit lists these from now on (until reset); an empty list gives back
-// the machine's screens.
+// the machine's screens and windows.
 void setShareSources(const ShareSources &sources);
 
 // The view a user's main or sub video is drawn into; null when none.

@@ -7,6 +7,9 @@
 #include "kitcore.h"
 #include "zegoscreencapture.h"
 
+#include <desktopwindows.h>
+#include <generatedmedia.h>
+
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
@@ -198,13 +201,14 @@ bool grabTarget(const Capture &c, Grabbed &frame)
     return !area.isEmpty() && x.grab(x.root(), area, frame.pixels);
 }
 
-// A frame that changes colour at every tick, of the target's size.
+// The generated picture, changing colour at every tick, of the target's size.
 void generateFrame(const Capture &c, Grabbed &frame)
 {
     frame.width = c.window ? windowWidth : c.rect.width() > 0 ? c.rect.width() : windowWidth;
     frame.height = c.window ? windowHeight : c.rect.height() > 0 ? c.rect.height() : windowHeight;
-    QImage image(frame.width, frame.height, QImage::Format_ARGB32); // BGRA bytes in memory
-    image.fill(QColor::fromHsv(c.frames * 7 % 360, 120, 220));
+    // BGRX bytes in memory.
+    const QImage image
+            = GeneratedMedia::noScreenPicture(QSize(frame.width, frame.height), c.frames);
     frame.pixels.assign(image.constBits(), image.constBits() + image.sizeInBytes());
 }
 
@@ -388,25 +392,6 @@ int zego_screencapture_get_window_rect(
 
 namespace {
 
-xcb_atom_t atom(const XConnection &x, const char *name)
-{
-    auto reply = adopt(xcb_intern_atom_reply(
-            x.get(), xcb_intern_atom(x.get(), 1, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_NONE);
-}
-
-QByteArray property(const XConnection &x, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-{
-    if (name == XCB_NONE)
-        return {};
-    auto reply = adopt(xcb_get_property_reply(
-            x.get(), xcb_get_property(x.get(), 0, window, name, type, 0, 1024), nullptr));
-    if (!reply || reply->type == XCB_NONE)
-        return {};
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()));
-}
-
 // The RandR output of the given name; 0 when there is none.
 unsigned long long outputNamed(const XConnection &x, const QString &name)
 {
@@ -433,44 +418,9 @@ unsigned long long outputNamed(const XConnection &x, const QString &name)
     return 0;
 }
 
-// The shown top-level windows with a title: the window manager's client
-// list, or without one the root's mapped children.
-QVector<QPair<xcb_window_t, QByteArray>> titledWindows(const XConnection &x)
+void setTitle(ZegoThumbnailWindowInfo &entry, const QString &title)
 {
-    const xcb_atom_t utf8 = atom(x, "UTF8_STRING");
-    const xcb_atom_t netName = atom(x, "_NET_WM_NAME");
-    QVector<xcb_window_t> candidates;
-    const QByteArray clients = property(x, x.root(), atom(x, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
-    if (!clients.isEmpty()) {
-        const auto *ids = reinterpret_cast<const xcb_window_t *>(clients.constData());
-        candidates.append(
-                QVector<xcb_window_t>(ids, ids + clients.size() / int(sizeof(xcb_window_t))));
-    } else if (auto tree
-               = adopt(xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), x.root()), nullptr))) {
-        const xcb_window_t *children = xcb_query_tree_children(tree.get());
-        candidates.append(QVector<xcb_window_t>(
-                children, children + xcb_query_tree_children_length(tree.get())));
-    }
-    QVector<QPair<xcb_window_t, QByteArray>> windows;
-    for (xcb_window_t window : candidates) {
-        auto attributes = adopt(xcb_get_window_attributes_reply(
-                x.get(), xcb_get_window_attributes(x.get(), window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
-            || attributes->override_redirect)
-            continue;
-        QByteArray title = property(x, window, netName, utf8);
-        if (title.isEmpty())
-            title = QString::fromLatin1(property(x, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
-                            .toUtf8();
-        if (!title.isEmpty())
-            windows.append({window, title});
-    }
-    return windows;
-}
-
-void setTitle(ZegoThumbnailWindowInfo &entry, const QByteArray &title)
-{
-    const QByteArray kept = title.left(int(sizeof entry.title) - 1);
+    const QByteArray kept = title.toUtf8().left(int(sizeof entry.title) - 1);
     std::memcpy(entry.title, kept.constData(), size_t(kept.size()));
 }
 
@@ -524,11 +474,11 @@ ZegoThumbnailWindowInfo *zego_windowthumbnail_find_windows(unsigned int *count)
     record("zego_windowthumbnail_find_windows");
     const QList<QScreen *> screens = qGuiApp ? QGuiApplication::screens() : QList<QScreen *>();
     std::unique_ptr<XConnection> x;
-    QVector<QPair<xcb_window_t, QByteArray>> windows;
+    QVector<KitBase::TitledWindow> windows;
     if (onXDisplay()) {
         x = std::make_unique<XConnection>();
         if (x->isValid())
-            windows = titledWindows(*x);
+            windows = KitBase::titledWindows();
         else
             x.reset();
     }
@@ -542,7 +492,7 @@ ZegoThumbnailWindowInfo *zego_windowthumbnail_find_windows(unsigned int *count)
     std::vector<QImage> pictures;
     for (int i = 0; i < screens.size(); ++i) {
         entries[i].handle = x ? outputNamed(*x, screens.at(i)->name()) : (unsigned long long)i;
-        setTitle(entries[i], screens.at(i)->name().toUtf8());
+        setTitle(entries[i], screens.at(i)->name());
         entries[i].isScreen = 1;
         if (x) {
             const QRect display = x->displayRect(unsigned(entries[i].handle)) & x->rootRect();
@@ -551,12 +501,11 @@ ZegoThumbnailWindowInfo *zego_windowthumbnail_find_windows(unsigned int *count)
     }
     for (int i = 0; i < windows.size(); ++i) {
         ZegoThumbnailWindowInfo &entry = entries[screens.size() + i];
-        entry.handle = windows.at(i).first;
-        setTitle(entry, windows.at(i).second);
-        const QRect area = x->windowRect(windows.at(i).first);
-        setThumbnail(entry,
-                     thumbnailOf(*x, windows.at(i).first, QRect(QPoint(0, 0), area.size())),
-                     pictures);
+        const KitBase::TitledWindow &window = windows.at(i);
+        entry.handle = window.id;
+        setTitle(entry, window.title);
+        const QRect area = x->windowRect(window.id);
+        setThumbnail(entry, thumbnailOf(*x, window.id, QRect(QPoint(0, 0), area.size())), pictures);
     }
     if (!pictures.empty()) {
         std::lock_guard<std::mutex> lock(thumbnails().mutex);

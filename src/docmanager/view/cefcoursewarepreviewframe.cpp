@@ -5,6 +5,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/credentialmask.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 
 #include <cefwebviewosr.h>
 
@@ -43,7 +44,7 @@ CefCoursewarePreviewFrame::CefCoursewarePreviewFrame(QWidget *parent)
     : FrameBase(parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     SetTrackVisible(true, false);
 }
 

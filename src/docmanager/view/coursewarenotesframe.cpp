@@ -2,6 +2,7 @@
 
 #include "modules/metricpost/metricpostmanager.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 
 #include <QFrame>
@@ -34,7 +35,7 @@ CoursewareNotesFrame::CoursewareNotesFrame(QWidget *parent)
     : FrameBase(parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
     initView();
 }

@@ -13,7 +13,7 @@ CefWebView *createView(QWidget *window, bool offscreen)
 {
     if (!offscreen)
         return new CefWebView(window);
-    translucency::makeTranslucent(window);
+    translucency::makeTranslucent(window, translucency::Fallback::Background);
     return new CefWebViewOsr(window);
 }
 

@@ -15,6 +15,7 @@
 #include "scribble/windows/scribbleroom.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
 #include "view/common/roomaccess.h"
@@ -505,7 +506,7 @@ QFrame *ScreenshareManager::createFloatButton(const QString &name,
 {
     auto *frame
             = new QFrame(m_layer, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    frame->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(frame);
     frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     frame->setFixedSize(50, 50);
     auto *frameLayout = new QHBoxLayout(frame);

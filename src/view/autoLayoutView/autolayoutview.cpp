@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "notificationcenter.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 
@@ -64,7 +65,7 @@ AutoLayoutView::AutoLayoutView(QWidget *parent)
 
 void AutoLayoutView::setup()
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     SetTrackVisible(true, true);
     SetWindowLevel(6);
     setAttribute(Qt::WA_DeleteOnClose);

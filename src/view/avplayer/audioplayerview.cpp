@@ -4,6 +4,7 @@
 #include "model/statelocalsaver.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "view/avplayer/avplayercontrols.h"
 
 #include <QFrame>
@@ -55,7 +56,7 @@ PlaybackRateMenu::PlaybackRateMenu(QWidget *parent)
 {
     setFixedSize(90, 170);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);

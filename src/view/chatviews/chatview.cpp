@@ -1,6 +1,7 @@
 #include "view/chatviews/chatview.h"
 
 #include "notificationcenter.h"
+#include "utils/viewutility/translucency.h"
 #include "view/chatviews/chatwindowpanel.h"
 #include "view/common/roomaccess.h"
 
@@ -15,7 +16,7 @@ constexpr int kChatViewHeight = 590;
 ChatView::ChatView(QWidget *parent)
     : MoveableFrame(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, true);
     setObjectName(QStringLiteral("chatDialog"));
     const ChatWindowPanel panel = buildChatWindowPanel(this, kChatViewWidth);

@@ -2,6 +2,7 @@
 
 #include "model/small_class_group_manager.h"
 #include "model/user.h"
+#include "utils/viewutility/translucency.h"
 #include "view/classboard/classboard_p.h"
 
 #include <QFontMetrics>
@@ -47,7 +48,7 @@ SmallClassGroupWidget::SmallClassGroupWidget(QWidget *parent)
     : QWidget(parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
 
     m_groupIconLabel = new QLabel(this);
     m_groupIconLabel->setObjectName(QStringLiteral("groupIconLabel"));

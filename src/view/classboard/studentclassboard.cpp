@@ -17,6 +17,7 @@
 #include "model/userstate.h"
 #include "notificationcenter.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
@@ -173,7 +174,7 @@ void StudentClassBoard::setup()
     if (isAppMode(AppModeLargeClass)) {
         m_largeClassFrame = new FrameBase(this);
         m_largeClassFrame->setObjectName(QStringLiteral("largeClassFrame"));
-        m_largeClassFrame->setAttribute(Qt::WA_TranslucentBackground);
+        translucency::makeTranslucent(m_largeClassFrame, translucency::Fallback::Background);
         m_largeClassFrame->SetTrackVisible(true, false);
         setLargeClassWatermark();
     }
@@ -468,7 +469,7 @@ void StudentClassBoard::createRefreshFrame()
     // A tracked frame is a tool window of its own: the board owns it.
     m_refreshFrame = new FrameBase(this);
     m_refreshFrame->setObjectName(QStringLiteral("refreshFrame"));
-    m_refreshFrame->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(m_refreshFrame, translucency::Fallback::Background);
     m_refreshFrame->SetTrackVisible(true, false);
     WindowShape::follow(m_refreshFrame);
     hideRefreshFrame();

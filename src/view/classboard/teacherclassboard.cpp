@@ -26,6 +26,7 @@
 #include "record/recordmanager.h"
 #include "setup/setupmanager.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "view/autoLayoutView/autolayoutview.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/flickermanager.h"
@@ -113,7 +114,7 @@ FrameBase *createFloatingFrame(QWidget *parent, const QString &objectName)
 {
     auto *frame = new FrameBase(parent);
     frame->setObjectName(objectName);
-    frame->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(frame);
     frame->SetTrackVisible(true, false);
     WindowShape::follow(frame);
     frame->hide();

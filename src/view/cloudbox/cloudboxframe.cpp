@@ -5,6 +5,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/credentialmask.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 
 #include <cefwebview.h>
 
@@ -26,7 +27,7 @@ CloudBoxFrame::CloudBoxFrame(QWidget *parent)
     : QFrame(parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
 }
 
 void CloudBoxFrame::initView()

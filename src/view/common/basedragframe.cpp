@@ -27,7 +27,7 @@ BaseDragFrame::BaseDragFrame(QWidget *parent)
     , m_background(QString::fromLatin1(kBaseDragFrameBackground))
 {
     // Before subclasses make the tool window's native window.
-    translucency::makeTranslucent(this);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
 }
 
 void BaseDragFrame::setFrameSize(int width, int height)

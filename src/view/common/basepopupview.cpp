@@ -1,5 +1,6 @@
 #include "basepopupview.h"
 
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 
 #include <QEvent>
@@ -17,7 +18,7 @@ BasePopupView::BasePopupView(QWidget *parent)
 void BasePopupView::setup()
 {
     setMouseTracking(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
     setStyleSheet(QStringLiteral("background-color: transparent;"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "transparentlayer.h"
 
+#include "utils/viewutility/translucency.h"
 #include "windowshape.h"
 
 #include <QChildEvent>
@@ -77,7 +78,7 @@ ScreenMask::ScreenMask(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("screenMask"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
 }
 
 void ScreenMask::setMessage(const QString &message)

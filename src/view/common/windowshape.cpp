@@ -1,17 +1,11 @@
 #include "windowshape.h"
 
+#include "utils/viewutility/translucency.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QPainterPath>
 #include <QWidget>
-
-namespace {
-
-// An empty mask would be no mask at all: a window that shows nothing keeps
-// one pixel outside itself.
-const QRegion kNothingShown(-1, -1, 1, 1);
-
-} // namespace
 
 WindowShape::WindowShape(QWidget *window)
     : QObject(window)
@@ -110,7 +104,7 @@ void WindowShape::update()
     // A mask set before the window exists is kept and given to it when it is
     // made, so that it is shaped before it is first mapped.
     const QRegion area = shownArea();
-    m_window->setMask(area.isEmpty() ? kNothingShown : area);
+    m_window->setMask(area.isEmpty() ? translucency::nothingShown() : area);
 }
 
 namespace windowshape {

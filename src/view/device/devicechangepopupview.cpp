@@ -1,5 +1,6 @@
 #include "devicechangepopupview.h"
 
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 
 #include <QFrame>
@@ -13,7 +14,7 @@ DeviceChangePopupView::DeviceChangePopupView(QWidget *parent)
 void DeviceChangePopupView::setup(const QString &deviceKey, int count)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(452, 45);
 

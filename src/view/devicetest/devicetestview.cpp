@@ -27,6 +27,7 @@
 #include "utils/mac/machelper.h"
 #include "utils/sysinfo/systeminfomanager.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/roomaccess.h"
@@ -437,7 +438,7 @@ void DeviceTestView::moveEvent(QMoveEvent *event)
 DeviceTestMask::DeviceTestMask(QWidget *parent)
     : QLabel(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowLevel();
     connect(qApp,
@@ -493,7 +494,7 @@ void DeviceTestMask::paintEvent(QPaintEvent *)
 DeviceTestVideoShowContainer::DeviceTestVideoShowContainer(QWidget *parent)
     : QWidget(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     ViewLayerController::setWindowLayerForMac(this, kFloatingLevel);
 }

@@ -16,6 +16,7 @@
 #include "controller/devicecontroller.h"
 #include "controller/viewlayercontroller.h"
 #include "utils/log4z/log4z.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 
 #include <QLoggingCategory>
@@ -340,7 +341,7 @@ void DeviceTestView::slot_deviceError(int code, const QString &text)
 DeviceTestVideoShow::DeviceTestVideoShow(QWidget *parent)
     : LabelBase(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     ViewLayerController::setWindowLayerForMac(this, kPreviewLevel);
     notifySubWindowCreate();

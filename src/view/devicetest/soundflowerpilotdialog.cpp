@@ -1,6 +1,7 @@
 #include "soundflowerpilotdialog.h"
 
 #include "dialogitem.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
 
@@ -28,7 +29,7 @@ SoundFlowerPilotDialog::SoundFlowerPilotDialog(QWidget *parent)
     grid->addWidget(m_scrollArea, 0, 0);
 
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setFixedSize(760, 800);
     setStyleSheet(QStringLiteral("background-color: rgba(250, 250, 250, 0.95)"));
 

@@ -1,4 +1,5 @@
 #include "backgrounddialog.h"
+#include "utils/viewutility/translucency.h"
 
 #include <QPainter>
 
@@ -7,7 +8,7 @@ BackgroundDialog::BackgroundDialog(QWidget *parent)
     , m_background(cardImage())
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
 }
 
 QString BackgroundDialog::cardImage()

@@ -3,6 +3,7 @@
 #include "backgrounddialog.h"
 
 #include "controller/viewlayercontroller.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
@@ -69,7 +70,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent,
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setWindowTitle(UISettings::soleInstance()->getString(QStringLiteral("maintitle")));
     setStyleSheet(QString::fromLatin1(kStyle));
     setFixedWidth(kCardWidth + 2 * kShadowMargin);

@@ -5,6 +5,7 @@
 #include "model/classentry.h"
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
 #include "utils/json.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
@@ -62,7 +63,7 @@ WebOnlineTestDialog::WebOnlineTestDialog(WebOnlineTest *test, QWidget *parent, b
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(false);
     if (offscreen)
-        setAttribute(Qt::WA_TranslucentBackground);
+        translucency::makeTranslucent(this, translucency::Fallback::Background);
     ++index;
     notifySubWindowCreate();
 }

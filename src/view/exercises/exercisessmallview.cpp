@@ -52,7 +52,7 @@ ExercisesSmallView::ExercisesSmallView(QWidget *parent, bool transparent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(false);
     if (transparent)
-        translucency::makeTranslucent(this);
+        translucency::makeTranslucent(this, translucency::Fallback::Background);
 }
 
 ExercisesSmallView::~ExercisesSmallView()

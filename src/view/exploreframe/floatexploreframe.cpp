@@ -11,6 +11,7 @@
 #include "notificationcenter.h"
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebview.h"
@@ -66,7 +67,7 @@ QWidget *floatExploreFrameMainWindow()
 FloatExploreFrame::FloatExploreFrame(QWidget *parent)
     : FrameBase(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     SetTrackVisible(true, false);
 }
 

@@ -6,6 +6,7 @@
 #include "model/userstate.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/uisettings.h"
@@ -58,7 +59,7 @@ RewardPopViewRight::RewardPopViewRight(QWidget *parent)
     : FrameBaseEx(parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setFixedSize(kPopUpSize);
     resize(kPopUpSize);
     installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "closeconfirmview.h"
 
 #include "setup/qssloader.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 
 #include <QEvent>
@@ -47,7 +48,7 @@ CloseConfirmView::CloseConfirmView(QWidget *parent)
         buttons->addWidget(button, 0, Qt::AlignCenter);
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setObjectName(QStringLiteral("CloseConfirmView"));
     setStyleSheet(
             QSSLoader::instance()->loadQss(QStringLiteral(":/qss/scripts/closeconfirmview.qss")));

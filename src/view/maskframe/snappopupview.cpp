@@ -1,5 +1,6 @@
 #include "view/maskframe/snappopupview.h"
 
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
 
@@ -33,7 +34,7 @@ SnapPopupView::SnapPopupView(QWidget *parent)
 void SnapPopupView::setup()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     hide();
     setFixedSize(kHintWidth, kHintHeight);

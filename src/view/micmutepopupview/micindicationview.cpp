@@ -1,5 +1,6 @@
 #include "view/micmutepopupview/micindicationview.h"
 
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 #include "view/micmutepopupview/wavepanel.h"
 
@@ -24,7 +25,7 @@ MicIndicationView::MicIndicationView(QWidget *parent)
     : QFrame(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *panel = new QFrame(this);

@@ -1,6 +1,7 @@
 #include "view/micmutepopupview/micmutepopupview.h"
 
 #include "notificationcenter.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 
 #include <QFrame>
@@ -21,7 +22,7 @@ MicMutePopupView::MicMutePopupView(QWidget *parent)
 void MicMutePopupView::setup()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setVisible(false);
     setFixedSize(kSize);

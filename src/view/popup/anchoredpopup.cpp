@@ -1,5 +1,6 @@
 #include "view/popup/anchoredpopup.h"
 
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 
 #include <QEvent>
@@ -12,7 +13,7 @@ namespace AnchoredPopup {
 void makeWindow(QWidget *popup, Qt::WindowFlags extraFlags, bool transparentSheet)
 {
     popup->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | extraFlags);
-    popup->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     if (transparentSheet)
         popup->setStyleSheet(QStringLiteral("background-color: transparent;"));

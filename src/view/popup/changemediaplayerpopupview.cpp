@@ -1,4 +1,5 @@
 #include "view/popup/changemediaplayerpopupview.h"
+#include "utils/viewutility/translucency.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -30,7 +31,7 @@ void ChangeMediaPlayerPopupView::setup()
 {
     qCInfo(lcPlayerBubble) << "ChangeMediaPlayerPopupView::setup";
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setVisible(false);
 

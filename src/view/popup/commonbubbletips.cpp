@@ -1,5 +1,6 @@
 #include "view/popup/commonbubbletips.h"
 
+#include "utils/viewutility/translucency.h"
 #include "view/common/roomaccess.h"
 
 #include <QFrame>
@@ -47,7 +48,7 @@ void CommonBubbleTips::_setup()
     setFixedHeight(kBubbleHeight);
     setStyleSheet(QStringLiteral("background-color: transparent;"));
     setAutoFillBackground(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
 
     m_background = new QFrame(this);
     m_background->setStyleSheet(

@@ -1,5 +1,6 @@
 #include "view/popup/micstatuspopupview.h"
 
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
 
@@ -38,7 +39,7 @@ MicStatusPopupView::MicStatusPopupView(QWidget *parent)
 void MicStatusPopupView::setup()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(80, 22);
     setStyleSheet(QStringLiteral("background: transparent;"));

@@ -3,6 +3,7 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 #include "view/smallclasschatview/clickableqlabel.h"
 
@@ -62,7 +63,7 @@ SaveBlackboradPopView::SaveBlackboradPopView(QWidget *parent)
 
 void SaveBlackboradPopView::setup()
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
     SetTrackMouse(true);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -4,6 +4,7 @@
 #include "clientcontext.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/roomaccess.h"
 
 #include <cefwebviewosr.h>
@@ -31,7 +32,7 @@ WebOnlineTestPopup::WebOnlineTestPopup(WebOnlineTest *test, QWidget *parent)
     : FrameBase(parent)
     , m_onlineTest(test)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     // A window of its own, placed in screen coordinates, that follows the
     // main window; while the teacher shares the screen the main window steps
     // aside, and the strip must stay.

@@ -1,4 +1,5 @@
 #include "view/previewcontainer/transparentbuttonwidget.h"
+#include "utils/viewutility/translucency.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -6,7 +7,7 @@
 TransparentButtonWidget::TransparentButtonWidget(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
 }
 
 QPushButton *TransparentButtonWidget::createButton(const QSize &size, const QString &styleSheet)

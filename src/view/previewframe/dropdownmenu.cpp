@@ -1,4 +1,5 @@
 #include "view/previewframe/dropdownmenu.h"
+#include "utils/viewutility/translucency.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -35,7 +36,7 @@ DropdownMenu::DropdownMenu(QWidget *parent)
     , m_layout(new QVBoxLayout(this))
 {
     setFixedSize(kDropdownMenuWidth, kDropdownMenuHeight);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QWidget{background-color: rgba(69, 73, 97, 90%)}"));
     m_layout->setSpacing(0);

@@ -8,6 +8,7 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "utils/mac/machelper.h"
+#include "utils/viewutility/translucency.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/ninepatch.h"
 #include "view/common/roomaccess.h"
@@ -114,7 +115,7 @@ FloatPreviewFrame::FloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTarge
 {
     for (QWidget *target : dropTargets)
         m_dropTargets.append(target);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     const User *self = appcontext::currentUser();
     m_teacher = self && self->isTeacher();
     roomaccess::onWindowStateChanged(this,

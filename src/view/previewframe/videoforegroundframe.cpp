@@ -1,6 +1,7 @@
 #include "view/previewframe/videoforegroundframe.h"
 
 #include "utils/mac/machelper.h"
+#include "utils/viewutility/translucency.h"
 
 #include <QMouseEvent>
 
@@ -23,7 +24,7 @@ VideoForegroundFrame::VideoForegroundFrame(QWidget *parent, bool asWindow)
     if (!asWindow && !foregroundMustBeWindow())
         return;
     m_isWindow = true;
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     SetTrackVisible(true, false);
 }
 

@@ -132,7 +132,7 @@ QWidget *Replayer::maskFrame() const
 void Replayer::setupMaskFrame()
 {
     m_maskFrame = new FrameBase(this);
-    m_maskFrame->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(m_maskFrame);
     m_maskFrame->setAttribute(Qt::WA_MouseTracking);
     m_maskFrame->SetTrackVisible(true, false);
     installEventFilter(this);
@@ -836,7 +836,7 @@ PlaybackRateMenu::PlaybackRateMenu(QWidget *parent)
 {
     setFixedSize(90, 170);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QWidget{background-color: rgba(69, 73, 97, 90%)}"));
     auto *layout = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 #include "profile.h"
 #include "scribble/windows/scribbleroom.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
 #include "view/common/roomaccess.h"
@@ -111,7 +112,7 @@ ScribbleFrame::ScribbleFrame(QWidget *parent)
     : FrameBase(parent)
 {
     setObjectName(QStringLiteral("ScribbleFrame"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
     setAttribute(Qt::WA_AlwaysShowToolTips);
 

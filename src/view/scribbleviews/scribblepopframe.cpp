@@ -6,6 +6,7 @@
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
 
@@ -65,7 +66,7 @@ ScribblePopFrame::ScribblePopFrame(ScribblePopType type, QWidget *parent)
     , m_popType(type)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
 
     auto *outer = new QHBoxLayout(this);
     outer->setSpacing(0);

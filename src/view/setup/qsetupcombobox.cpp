@@ -1,6 +1,7 @@
 #include "view/setup/qsetupcombobox.h"
 
 #include "setup/qssloader.h"
+#include "utils/viewutility/translucency.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -55,7 +56,7 @@ qSetupCombobox::qSetupCombobox(QWidget *parent)
     setFlat(true);
     m_group->setExclusive(true);
     m_menu->setObjectName(QStringLiteral("devicemenulist"));
-    m_menu->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(m_menu);
     m_menu->setWindowFlags(m_menu->windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
     setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &qSetupCombobox::menuAboutToShow);

@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "setup/qssloader.h"
 #include "utils/standardpath/standardpath.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,7 @@ QVideoHelpTip::QVideoHelpTip()
     setObjectName(QStringLiteral("videohelptip"));
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     initUI();
     notifySubWindowCreate();
     // A widget must go before the application does; the routines run first

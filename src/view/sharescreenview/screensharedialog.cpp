@@ -2,6 +2,7 @@
 
 #include "controller/viewlayercontroller.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
@@ -114,7 +115,7 @@ void ScreenshareDialog::setup()
 {
     initRealSizeParams();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     if (mWindowMode) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setFixedSize(m_sizes.pickerWidth, m_sizes.pickerHeight);

@@ -1,6 +1,7 @@
 #include "view/sharescreenview/screensharetool.h"
 
 #include "utils/mac/machelper.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/uisettings.h"
 #include "view/sharescreenview/sharescreenbutton.h"
@@ -25,6 +26,14 @@ const QSize kFoldedToolBar(44, 24);
 // The share border's line along the window's edges.
 constexpr int kBorderLine = 4;
 
+// The line along the edges of a window of that size, in its coordinates.
+QRegion borderLine(const QSize &size)
+{
+    const QRect outer(QPoint(0, 0), size);
+    return QRegion(outer).subtracted(
+            QRegion(outer.adjusted(kBorderLine, kBorderLine, -kBorderLine, -kBorderLine)));
+}
+
 } // namespace
 
 ScreenshareTool::ScreenshareTool(QWidget *parent, bool computerSoundOffered)
@@ -32,7 +41,7 @@ ScreenshareTool::ScreenshareTool(QWidget *parent, bool computerSoundOffered)
     , m_computerSoundOffered(computerSoundOffered)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     setWindowTitle(UISettings::soleInstance()->getString(QStringLiteral("maintitle")));
     setAttribute(Qt::WA_MouseTracking);
 
@@ -268,6 +277,9 @@ void ScreenshareTool::onShowOrHideDragHeadBarWidget(DragBaseLabel::MousePosition
 void ScreenshareTool::placeToolBar()
 {
     m_toolBar->move((width() - m_toolBar->width()) / 2, 0);
+    // The area inside the line is the shared screen: it shows and takes the
+    // clicks, with or without a compositing manager.
+    setMask(borderLine(size()) + m_toolBar->geometry());
 }
 
 void ScreenshareTool::timerEvent(QTimerEvent *event)
@@ -336,7 +348,7 @@ void ScreenshareTool::closeEvent(QCloseEvent *event)
 ScreenshareBorder::ScreenshareBorder(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     hide();
     machelper::setMacWindowLevel(this, machelper::PopUpMenuLevel);
 }
@@ -377,9 +389,7 @@ unsigned long long ScreenshareBorder::getWindowId()
 void ScreenshareBorder::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QRect outer = rect();
-    setMask(QRegion(outer).subtracted(
-            QRegion(outer.adjusted(kBorderLine, kBorderLine, -kBorderLine, -kBorderLine))));
+    setMask(borderLine(size()));
 }
 
 void ScreenshareBorder::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #include "view/sharescreenview/screensharetoptool.h"
 
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/windowshape.h"
 #include "view/sharescreenview/sharescreenbutton.h"
@@ -31,7 +32,7 @@ ScreenshareTopTool::ScreenshareTopTool(QWidget *parent, bool computerSoundOffere
 void ScreenshareTopTool::setup()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     m_background = new QFrame(this);

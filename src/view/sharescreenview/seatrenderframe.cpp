@@ -1,6 +1,7 @@
 #include "view/sharescreenview/seatrenderframe.h"
 
 #include "utils/mac/machelper.h"
+#include "utils/viewutility/translucency.h"
 #include "view/classreward/classrewardplayer.h"
 #include "view/common/flickermanager.h"
 #include "view/common/uisettings.h"
@@ -84,7 +85,7 @@ void SeatRenderFrame::createStatusFrame()
 {
     m_statusWindow = new QFrame(this, Qt::Window | Qt::FramelessWindowHint);
     m_statusWindow->setObjectName(QStringLiteral("seatStatusWindow"));
-    m_statusWindow->setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(m_statusWindow, translucency::Fallback::Background);
     m_statusWindow->setAttribute(Qt::WA_AlwaysShowToolTips);
     m_statusWindow->setFixedSize(size());
 

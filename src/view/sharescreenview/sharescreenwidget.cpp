@@ -1,6 +1,7 @@
 #include "view/sharescreenview/sharescreenwidget.h"
 
 #include "report/modules/reportcommonlog.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
@@ -55,7 +56,7 @@ ShareScreenWidget::ShareScreenWidget(QWidget *parent)
 {
     setObjectName(QStringLiteral("shareScreenWidget"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setWindowTitle(shareScreenWidgetText("maintitle"));
     setAttribute(Qt::WA_MouseTracking);
 

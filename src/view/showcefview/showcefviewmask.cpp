@@ -1,5 +1,6 @@
 #include "showcefviewmask.h"
 
+#include "utils/viewutility/translucency.h"
 #include "view/common/giflabel.h"
 
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ ShowCefViewMask::ShowCefViewMask(QWidget *parent)
     : QLabel(parent)
     , m_timer(new QTimer(this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     connect(qApp,
             &QGuiApplication::applicationStateChanged,

@@ -5,6 +5,7 @@
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_signinwebadapter.h"
 #include "notificationcenter.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard.h"
 #include "view/common/uisettings.h"
@@ -59,7 +60,7 @@ dragHeadbarSignIn::dragHeadbarSignIn()
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(kSignInViewHeaderHeight);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +124,7 @@ void SignInView::setupView(int width, int height)
 {
     if (m_webView)
         return;
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     setAttribute(Qt::WA_DeleteOnClose);
     SetTrackVisible(true, false);
     setAcceptDrops(false);

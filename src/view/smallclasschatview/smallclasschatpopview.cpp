@@ -6,6 +6,7 @@
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 #include "view/smallclasschatview/clickableqlabel.h"
 
@@ -53,7 +54,7 @@ void SmallclassChatPopView::setup()
         return;
     SetTrackMouse(true);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(kSmallclassChatPopViewWidth, kSmallclassChatPopViewHeight);

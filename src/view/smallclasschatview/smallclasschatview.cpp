@@ -1,6 +1,7 @@
 #include "view/smallclasschatview/smallclasschatview.h"
 
 #include "notificationcenter.h"
+#include "utils/viewutility/translucency.h"
 #include "view/chatviews/chatwindowpanel.h"
 #include "view/exploreframe/imframe.h"
 
@@ -23,7 +24,7 @@ SmallClassChatView *SmallClassChatView::s_soleChatDialog = nullptr;
 SmallClassChatView::SmallClassChatView(QWidget *parent)
     : MoveableFrame(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
     setObjectName(QStringLiteral("chatDialog"));
 

@@ -8,6 +8,7 @@
 #include "utils/download/downloadmanager.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/roomaccess.h"
@@ -61,7 +62,7 @@ SnapImageViewer::SnapImageViewer(QWidget *parent, const QString &url)
     : FrameBase(parent)
     , m_url(url)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     // Over the shared screen the viewer must stay in sight of the class.
     SetTrackVisible(true, isScreenShared());
     grabGesture(Qt::PinchGesture);

@@ -7,6 +7,7 @@
 #include "profile.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/roomaccess.h"
 #include "view/maskframe/snapmaskframe.h"
@@ -59,7 +60,7 @@ TakeSnapshootView::TakeSnapshootView(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("ovsnapshoot"));
     setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     m_regrabTimer.setSingleShot(true);
     m_regrabTimer.setInterval(kRegrabDelayMs);
     connect(&m_regrabTimer, &QTimer::timeout, this, &TakeSnapshootView::grabScreen);

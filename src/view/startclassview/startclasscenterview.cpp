@@ -4,6 +4,7 @@
 #include "model/classentry.h"
 #include "model/classstatus.h"
 #include "notificationcenter.h"
+#include "utils/viewutility/translucency.h"
 #include "view/common/uisettings.h"
 
 #include <QFrame>
@@ -43,7 +44,7 @@ StartClassCenterView::StartClassCenterView(QWidget *buddy, QWidget *parent)
     : FrameBase(parent)
     , m_buddy(buddy)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
 }
 

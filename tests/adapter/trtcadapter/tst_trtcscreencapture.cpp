@@ -8,6 +8,7 @@
 #include <trtckittest.h>
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
@@ -32,6 +33,7 @@ private slots:
     void cleanup();
 
     void sourcesOffered();
+    void otherProgramsWindowsOffered();
     void areaShare_data();
     void areaShare();
     void chosenTarget_data();
@@ -150,6 +152,45 @@ void tst_TRtcScreenCapture::sourcesOffered()
     }
     QCOMPARE(names, (QStringList{"App", "Plain"}));
     QCOMPARE(windows.at(0).id, QString::number(windowNumber(*editor)));
+}
+
+void tst_TRtcScreenCapture::otherProgramsWindowsOffered()
+{
+    // Another program's window, as a user has open beside the class.
+    QProcess notes;
+    notes.start(
+            QStringLiteral("xmessage"),
+            {QStringLiteral("-title"), QStringLiteral("Lesson notes"), QStringLiteral("Notes")});
+    QVERIFY2(notes.waitForStarted(), qPrintable(notes.errorString()));
+    const auto offeredWindow = [this](const QString &name) {
+        QVector<ScreenShareCaptureSourceInfo> screens;
+        QVector<ScreenShareCaptureSourceInfo> windows;
+        adapter()->EnumScreenShareCaptureSourceInfoList(screens, windows);
+        const auto found = std::find_if(windows.cbegin(), windows.cend(), [&](const auto &window) {
+            return window.name == name;
+        });
+        return found == windows.cend() ? ScreenShareCaptureSourceInfo() : *found;
+    };
+    // Each listing grabs every thumbnail: the bound is kept by the clock,
+    // not by counting the waits between listings.
+    const auto offeredWithin = [&](bool offered) {
+        const QDeadlineTimer deadline(exposeBoundMs);
+        while ((offeredWindow(QStringLiteral("Lesson notes")).type
+                == ScreenShareCaptureSourceTypeWindow)
+               != offered) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    };
+    QVERIFY(offeredWithin(true));
+    const ScreenShareCaptureSourceInfo window = offeredWindow(QStringLiteral("Lesson notes"));
+    QVERIFY(!window.shareRect.isEmpty());
+    QVERIFY(!window.thumbnail.isNull());
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
+    QVERIFY(offeredWithin(false));
 }
 
 void tst_TRtcScreenCapture::areaShare_data()
