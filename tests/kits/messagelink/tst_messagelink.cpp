@@ -562,6 +562,10 @@ void tst_MessageLink::sendersAreBoundToTheirLogin_data()
                                                  << R"({"api":"x"})" << true << false;
     QTest::newRow("content-naming-the-teacher") << "classdesk/R/all/u2"
                                                 << "u2" << named.arg("t1") << true << false;
+    QTest::newRow("escaped-key-naming-the-teacher")
+            << "classdesk/R/all/u2"
+            << "u2"
+            << R"({"api":"timer","msg\u005fsender":"t1"})" << true << false;
 }
 
 void tst_MessageLink::sendersAreBoundToTheirLogin()
