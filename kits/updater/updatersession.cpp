@@ -319,7 +319,7 @@ void UpdaterSession::onPackageLoaded()
     if (m_packageTooLong)
         failure = QStringLiteral("the update is larger than the feed says");
     else if (!stored)
-        failure = QStringLiteral("it cannot be stored: %1").arg(m_package.errorString());
+        failure = QStringLiteral("it cannot be stored in %1").arg(downloadFolder);
     else if (reply->error() != QNetworkReply::NoError)
         failure = reply->errorString();
     else if (!isSafeAddress(reply->url()))
