@@ -6,9 +6,9 @@
 # this user's for the demonstration's signing key, PORT the server's port.
 # The key is made once, in KEYS only; its public half goes into this
 # installation's Resources/update.key, as no release carries one. A small
-# package one version above the installation's, signed with the key, and a
-# feed ("appcast.xml") offering it go into UPDATES, which the server serves
-# at /updates/.
+# package one version above the installation's, signed with its version by
+# the key, and a feed ("appcast.xml") offering it go into UPDATES, which the
+# server serves at /updates/.
 set -euo pipefail
 inst="$1"
 updates="$2"
@@ -36,7 +36,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "classdesk $newer: a demonstration update, signed with this run's own key." > "$work/README"
 tar -czf "$updates/$package" -C "$work" README
-signature=$(openssl pkeyutl -sign -inkey "$key" -rawin -in "$updates/$package" | base64 -w0)
+# The signature covers the version and the package's SHA-256 together, so the
+# package passes under no other version.
+digest=$(sha256sum "$updates/$package" | cut -d' ' -f1)
+printf '%s\n%s' "$newer" "$digest" > "$work/signed"
+signature=$(openssl pkeyutl -sign -inkey "$key" -rawin -in "$work/signed" | base64 -w0)
 length=$(stat -c %s "$updates/$package")
 cat > "$work/appcast.xml" <<FEED
 <?xml version="1.0" encoding="utf-8"?>

@@ -1043,9 +1043,11 @@ void MqttChannel::onPublished(int mid, int reasonCode)
     const Outgoing outgoing = it->second;
     m_inFlight.erase(it);
     endWaiting(outgoing.ticket);
-    const bool delivered = reasonCode < 0x80;
+    // Taken with no session to deliver it to (its receiver's lost with a
+    // broker that started again, say) is not sent either.
+    const bool delivered = reasonCode < 0x80 && reasonCode != MQTT_RC_NO_MATCHING_SUBSCRIBERS;
     if (!delivered)
-        record(QStringLiteral("message refused by the server: %1")
+        record(QStringLiteral("message not taken for delivery by the server: %1")
                        .arg(QString::fromUtf8(mosquitto_reason_string(reasonCode))));
     keyResult(outgoing.keyName, delivered);
 }

@@ -96,9 +96,8 @@ bool namesAnotherSender(const Envelope &envelope, const QString &sender)
 {
     if (!envelope.from.isEmpty() && envelope.from != sender)
         return true;
-    // Only a content that claims a sender is read as JSON.
-    if (!envelope.content.contains(QLatin1String("msg_sender")))
-        return false;
+    // The parsed keys, never the text: a key written with JSON escapes names
+    // the sender as well.
     const QString claimed = QJsonDocument::fromJson(envelope.content.toUtf8())
                                     .object()
                                     .value(QLatin1String("msg_sender"))

@@ -138,4 +138,17 @@ bool verifyEd25519(const QByteArray &publicKeyBase64,
            == 1;
 }
 
+QByteArray updateSignatureMessage(const QString &version, const QByteArray &packageSha256)
+{
+    return version.toUtf8() + '\n' + packageSha256.toHex();
+}
+
+bool verifyUpdateSignature(const QByteArray &publicKeyBase64,
+                           const AppcastItem &item,
+                           const QByteArray &packageSha256)
+{
+    return verifyEd25519(
+            publicKeyBase64, item.edSignature, updateSignatureMessage(item.version, packageSha256));
+}
+
 } // namespace updater

@@ -10,7 +10,8 @@ namespace updater {
 /*
  * One version that an appcast offers. The feed is RSS 2.0; each <item> names
  * its version and, in the updater's own namespace (kNamespace), whether it is
- * critical and the Ed25519 signature of its package:
+ * critical and the Ed25519 signature of its version and package (see
+ * updateSignatureMessage):
  *
  *   <item>
  *     <title>Version 2.1</title>
@@ -54,5 +55,17 @@ const AppcastItem *newestUpdate(const Appcast &appcast, const QString &current);
 bool verifyEd25519(const QByteArray &publicKeyBase64,
                    const QByteArray &signatureBase64,
                    const QByteArray &data);
+
+// What an item's signature signs: its version, a line feed and the lower-case
+// hex SHA-256 of its package. Signing the version with the package keeps a
+// genuine old package from being offered as a new version, and signing the
+// digest lets a package of any size be checked as it streams in.
+QByteArray updateSignatureMessage(const QString &version, const QByteArray &packageSha256);
+
+// Whether the item's signature signs its own version and this package digest
+// (raw SHA-256 bytes).
+bool verifyUpdateSignature(const QByteArray &publicKeyBase64,
+                           const AppcastItem &item,
+                           const QByteArray &packageSha256);
 
 } // namespace updater

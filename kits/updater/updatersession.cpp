@@ -24,8 +24,6 @@ namespace {
 
 const int kTransferTimeoutMs = 30000;
 const qint64 kFeedBytes = 1024 * 1024;
-// A package the feed gives no length for may be this large.
-const qint64 kPackageBytes = qint64(2) * 1024 * 1024 * 1024;
 
 // HTTPS anywhere; plain HTTP only from this machine, where nobody between
 // can change what is read.
@@ -63,16 +61,6 @@ bool makePrivateFolder(const QString &path)
     if (!info.isDir() || info.isSymLink() || info.ownerId() != uint(::getuid()))
         return false;
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QByteArray fileBytes(QFile &file, uchar **mapped)
-{
-    if (file.size() == 0)
-        return QByteArray();
-    *mapped = file.map(0, file.size());
-    return *mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(*mapped),
-                                             int(file.size()))
-                   : file.readAll();
 }
 
 } // namespace
@@ -218,6 +206,13 @@ void UpdaterSession::download()
                      QStringLiteral("the update's package address is missing or not secure"));
         return;
     }
+    // The declared length bounds what is taken from the package's server.
+    if (m_item.length <= 0) {
+        abortForItem(InstallFailed,
+                     CriticalInstallFailed,
+                     QStringLiteral("the update feed gives no length for the package"));
+        return;
+    }
     if (publicKey.isEmpty() || m_item.edSignature.isEmpty()) {
         abortForItem(InstallFailed,
                      CriticalInstallFailed,
@@ -239,6 +234,8 @@ void UpdaterSession::download()
                 QStringLiteral("the update cannot be stored: %1").arg(m_package.errorString()));
         return;
     }
+    m_packageDigest.reset();
+    m_packageTooLong = false;
     QNetworkRequest request(m_item.fileUrl);
     request.setTransferTimeout(kTransferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -272,10 +269,23 @@ void UpdaterSession::download()
 
 void UpdaterSession::onPackageData()
 {
-    m_package.write(m_reply->readAll());
-    const qint64 bound = m_item.length > 0 ? m_item.length : kPackageBytes;
-    if (m_package.size() > bound)
-        m_reply->abort();
+    storePackageData(m_reply->readAll());
+}
+
+// The digest is of exactly the bytes the file holds, so that what is checked
+// is what the installer gets.
+void UpdaterSession::storePackageData(const QByteArray &data)
+{
+    if (data.isEmpty() || !m_package.isOpen())
+        return;
+    m_packageTooLong = m_package.size() + data.size() > m_item.length;
+    if (m_packageTooLong || m_package.write(data) != data.size()) {
+        m_package.close();
+        if (m_reply)
+            m_reply->abort();
+        return;
+    }
+    m_packageDigest.addData(data);
 }
 
 void UpdaterSession::cancelDownload()
@@ -302,17 +312,19 @@ void UpdaterSession::onPackageLoaded()
         m_progress->close();
     }
     if (reply->error() == QNetworkReply::NoError)
-        m_package.write(reply->readAll());
+        storePackageData(reply->readAll());
+    const bool stored = m_package.isOpen() && m_package.flush();
     m_package.close();
-    const qint64 bound = m_item.length > 0 ? m_item.length : kPackageBytes;
     QString failure;
-    if (reply->error() != QNetworkReply::NoError)
-        failure = m_package.size() > bound
-                          ? QStringLiteral("the update is larger than the feed says")
-                          : reply->errorString();
+    if (m_packageTooLong)
+        failure = QStringLiteral("the update is larger than the feed says");
+    else if (!stored)
+        failure = QStringLiteral("it cannot be stored in %1").arg(downloadFolder);
+    else if (reply->error() != QNetworkReply::NoError)
+        failure = reply->errorString();
     else if (!isSafeAddress(reply->url()))
         failure = QStringLiteral("the update moved to an address that is not secure");
-    else if (m_item.length > 0 && m_package.size() != m_item.length)
+    else if (m_package.size() != m_item.length)
         failure = QStringLiteral("the update's length is not the feed's");
     if (!failure.isEmpty()) {
         m_package.remove();
@@ -325,22 +337,16 @@ void UpdaterSession::onPackageLoaded()
         return;
     }
 
-    QFile package(m_package.fileName());
-    uchar *mapped = nullptr;
-    const bool opened = package.open(QIODevice::ReadOnly);
-    const bool signedRight
-            = opened && verifyEd25519(publicKey, m_item.edSignature, fileBytes(package, &mapped));
-    if (mapped)
-        package.unmap(mapped);
-    package.close();
-    if (!signedRight) {
-        package.remove();
+    // The signature covers the version too: the item was offered only as
+    // newer than this one, and no other version's package passes under it.
+    if (!verifyUpdateSignature(publicKey, m_item, m_packageDigest.result())) {
+        m_package.remove();
         abortForItem(InstallFailed,
                      CriticalInstallFailed,
                      QStringLiteral("the update's signature does not match; it was not installed"));
         return;
     }
-    install(package.fileName());
+    install(m_package.fileName());
 }
 
 void UpdaterSession::install(const QString &path)

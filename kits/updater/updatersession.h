@@ -2,6 +2,7 @@
 
 #include "updater.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QObject>
 #include <QPointer>
@@ -43,6 +44,7 @@ private:
     void offer();
     void download();
     void onPackageData();
+    void storePackageData(const QByteArray &data);
     void onPackageLoaded();
     void cancelDownload();
     void install(const QString &path);
@@ -62,6 +64,8 @@ private:
     AppcastItem m_item;
     QPointer<QNetworkReply> m_reply;
     QFile m_package;
+    QCryptographicHash m_packageDigest{QCryptographicHash::Sha256};
+    bool m_packageTooLong = false;
     QPointer<QProgressDialog> m_progress;
     QPointer<QMessageBox> m_question;
 };

@@ -1774,6 +1774,22 @@ QString recordStudent(const QJsonValue &value)
     return number >= -limit && number < limit ? QString::number(qint64(number)) : QString();
 }
 
+// The classes a record names, under any of the names the class's calls give
+// a class, in its body or its address. The client's records name none.
+QStringList recordClasses(const HttpServer::Request &request, const QJsonObject &record)
+{
+    QStringList named;
+    for (const char *key : {"class_id", "room_id", "cid"}) {
+        for (const QString &value :
+             {record.value(QLatin1String(key)).toVariant().toString(),
+              request.query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded)}) {
+            if (!value.isEmpty() && !named.contains(value))
+                named.append(value);
+        }
+    }
+    return named;
+}
+
 } // namespace
 
 ClassServer::Response ClassServer::questionResult(const Request &request)
@@ -1805,8 +1821,13 @@ ClassServer::Response ClassServer::interactionRecord(const Request &request)
         return refusedWith(400, QStringLiteral("no interaction record"), true);
     if (recordStudent(record.value("student_id")) != found.id)
         return refusedWith(403, QStringLiteral("a record is its own student's only"), true);
+    const QStringList classes = recordClasses(request, record);
+    for (const QString &classId : classes) {
+        if (!m_store.isMember(classId, found.id))
+            return refusedWith(403, QStringLiteral("not a member of this class"), true);
+    }
     Response failure;
-    if (!keep(request, found.id, QString(), &failure))
+    if (!keep(request, found.id, classes.value(0), &failure))
         return failure;
     return recordOk(QJsonObject());
 }

@@ -4,10 +4,13 @@
 #include "classstore.h"
 #include "roomserver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QMetaObject>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcMediaRooms, "classserver.mediarooms")
 
@@ -20,11 +23,37 @@ QByteArray randomKeyBytes(int size)
     return bytes;
 }
 
+const int kRoomKeyBytes = 32;
+
+// The key the rooms' pins and tokens derive from, kept in the folder (this
+// user's only) so that a server started again hands out the same ones and
+// its members' clients get back in with what they were told; a new one when
+// there is none yet. Empty when it can be neither read nor kept.
+QByteArray roomKey(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/rooms.key");
+    QFile kept(path);
+    if (kept.open(QIODevice::ReadOnly)) {
+        const QByteArray key = kept.read(kRoomKeyBytes + 1);
+        if (key.size() == kRoomKeyBytes)
+            return key;
+        qCWarning(lcMediaRooms).noquote()
+                << "the media room key" << path << "is not a key; a new one replaces it";
+    }
+    const QByteArray key = randomKeyBytes(kRoomKeyBytes);
+    QSaveFile file(path);
+    if (QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(key) == key.size() && file.commit())
+        return key;
+    qCWarning(lcMediaRooms).noquote() << "the media room key cannot be kept in" << path;
+    return QByteArray();
+}
+
 } // namespace
 
 MediaRoomHost::MediaRoomHost(ClassStore &store)
     : m_store(store)
-    , m_key(randomKeyBytes(32))
     , m_adminKey(QString::fromLatin1(randomKeyBytes(24).toHex()))
     , m_process(std::make_unique<RoomServerProcess>())
 {
@@ -38,6 +67,9 @@ MediaRoomHost::~MediaRoomHost()
 
 bool MediaRoomHost::start(const QString &folder, quint16 port)
 {
+    m_key = roomKey(folder);
+    if (m_key.isEmpty())
+        return false;
     // Without a given port, a free one (taken by another in the meantime: try anew).
     for (int attempt = 0; attempt < 3 && !m_process->isRunning(); ++attempt) {
         m_port = port != 0 ? port : BrokerSetup::freeLoopbackPort();

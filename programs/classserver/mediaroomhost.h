@@ -18,8 +18,10 @@ class RoomServerProcess;
  * holds, and made or given its new members' tokens when a member the room
  * does not know yet asks for the class's configuration. Each member of a
  * class gets the room's pin and a token of its own for it, both derived
- * from a key that never leaves this process; the room lets only its
- * members' tokens publish, and only who knows its pin publish or play.
+ * from a key kept in the server's data (its user's only) that no client
+ * sees, so that they stay the same when the server is started again. The
+ * room lets only its members' tokens publish, and only who knows its pin
+ * publish or play.
  * Rooms are made on a thread of the host's own, never on one that serves
  * requests. A room server that dies is started again on its port, and the
  * rooms are made there anew.
@@ -56,7 +58,7 @@ private:
     QString derived(const QString &purpose, const QString &classId, const QString &userId) const;
 
     ClassStore &m_store;
-    const QByteArray m_key;
+    QByteArray m_key; // set by start(), before any thread reads it
     const QString m_adminKey;
     quint16 m_port = 0;
     std::unique_ptr<RoomServerProcess> m_process;

@@ -484,7 +484,9 @@ void ScribbleService::stop()
 {
     if (!m_relay)
         return;
-    QMetaObject::invokeMethod(m_relay, &QObject::deleteLater);
+    // Deleted on its thread as that thread ends: a delete queued to it could
+    // come after its loop quit, and never run.
+    QObject::connect(&m_thread, &QThread::finished, m_relay, &QObject::deleteLater);
     m_relay = nullptr;
     m_thread.quit();
     m_thread.wait();

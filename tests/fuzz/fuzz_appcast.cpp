@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    <= 0)
         FuzzSupport::fail("an item not newer than the host is offered", newest->version);
     for (const updater::AppcastItem &item : appcast.items)
-        updater::verifyEd25519("AAAA", item.edSignature, item.title.toUtf8());
+        updater::verifyUpdateSignature("AAAA", item, item.title.toUtf8());
     return 0;
 }

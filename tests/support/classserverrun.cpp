@@ -96,6 +96,8 @@ bool ClassServerRun::restart(const QJsonObject &seed)
                           "0",
                           "--broker-port",
                           QString::number(m_options.brokerPort),
+                          "--media-port",
+                          QString::number(m_options.mediaPort),
                           "--scribble-port",
                           "0",
                           "--data",

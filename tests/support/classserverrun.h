@@ -32,6 +32,7 @@ public:
     {
         QString dataFolder;     // empty: a fresh one
         quint16 brokerPort = 0; // 0: a free one
+        quint16 mediaPort = 0;  // the media room server's; 0: a free one
     };
 
     ClassServerRun();

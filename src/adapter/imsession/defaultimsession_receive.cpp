@@ -68,6 +68,18 @@ QString senderOf(Json message)
     return sender;
 }
 
+// A member's state (a raised hand, a right) counts only from that member, or
+// from the class's teacher, who hands the rights out and tells the others'
+// states; a student naming another member is not taken.
+bool mayTellStateOf(const QString &member, const QString &sender)
+{
+    if (!member.isEmpty() && sender == member)
+        return true;
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentClass && !sender.isEmpty()
+           && sender == context->currentClass->teacherId;
+}
+
 void setTeacherOnline(bool online, const QString &reason)
 {
     if (ClientContext *context = ClientContext::clientContext)
@@ -138,8 +150,14 @@ void DefaultImSession::processReceivedMessage(const QString &message)
         const int width = json.getInt(QStringLiteral("width"), 0);
         Q_EMIT signal_workingSpace(width, json.getInt(QStringLiteral("height"), 0));
     } else if (api == QLatin1String("userState")) {
+        const QString sender = senderOf(json);
         const QString actorId = json.getString(QStringLiteral("actorId"));
-        Q_EMIT signal_onReceivedUserState(actorId, json.getString(QStringLiteral("states")));
+        if (mayTellStateOf(actorId, sender))
+            Q_EMIT signal_onReceivedUserState(actorId, json.getString(QStringLiteral("states")));
+        else
+            qCWarning(lcImSession).noquote()
+                    << "DefaultImSession::processReceivedMessage: a state of" << actorId << "from"
+                    << sender << "dropped";
     } else if (api == QLatin1String("alluserstates")) {
         dealAllUserStateMessage(message);
     } else if (api == QLatin1String("reqsyncstate")) {

@@ -24,12 +24,12 @@ int numberOf(const QJsonObject &object, const char *key)
 
 // The message hands out hand-up and whiteboard rights: it counts only from
 // the class's teacher, where the class names one.
-bool fromTeacher(const QString &actorId)
+bool fromTeacher(const QString &senderId)
 {
     const ClientContext *context = ClientContext::clientContext;
     if (!context || !context->currentClass || context->currentClass->teacherId.isEmpty())
         return true;
-    return actorId == context->currentClass->teacherId;
+    return senderId == context->currentClass->teacherId;
 }
 
 QString syncStateText(const UserStateEntry &entry)
@@ -114,6 +114,7 @@ void AllUserStateMessage::fromJsonStr(const QString &text)
 {
     QString cmd;
     QString commandText;
+    ByPassMsgBase::fromJsonStr(text);
     parseBaseFromJsonStr(text, cmd, commandText);
     if (cmd != kSync)
         return;
@@ -132,10 +133,12 @@ void dealAllUserStateMessage(const QString &message)
 {
     AllUserStateMessage received;
     received.fromJsonStr(message);
-    if (!fromTeacher(received.actorId)) {
+    // The sender the channel bound to the message, not the actor it names.
+    const QString sender = received.msgSender.isEmpty() ? received.actorId : received.msgSender;
+    if (!fromTeacher(sender)) {
         qCWarning(lcUserStateSync)
                 << "syncAllUserState:dealAllUserStateMessage: not from the teacher, dropped:"
-                << received.actorId;
+                << sender;
         return;
     }
     for (const UserStateEntry &entry : received.getUserStates()) {

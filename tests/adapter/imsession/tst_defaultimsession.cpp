@@ -766,6 +766,16 @@ void tst_DefaultImSession::dispatch_data()
             << R"({"api":"alluserstates","actorId":"t1","command":{"cmd":"sync","states":[{"id":"s1"}]}})"
             << QStringList{
                        R"(userState(s1|{"authorize":0,"cmd":"sync","docMode":0,"handup":0,"starNum":0}))"};
+    // A state about a member comes from that member or the teacher only.
+    QTest::newRow("userState-of-another-student")
+            << R"({"api":"userState","actorId":"s2","msg_sender":"s1","states":{"handup":"1"}})"
+            << QStringList{};
+    QTest::newRow("userState-of-a-student-from-the-teacher")
+            << R"({"api":"userState","actorId":"s2","msg_sender":"t1","states":{"handup":"0"}})"
+            << QStringList{R"(userState(s2|{"handup":"0"}))"};
+    QTest::newRow("alluserstates-of-a-student-naming-the-teacher")
+            << R"({"api":"alluserstates","actorId":"t1","msg_sender":"s1","command":{"cmd":"sync","states":[{"id":"s2"}]}})"
+            << QStringList{};
     QTest::newRow("stream-api-without-module")
             << R"({"api":"addStream","streamUrl":"u"})"
             << QStringList{R"(unknown(addStream|{"api":"addStream","streamUrl":"u"}))"};

@@ -178,6 +178,7 @@ private Q_SLOTS:
     void keyMessagesGetAResultWhenTheChannelEnds_data();
     void keyMessagesGetAResultWhenTheChannelEnds();
     void messagesWaitForAMemberWhoseConnectionWasLost();
+    void keyMessageToASessionTheServerLostIsNotSent();
 
 private:
     QString enterText(const QString &userId, const QString &role = "2") const
@@ -562,6 +563,10 @@ void tst_MessageLink::sendersAreBoundToTheirLogin_data()
                                                  << R"({"api":"x"})" << true << false;
     QTest::newRow("content-naming-the-teacher") << "classdesk/R/all/u2"
                                                 << "u2" << named.arg("t1") << true << false;
+    QTest::newRow("escaped-key-naming-the-teacher")
+            << "classdesk/R/all/u2"
+            << "u2"
+            << R"({"api":"timer","msg\u005fsender":"t1"})" << true << false;
 }
 
 void tst_MessageLink::sendersAreBoundToTheirLogin()
@@ -709,6 +714,30 @@ void tst_MessageLink::messagesWaitForAMemberWhoseConnectionWasLost()
     QTRY_COMPARE_WITH_TIMEOUT(student.argsOf("onReciveStream"),
                               (QList<QStringList>{{"stream", "to the room"}, {"stream", "to u2"}}),
                               waitMs);
+}
+
+// A server started again knows none of the sessions it had: a key message
+// to a member that is not back yet reaches nobody, and is not reported sent.
+void tst_MessageLink::keyMessageToASessionTheServerLostIsNotSent()
+{
+    Member teacher;
+    ChannelPeer student;
+    QVERIFY(enter(teacher, "t1", "1"));
+    QVERIFY(startPeer(student, "u2"));
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onMemberChanged").last(), QStringList{"2"}, waitMs);
+
+    // The student stands still while the server restarts, so it is not back.
+    QCOMPARE(::kill(pid_t(student.processId()), SIGSTOP), 0);
+    m_broker.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("disconnect"), 1, waitMs);
+    QVERIFY(m_broker.start());
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("loginResponse"), 2, waitMs);
+    teacher->sendStream("stream", "to u2", "u2", true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            teacher.argsOf("onKeyMessageSent"), (QList<QStringList>{{"stream", "false"}}), waitMs);
+
+    QCOMPARE(::kill(pid_t(student.processId()), SIGCONT), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(student.count("loginResponse"), 2, waitMs);
 }
 
 QTEST_GUILESS_MAIN(tst_MessageLink)

@@ -179,6 +179,7 @@ private Q_SLOTS:
     void secondServerOnTheSameDataFolderIsRefused();
     void deadMediaServerIsStartedAgainWithItsRooms();
     void memberAddedLaterJoinsTheMediaRoomAtOnce();
+    void mediaRoomWaysOutliveAServerRestart();
     void brokerLeftByAnEarlierRunIsEnded_data();
     void brokerLeftByAnEarlierRunIsEnded();
     void secondLogInTellsTheFirstSessionToLeave();
@@ -386,6 +387,38 @@ void tst_ClassServerBroker::memberAddedLaterJoinsTheMediaRoomAtOnce()
     }
     QSqlDatabase::removeDatabase("added member");
     QCOMPARE(publisherJoin(mediaRoomOf(server, "newcomer")), QStringLiteral("joined"));
+    QCOMPARE(server.stop(), 0);
+}
+
+// Killed and started again on its data and ports, the server hands out the
+// same ways into the class's media room, and the ones its members were told
+// before let them publish again: their clients get back in by themselves.
+// The key they derive from is the server's user's alone.
+void tst_ClassServerBroker::mediaRoomWaysOutliveAServerRestart()
+{
+    ClassServerRun::Options options;
+    options.dataFolder = freshFolder("media-restart");
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        options.mediaPort = probe.serverPort();
+    }
+    ClassServerRun server;
+    QVERIFY(server.start(seed(), options));
+    const QJsonObject room = teachersMediaRoom(server);
+    QVERIFY(publishesIn(room));
+    const qint64 media = server.mediaProcessId();
+    server.kill();
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(media), kWaitMs);
+    QVERIFY(server.restart());
+    QVERIFY(publishesIn(room));
+    const QJsonObject again = teachersMediaRoom(server);
+    for (const char *key : {"mediaVideoServer", "mediaVideoPin", "mediaVideoToken"})
+        QCOMPARE(again.value(key), room.value(key));
+    QCOMPARE(QFile::permissions(options.dataFolder + "/janus/rooms.key")
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                        | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
     QCOMPARE(server.stop(), 0);
 }
 

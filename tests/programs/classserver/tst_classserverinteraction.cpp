@@ -30,6 +30,7 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 const char kClassId[] = "3001";
+const char kOtherClassId[] = "3002";
 const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 const char kRecordPath[] = "/api/interaction/record";
@@ -45,7 +46,11 @@ QJsonObject seed()
              QJsonArray{QJsonObject{{"id", kClassId},
                                     {"title", "Maths"},
                                     {"teacher", kTeacher},
-                                    {"students", QJsonArray{kStudent}}}}}};
+                                    {"students", QJsonArray{kStudent}}},
+                        QJsonObject{{"id", kOtherClassId},
+                                    {"title", "Music"},
+                                    {"teacher", kTeacher},
+                                    {"students", QJsonArray{"2002"}}}}}};
 }
 
 } // namespace
@@ -157,14 +162,27 @@ void tst_ClassServerInteraction::interactionRecords_data()
     QTest::addColumn<QString>("who");
     QTest::addColumn<QJsonValue>("studentId");
     QTest::addColumn<int>("type");
+    QTest::addColumn<QJsonObject>("classNamed");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("answer") << "student" << QJsonValue(kStudent) << 3 << 200;
-    QTest::newRow("red-packet-id-as-number") << "student" << QJsonValue(2001) << 5 << 200;
-    QTest::newRow("another-student") << "other" << QJsonValue(kStudent) << 4 << 403;
-    QTest::newRow("id-past-whole-numbers") << "student" << QJsonValue(1e300) << 4 << 403;
-    QTest::newRow("no-log-in") << "" << QJsonValue(kStudent) << 3 << 401;
-    QTest::newRow("no-interaction-type") << "student" << QJsonValue(kStudent) << 9 << 400;
+    QTest::newRow("answer") << "student" << QJsonValue(kStudent) << 3 << QJsonObject() << 200;
+    QTest::newRow("red-packet-id-as-number")
+            << "student" << QJsonValue(2001) << 5 << QJsonObject() << 200;
+    QTest::newRow("another-student")
+            << "other" << QJsonValue(kStudent) << 4 << QJsonObject() << 403;
+    QTest::newRow("id-past-whole-numbers")
+            << "student" << QJsonValue(1e300) << 4 << QJsonObject() << 403;
+    QTest::newRow("no-log-in") << "" << QJsonValue(kStudent) << 3 << QJsonObject() << 401;
+    QTest::newRow("no-interaction-type")
+            << "student" << QJsonValue(kStudent) << 9 << QJsonObject() << 400;
+    // A record may name only a class of its student's.
+    QTest::newRow("naming-its-class")
+            << "student" << QJsonValue(kStudent) << 3 << QJsonObject{{"class_id", kClassId}} << 200;
+    QTest::newRow("naming-a-class-not-its-own") << "student" << QJsonValue(kStudent) << 4
+                                                << QJsonObject{{"class_id", kOtherClassId}} << 403;
+    QTest::newRow("room-not-its-own-beside-its-class")
+            << "student" << QJsonValue(kStudent) << 5
+            << QJsonObject{{"class_id", kClassId}, {"room_id", kOtherClassId}} << 403;
 }
 
 void tst_ClassServerInteraction::interactionRecords()
@@ -172,16 +190,22 @@ void tst_ClassServerInteraction::interactionRecords()
     QFETCH(QString, who);
     QFETCH(QJsonValue, studentId);
     QFETCH(int, type);
+    QFETCH(QJsonObject, classNamed);
     QFETCH(int, status);
     const int before = m_server.records(kRecordPath).size();
-    const QJsonObject record{{"course_type", 1},
-                             {"type", type},
-                             {"interaction_id", 7},
-                             {"student_id", studentId},
-                             {"student_name", "S"},
-                             {"answer", "A"}};
+    QJsonObject record{{"course_type", 1},
+                       {"type", type},
+                       {"interaction_id", 7},
+                       {"student_id", studentId},
+                       {"student_name", "S"},
+                       {"answer", "A"}};
+    for (auto it = classNamed.begin(); it != classNamed.end(); ++it)
+        record.insert(it.key(), it.value());
     QCOMPARE(postRecord(token(who).toUtf8(), QJsonDocument(record).toJson()), status);
     QCOMPARE(m_server.records(kRecordPath).size(), before + (status == 200 ? 1 : 0));
+    if (status == 200 && !classNamed.isEmpty())
+        QCOMPARE(m_server.records(kRecordPath).last().value("class_id").toString(),
+                 classNamed.value("class_id").toString());
     // What is no record is refused as such.
     if (who == QLatin1String("student"))
         QCOMPARE(postRecord(m_studentToken.toUtf8(), "not json"), 400);

@@ -9,6 +9,7 @@
 #include "updater.h"
 #include "windowmanager.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -322,8 +323,15 @@ void tst_DemoInstallation::updateCheckFindsTheDemonstrationUpdate()
                     + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     QCOMPARE(download.status, 200);
     QCOMPARE(qint64(download.body.size()), result.found.length);
-    QVERIFY(updater::verifyEd25519(key, result.found.edSignature, download.body));
-    QVERIFY(!updater::verifyEd25519(key, result.found.edSignature, download.body + "x"));
+    const QByteArray digest = QCryptographicHash::hash(download.body, QCryptographicHash::Sha256);
+    QVERIFY(updater::verifyUpdateSignature(key, result.found, digest));
+    updater::AppcastItem otherVersion = result.found;
+    otherVersion.version += ".1";
+    QVERIFY(!updater::verifyUpdateSignature(key, otherVersion, digest));
+    QVERIFY(!updater::verifyUpdateSignature(
+            key,
+            result.found,
+            QCryptographicHash::hash(download.body + "x", QCryptographicHash::Sha256)));
 }
 
 // A teacher's and a student's installation as the script makes them, side

@@ -1,3 +1,4 @@
+#include "appcast.h"
 #include "clientcontext.h"
 #include "httpserver.h"
 #include "logcapture.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -59,6 +61,13 @@ public:
         return signature.toBase64();
     }
 
+    // As the release signer signs an update: its version with its package.
+    QByteArray updateSignatureBase64(const QString &version, const QByteArray &package) const
+    {
+        return signatureBase64(updater::updateSignatureMessage(
+                version, QCryptographicHash::hash(package, QCryptographicHash::Sha256)));
+    }
+
 private:
     EVP_PKEY *m_key = nullptr;
 };
@@ -70,6 +79,7 @@ struct FeedItem
     QByteArray signature;
 };
 
+// A length of 0 leaves the enclosure's length out.
 QByteArray appcastOf(const QList<FeedItem> &items, const QUrl &packageUrl, qint64 length)
 {
     QByteArray xml
@@ -79,8 +89,8 @@ QByteArray appcastOf(const QList<FeedItem> &items, const QUrl &packageUrl, qint6
         xml += "<item><title>Version " + item.version.toUtf8() + "</title>"
                + "<description>Better sound</description><up:version>" + item.version.toUtf8()
                + "</up:version>" + (item.critical ? "<up:criticalUpdate/>" : "")
-               + "<enclosure url=\"" + packageUrl.toEncoded() + "\" length=\""
-               + QByteArray::number(length) + "\""
+               + "<enclosure url=\"" + packageUrl.toEncoded() + "\""
+               + (length > 0 ? " length=\"" + QByteArray::number(length) + "\"" : QByteArray())
                + (item.signature.isEmpty() ? QByteArray()
                                            : " up:edSignature=\"" + item.signature + "\"")
                + " type=\"application/octet-stream\"/></item>";
@@ -190,25 +200,50 @@ void tst_SparkleUpdater::updateIsOfferedAndInstalledOnlyWhenSigned_data()
 {
     QTest::addColumn<bool>("critical");
     QTest::addColumn<QString>("signing");
+    QTest::addColumn<QString>("declaredLength");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("quit");
 
     QTest::newRow("critical-signed-installed") << true << "right"
+                                               << "exact"
                                                << "installButton" << true << false;
     QTest::newRow("ordinary-signed-installed") << false << "right"
+                                               << "exact"
                                                << "installButton" << true << false;
     QTest::newRow("critical-other-package-signature") << true << "wrong"
+                                                      << "exact"
                                                       << "installButton" << false << true;
     QTest::newRow("critical-signature-of-other-key") << true << "otherkey"
+                                                     << "exact"
                                                      << "installButton" << false << true;
+    // A genuine signature of the package alone, or of an older version's
+    // package, does not make it this version.
+    QTest::newRow("critical-package-only-signature") << true << "packageonly"
+                                                     << "exact"
+                                                     << "installButton" << false << true;
+    QTest::newRow("ordinary-older-version-offered-as-newer") << false << "olderversion"
+                                                             << "exact"
+                                                             << "installButton" << false << false;
     QTest::newRow("ordinary-unsigned") << false << "none"
+                                       << "exact"
                                        << "installButton" << false << false;
     QTest::newRow("critical-no-key-installed") << true << "nokey"
+                                               << "exact"
                                                << "installButton" << false << true;
+    // The feed's length bounds the download; a package it gives none for is
+    // not taken.
+    QTest::newRow("ordinary-longer-than-declared") << false << "right"
+                                                   << "short"
+                                                   << "installButton" << false << false;
+    QTest::newRow("ordinary-no-declared-length") << false << "right"
+                                                 << "none"
+                                                 << "installButton" << false << false;
     QTest::newRow("critical-declined") << true << "right"
+                                       << "exact"
                                        << "laterButton" << false << true;
     QTest::newRow("ordinary-declined") << false << "right"
+                                       << "exact"
                                        << "laterButton" << false << false;
 }
 
@@ -216,6 +251,7 @@ void tst_SparkleUpdater::updateIsOfferedAndInstalledOnlyWhenSigned()
 {
     QFETCH(bool, critical);
     QFETCH(QString, signing);
+    QFETCH(QString, declaredLength);
     QFETCH(QString, answer);
     QFETCH(bool, installed);
     QFETCH(bool, quit);
@@ -224,15 +260,22 @@ void tst_SparkleUpdater::updateIsOfferedAndInstalledOnlyWhenSigned()
     if (signing == "nokey")
         QFile::remove(TestEnvironment::resourcesDir() + "/update.key");
     if (signing == "right" || signing == "nokey")
-        signature = m_key.signatureBase64(m_package);
+        signature = m_key.updateSignatureBase64("2.0.0", m_package);
     else if (signing == "wrong")
-        signature = m_key.signatureBase64(m_package + "!");
+        signature = m_key.updateSignatureBase64("2.0.0", m_package + "!");
     else if (signing == "otherkey")
-        signature = SigningKey().signatureBase64(m_package);
+        signature = SigningKey().updateSignatureBase64("2.0.0", m_package);
+    else if (signing == "packageonly")
+        signature = m_key.signatureBase64(m_package);
+    else if (signing == "olderversion")
+        signature = m_key.updateSignatureBase64("1.4.0", m_package);
+    const qint64 length = declaredLength == "exact"   ? m_package.size()
+                          : declaredLength == "short" ? m_package.size() / 2
+                                                      : 0;
     serveFeed(
             appcastOf({{"1.4.0", false, {}}, {"2.0.0", critical, signature}, {"1.9.9", false, {}}},
                       m_server.url("/classdesk-2.0.deb"),
-                      m_package.size()));
+                      length));
 
     QSignalSpy mustUpdate(NotificationCenter::instance(), &NotificationCenter::signal_mustUpdate);
     QSignalSpy toQuit(NotificationCenter::instance(),
@@ -357,7 +400,7 @@ void tst_SparkleUpdater::cancelledDownload()
     slow.headers = {{"Content-Type", "application/octet-stream"}};
     m_server.route("/slow.deb", [slow](const HttpServer::Request &) { return slow; });
     const QByteArray body = QByteArray(1024, 'y').repeated(64);
-    serveFeed(appcastOf({{"3.0", critical, m_key.signatureBase64(body)}},
+    serveFeed(appcastOf({{"3.0", critical, m_key.updateSignatureBase64("3.0", body)}},
                         m_server.url("/slow.deb"),
                         body.size()));
     QSignalSpy toQuit(NotificationCenter::instance(),
