@@ -75,6 +75,7 @@ private Q_SLOTS:
     void joiningAnOngoingClassMutesTheMicrophone();
     void teachersDecisionDuringTheJoinStays_data();
     void teachersDecisionDuringTheJoinStays();
+    void teachersLaterDecisionIsShown();
     void statusShowsItsMaskAndButtons_data();
     void statusShowsItsMaskAndButtons();
     void scribblingBeforeClassOpensABlankPage();
@@ -291,6 +292,37 @@ void tst_StudentClassLife::teachersDecisionDuringTheJoinStays()
     QVERIFY(answered);
     QCOMPARE(m_context->currentClass->status, 2);
     QCOMPARE(devices->isAudioMuted(QStringLiteral("me")), muted);
+}
+
+// Entering an ongoing class mutes; the teacher's answer that lets the
+// student speak comes after it, as it mostly does. The change is in the
+// class: the own seat and the others are told the microphone works again
+// (they kept showing it crossed out).
+void tst_StudentClassLife::teachersLaterDecisionIsShown()
+{
+    setClass(2, AppMode1vsN);
+    makeBoard();
+    DeviceController *devices = m_context->classController->getDeviceController();
+    devices->listenToStreamSession(&m_room->stream);
+    QVERIFY(m_board->joinClassRoom(kRoom));
+    QVERIFY(devices->isAudioMuted(QStringLiteral("me")));
+    QSignalSpy told(devices, &DeviceController::signal_streamDeviceStatusUpdated);
+
+    const QJsonObject decision{{"api", "muteAudio"},
+                               {"actorId", "me"},
+                               {"muted", 0},
+                               {"forAll", 0},
+                               {"msg_sender", kTeacher}};
+    m_room->receive(QString::fromUtf8(QJsonDocument(decision).toJson(QJsonDocument::Compact)));
+
+    QVERIFY(!devices->isAudioMuted(QStringLiteral("me")));
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().value(0).toString(), QStringLiteral("me"));
+    QCOMPARE(told.first().value(1).value<StreamType>(), StreamType_Audio);
+    // No longer muted: what the device is (this machine may have none).
+    QCOMPARE(told.first().value(2).value<StreamDeviceStatus>(),
+             devices->getMicrophoneStatus(QString()));
+    QVERIFY(devices->getMicrophoneStatus(QString()) != StreamDeviceStatus_Muted);
 }
 
 void tst_StudentClassLife::statusShowsItsMaskAndButtons_data()
