@@ -39,19 +39,6 @@ int studentMicrophoneShown(const QString &log)
     return status;
 }
 
-// A sound server of a client's own: a null sink as its speaker and a sine
-// source as its microphone, both the server's defaults.
-bool startSound(SoundServer &sound, int toneHz)
-{
-    return sound.start({{"speakers", "Speakers"}})
-           && sound.pactl({"load-module",
-                           "module-sine-source",
-                           "source_name=microphone",
-                           QStringLiteral("frequency=%1").arg(toneHz)})
-           && sound.pactl({"set-default-source", "microphone"})
-           && sound.pactl({"set-default-sink", "speakers"});
-}
-
 } // namespace
 
 /*
@@ -95,8 +82,8 @@ void tst_StoryRejoin::killedStudentComesBack()
 {
     SoundServer teacherSound;
     SoundServer studentSound;
-    QVERIFY2(startSound(teacherSound, 440), qPrintable(teacherSound.errorString()));
-    QVERIFY2(startSound(studentSound, 1000), qPrintable(studentSound.errorString()));
+    QVERIFY2(startSoundWithTone(teacherSound, 440), qPrintable(teacherSound.errorString()));
+    QVERIFY2(startSoundWithTone(studentSound, 1000), qPrintable(studentSound.errorString()));
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
     for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
