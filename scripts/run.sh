@@ -13,18 +13,20 @@
 #   --students N   with the server: N simulated students (1 to 16) enter the
 #       class the teacher's client enters, one after another, each with a
 #       picture of its own colour and a tone of its own; they stop with the run
+#   --run-dir DIR   the run's folder (build/run otherwise): the server's data,
+#       the installations, homes and logs; a run in a folder of its own runs
+#       beside another, and --client joins the server of its folder
+#   --enter LOGIN PASSWORD   the client signs in as that user of the server
+#       and enters the user's first class (--class ID: that class) by the
+#       launch link the server gives, instead of showing the start page
 # ARGS go to the client. CLASSDESK_SERVER_PORT and CLASSDESK_SCRIBBLE_PORT
 # choose the server's and the whiteboard room service's ports (a free one
-# each otherwise). The clients speak the language of the locale (LANG):
-# Chinese for a Chinese locale, English otherwise.
+# each otherwise). CLASSDESK_BUILT names a tree already built (its bin/, lib/
+# and share/, as build/out): it is run as it is, without set-up or build. The
+# clients speak the language of the locale (LANG): Chinese for a Chinese
+# locale, English otherwise.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
-"$top/scripts/build.sh" classdesk_program
-out="$top/build/out"
-run="$top/build/run"
-# The port the running server took, for the clients started after it.
-port_file="$run/server.port"
 
 # Simulated students: the demonstration mode of the client, started under
 # its student program's name, logs a student of the seed in (by its phone)
@@ -70,8 +72,25 @@ client=teacher
 with_server=true
 geometry=
 students=0
+run="$top/build/run"
+enter_login=
+enter_password=
+enter_class=
 while [ $# -gt 0 ]; do
     case "$1" in
+        --run-dir)
+            run="${2:?--run-dir needs a folder}"
+            shift 2
+            ;;
+        --enter)
+            enter_login="${2:?--enter needs a login and a password}"
+            enter_password="${3:?--enter needs a login and a password}"
+            shift 3
+            ;;
+        --class)
+            enter_class="${2:?--class needs a class id}"
+            shift 2
+            ;;
         --client)
             client="${2:?--client needs a type: student, teacher or assistant}"
             with_server=false
@@ -95,6 +114,22 @@ while [ $# -gt 0 ]; do
         *) break ;;
     esac
 done
+if [ -n "$enter_class" ] && [ -z "$enter_login" ]; then
+    echo "run.sh: --class goes with --enter LOGIN PASSWORD" >&2
+    exit 2
+fi
+
+if [ -n "${CLASSDESK_BUILT:-}" ]; then
+    out=$(cd "$CLASSDESK_BUILT" && pwd)
+else
+    "$top/scripts/setup.sh"
+    "$top/scripts/build.sh" classdesk_program
+    out="$top/build/out"
+fi
+mkdir -p "$run"
+run=$(cd "$run" && pwd)
+# The port the running server took, for the clients started after it.
+port_file="$run/server.port"
 
 # The user's own runtime folder, where the desktop's services listen: the
 # sound server (PulseAudio, or PipeWire's Pulse socket) and the D-Bus session.
@@ -161,6 +196,32 @@ desktop_settings() {
     fi
 }
 
+# The launch link of the user's class (its first one unless --class names
+# it), as the server's start page hands it to a signed-in user.
+launch_link() {
+    local base="http://127.0.0.1:$port" body token classes
+    body=$(LOGIN="$enter_login" PASSWORD="$enter_password" python3 -c \
+        'import json, os; print(json.dumps({"login": os.environ["LOGIN"], "password": os.environ["PASSWORD"]}))')
+    token=$(curl -sf -H "Content-Type: application/json" -d "$body" "$base/page/login" \
+        | python3 -c 'import json, sys; print(json.load(sys.stdin)["data"]["token"])') || {
+        echo "run.sh: the server refused the sign-in of '$enter_login'" >&2
+        exit 1
+    }
+    classes=$(curl -sf -H "Authorization: Bearer $token" "$base/page/classes")
+    CLASS="$enter_class" python3 -c '
+import json, os, sys
+wanted = os.environ["CLASS"]
+for record in json.load(sys.stdin)["data"]:
+    if not wanted or record["id"] == wanted:
+        print(record["launch"])
+        break
+else:
+    sys.exit(1)' <<< "$classes" || {
+        echo "run.sh: '$enter_login' has no class${enter_class:+ $enter_class}" >&2
+        exit 1
+    }
+}
+
 run_client() {
     local home="$run/home-$client"
     mkdir -p "$home/tmp" "$home/runtime"
@@ -176,7 +237,6 @@ run_client() {
         "$run/install-$client/bin/classdesk" "$@"
 }
 
-mkdir -p "$run"
 if $with_server; then
     start_server
 fi
@@ -192,5 +252,9 @@ feed="SUFeedURL=http://127.0.0.1:$port/updates/appcast.xml"
     "$run/update-key" "$port"
 if [ "$students" -gt 0 ] && $with_server; then
     start_simulated_students
+fi
+if [ -n "$enter_login" ]; then
+    link=$(launch_link)
+    set -- "$link" "$@"
 fi
 run_client "$@"

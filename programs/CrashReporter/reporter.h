@@ -26,10 +26,10 @@ class QLocalSocket;
  * The environment variable CLASSDESK_REPORTER_MODE changes its behaviour:
  * "exit" ends it right after recording its start, "noserver" keeps it from
  * listening. CLASSDESK_REPORTER_IDLE_MS is how long it waits for a frame
- * before ending (60000 ms), CLASSDESK_REPORTER_UPLOAD_TIMEOUT_MS how long an
- * upload may take before it counts as failed (60000 ms): each copy ends once
- * its uploads are done or failed and no client has kept in touch for that
- * wait.
+ * before ending (30000 ms: three of the client's pings missed),
+ * CLASSDESK_REPORTER_UPLOAD_TIMEOUT_MS how long an upload may take before it
+ * counts as failed (60000 ms): each copy ends once its uploads are done or
+ * failed and no client has kept in touch for that wait.
  */
 class Reporter : public QObject
 {

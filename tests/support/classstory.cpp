@@ -1,6 +1,8 @@
 #include "classstory.h"
 
 #include "classserverrun.h"
+#include "recordedmedia.h"
+#include "soundserver.h"
 #include "testenvironment.h"
 #include "uidriving.h"
 #include "windowmanager.h"
@@ -12,12 +14,15 @@
 #include <QJsonArray>
 #include <QScreen>
 
+#include <cmath>
+
 namespace classstory {
 
 namespace {
 
 const int kClientTail = 6000;
 const int kOtherTail = 4000;
+const int kSpeakerRate = 48000;
 
 // The log file the client wrote last, as it stands: the upload batches hold
 // copies of older ones. The stories' installation writes plain logs.
@@ -224,6 +229,81 @@ bool seatShows(const QProcess *client, const QString &name, const QColor &pictur
     QGuiApplication::primaryScreen()->grabWindow(0).save(
             QStringLiteral("%1/seat-%2.png").arg(TestEnvironment::root(), name));
     return false;
+}
+
+bool startSoundWithTone(SoundServer &sound, int toneHz)
+{
+    return sound.start({{"speakers", "Speakers"}})
+           && sound.pactl({"load-module",
+                           "module-sine-source",
+                           "source_name=microphone",
+                           QStringLiteral("frequency=%1").arg(toneHz)})
+           && sound.pactl({"set-default-source", "microphone"})
+           && sound.pactl({"set-default-sink", "speakers"});
+}
+
+QByteArray speakerSound(const SoundServer &sound, const QString &whose)
+{
+    QProcess recorder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", sound.address());
+    recorder.setProcessEnvironment(environment);
+    recorder.start("parec",
+                   {"-d",
+                    "speakers.monitor",
+                    "--raw",
+                    "--format=s16le",
+                    QStringLiteral("--rate=%1").arg(kSpeakerRate),
+                    "--channels=1",
+                    "--latency-msec=50"});
+    if (!recorder.waitForStarted())
+        return QByteArray();
+    QTest::qWait(1500);
+    recorder.terminate();
+    ProgramRun::finished(&recorder, kShortBoundMs);
+    const QByteArray bytes = recorder.readAllStandardOutput();
+    TestEnvironment::writeFile(
+            QStringLiteral("%1/speaker-%2.raw").arg(TestEnvironment::root(), whose), bytes);
+    return bytes;
+}
+
+double soundLevel(const QByteArray &sound)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(sound.constData());
+    const int count = sound.size() / 2;
+    if (count == 0)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    const double rms = std::sqrt(sum / count) / 32768.0;
+    const double decibels = rms > 0 ? 20 * std::log10(rms) : -60;
+    return qBound(0.0, (decibels + 60) * 100 / 60, 100.0);
+}
+
+bool speakerPlays(
+        const SoundServer &sound, const QString &whose, int toneHz, int echoHz, QString *heard)
+{
+    return within([&] {
+        const QByteArray samples = speakerSound(sound, whose);
+        const double shownLevel = soundLevel(samples);
+        const double tone = RecordedMedia::toneLevel(samples, toneHz);
+        const double echo = RecordedMedia::toneLevel(samples, echoHz);
+        // What plays on the server and what records from it, to tell a
+        // silent stream from one that never reached the speaker.
+        *heard = QStringLiteral(
+                         "level %1, tone %2, echo %3 from %4 samples; playing: %5; recording: %6")
+                         .arg(shownLevel)
+                         .arg(tone)
+                         .arg(echo)
+                         .arg(samples.size() / 2)
+                         .arg(QString::fromUtf8(
+                                 sound.pactl({"list", "short", "sink-inputs"}).value_or("?")))
+                         .arg(QString::fromUtf8(
+                                 sound.pactl({"list", "short", "source-outputs"}).value_or("?")));
+        // Loud, and the other's tone, not the client's own coming back.
+        return shownLevel > 20 && tone > 100 * echo;
+    });
 }
 
 FailureReport::FailureReport(ClassServerRun &server)

@@ -15,6 +15,7 @@
 #include <memory>
 
 class ClassServerRun;
+class SoundServer;
 
 /*
  * What the class stories share: real clients of the class server on the
@@ -108,6 +109,21 @@ QColor seatCentre(const QProcess *client, const QString &name);
 // takes seconds, longer than QTRY's steps count on); shown is the last
 // colour seen, and the screen is kept when it does not.
 bool seatShows(const QProcess *client, const QString &name, const QColor &picture, QColor *shown);
+
+// A sound server of a client's own: a null sink "speakers" as its speaker
+// and a sine source of the tone as its microphone, both the server's defaults.
+bool startSoundWithTone(SoundServer &sound, int toneHz);
+// What the sound server's speaker played over a second or so: its monitor
+// recorded as 16-bit mono samples at 48 kHz, kept (the last look) beside the
+// test's other leavings under whose name.
+QByteArray speakerSound(const SoundServer &sound, const QString &whose);
+// The sound's level as the client's meters count it: decibels of its root
+// mean square from -60 (silence) to 0 (full scale), on 0 to 100.
+double soundLevel(const QByteArray &sound);
+// Whether the speaker comes to play the other's tone within the bound, loud,
+// rather than the echo of its own; what it played last goes to heard.
+bool speakerPlays(
+        const SoundServer &sound, const QString &whose, int toneHz, int echoHz, QString *heard);
 
 /*
  * When the test function fails, prints what each side saw last: the

@@ -3,6 +3,7 @@
 #include "testenvironment.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalSocket>
 #include <QTest>
 
@@ -31,7 +32,8 @@ SoundServer::~SoundServer()
 
 QString SoundServer::socketPath() const
 {
-    return m_runtime.path() + QStringLiteral("/native");
+    return m_userRuntime.isEmpty() ? m_runtime.path() + QStringLiteral("/native")
+                                   : m_userRuntime + QStringLiteral("/pulse/native");
 }
 
 QString SoundServer::address() const
@@ -48,6 +50,10 @@ bool SoundServer::start(const QVector<Sink> &sinks)
 {
     if (!m_runtime.isValid()) {
         m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (!m_userRuntime.isEmpty() && !QDir().mkpath(m_userRuntime + QStringLiteral("/pulse"))) {
+        m_error = QStringLiteral("no pulse folder in ") + m_userRuntime;
         return false;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -31,6 +31,10 @@ public:
     SoundServer();
     ~SoundServer();
 
+    // Listens as a user's desktop runs its server: on "pulse/native" of the
+    // user's runtime folder (its other files stay in the private folder).
+    // Before start().
+    void listenInRuntimeFolder(const QString &userRuntimeDir) { m_userRuntime = userRuntimeDir; }
     // Starts the server and waits until it takes connections. False (with
     // errorString()) when it cannot start.
     bool start(const QVector<Sink> &sinks);
@@ -51,6 +55,7 @@ private:
     bool waitUntilReady();
 
     QTemporaryDir m_runtime;
+    QString m_userRuntime;
     QProcess m_process;
     QString m_error;
 };

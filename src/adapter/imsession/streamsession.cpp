@@ -431,6 +431,7 @@ void StreamSession::receiveMute(const QString &message, bool audio, Json &reader
     if (audio) {
         memo.ownAudioMuted = muted;
         memo.audioMutedForAll = forAll;
+        ++memo.ownAudioMutesReceived;
         Q_EMIT signal_audioMuted(actorId, muted, forAll, senderId);
     } else {
         memo.ownVideoMuted = muted;

@@ -12,7 +12,7 @@
  */
 struct StreamSessionMemoment
 {
-    // Empties the four tables and clears the three flags.
+    // Empties the four tables, clears the three flags and the count.
     void reset();
     // Removes every device status of the stream, whatever its type.
     void deleteStreamDeviceStatus(const QString &streamUrl);
@@ -29,4 +29,7 @@ struct StreamSessionMemoment
     bool ownAudioMuted = false;
     bool audioMutedForAll = false;
     bool ownVideoMuted = false;
+    // How many decisions on the own microphone came in: a caller that waits
+    // tells by it whether one came meanwhile.
+    int ownAudioMutesReceived = 0;
 };

@@ -174,8 +174,6 @@ int SoundFLowerLoader::ask(ConfirmDialog *question, const Member &member)
     // Without a sound server, "install" or "start" alone cannot help.
     const QString text = soundFLowerLoaderText(member.question);
     question->setText(soundServerAnswers() ? text : withWhatToDo(text));
-    // As high as the text: what to do, under the question, must show whole.
-    question->adjustSize();
     question->setOkText(soundFLowerLoaderText(member.action));
     question->setCancelText(soundFLowerLoaderText("exitapp"));
     question->setOKButtonVisible(true);
@@ -256,7 +254,6 @@ bool SoundFLowerLoader::install(const Member &member)
             = ConfirmDialog::createInst(m_parent, ConfirmDlg_Tip, true, {}, {});
     result->setText(up ? soundFLowerLoaderText(member.success)
                        : withWhatToDo(soundFLowerLoaderText(member.failure)));
-    result->adjustSize();
     result->setOkText(soundFLowerLoaderText("ok"));
     result->exec();
     delete result;

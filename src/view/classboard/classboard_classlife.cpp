@@ -221,8 +221,12 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
     qCInfo(lcClassBoard).noquote() << "ClassBoard::joinClassRoom:" << roomId;
     enterMessageChannel();
     AudioComeReporter::instance()->enterRoom();
-    if (m_classController)
+    if (m_classController) {
         m_classController->setRoomState(ClassController::RoomJoining);
+        // In the class from here on: the own devices' changes (a mute, a
+        // failing microphone) are told to the others and to the own seat.
+        m_classController->onEnterRoom();
+    }
     if (m_headerBar)
         m_headerBar->setCurrentClass(m_currentClass);
     if (m_actionFrame)
@@ -610,8 +614,10 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
     WebPPTCacheWrapper::stopAll();
     // The modules stay with the board; a new class registers them again.
     unRegisteImSession();
-    if (m_classController)
+    if (m_classController) {
+        m_classController->onLeaveRoom();
         m_classController->setRoomState(ClassController::RoomNone);
+    }
     Q_EMIT signal_leave(entry, reason);
 }
 

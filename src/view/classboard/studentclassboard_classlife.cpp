@@ -5,6 +5,7 @@
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/imsession/streamsessionmemoment.h"
 #include "adapter/imsession/timersession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
@@ -157,13 +158,28 @@ QString unknownCommandName(const QString &message)
     return command.value(QLatin1String(chinese ? "CHName" : "ENName")).toString();
 }
 
+int ownAudioMutesReceived()
+{
+    const StreamSessionMemoment *memo = StreamSession::s_shareSessionMemoment;
+    return memo ? memo->ownAudioMutesReceived : 0;
+}
+
 } // namespace
 
 bool StudentClassBoard::joinClassRoom(const QString &roomId)
 {
+    const int decisionsBefore = ownAudioMutesReceived();
     const bool joined = ClassBoard::joinClassRoom(roomId);
     if (!joined || getCurrentClassStatus() != 2 || !classboard::isPlainGroupClass())
         return joined;
+    // The join waits for the class status with events running: the
+    // teacher's answer to this entry (on a rejoin it can come first) decided
+    // the microphone already, later than the entry's own muting would.
+    if (ownAudioMutesReceived() != decisionsBefore) {
+        qCInfo(lcClassBoard) << "StudentClassBoard::joinClassRoom: the teacher decided the "
+                                "microphone during the join; not muted on entry";
+        return joined;
+    }
     if (m_classController && m_classController->getDeviceController())
         m_classController->getDeviceController()->onAudioMuted(classlifeOwnUserId(), true, false);
     return joined;

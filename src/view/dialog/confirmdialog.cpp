@@ -240,8 +240,13 @@ void ConfirmDialog::fitToContents()
 {
     ensurePolished();
     const int rowWidth = m_buttonRow->sizeHint().width();
-    setFixedWidth(qMax(kCardWidth, rowWidth + 2 * kCardPadding) + 2 * kShadowMargin);
-    adjustSize();
+    const int width = qMax(kCardWidth, rowWidth + 2 * kCardPadding) + 2 * kShadowMargin;
+    setFixedWidth(width);
+    // The height for the card's own width: adjustSize() takes the height for
+    // the size hint's width, where a wrapped label reckons with a line of
+    // some 80 characters, so a long text got too few lines' height and its
+    // last lines were cut off.
+    resize(width, qMax(minimumHeight(), layout()->totalHeightForWidth(width)));
 }
 
 int ConfirmDialog::runInOwnLoop()

@@ -27,7 +27,9 @@ const QColor kStudentPicture(0, 0, 200);
 // of the other's speaker is known to have crossed the class.
 const int kTeacherToneHz = 440;
 const int kStudentToneHz = 1000;
+// The recording's sound, as RecordedMedia hands it: 16-bit mono samples.
 const int kRate = 48000;
+
 // A class the teacher's client records.
 const char kRecordedClass[] = "3109";
 
@@ -50,50 +52,6 @@ QJsonObject enginesSeed()
     seed.insert("classes",
                 QJsonArray{engineClass("3107", "trtc"), engineClass("3108", "qx"), recorded});
     return seed;
-}
-
-// What a sound server's speaker played over a second or so: its monitor
-// recorded as 16-bit mono samples, kept (the last look) beside the test's
-// other leavings under whose name.
-QByteArray speakerSound(const SoundServer &sound, const QString &whose)
-{
-    QProcess recorder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PULSE_SERVER", sound.address());
-    recorder.setProcessEnvironment(environment);
-    recorder.start("parec",
-                   {"-d",
-                    "speakers.monitor",
-                    "--raw",
-                    "--format=s16le",
-                    QStringLiteral("--rate=%1").arg(kRate),
-                    "--channels=1",
-                    "--latency-msec=50"});
-    if (!recorder.waitForStarted())
-        return QByteArray();
-    QTest::qWait(1500);
-    recorder.terminate();
-    ProgramRun::finished(&recorder, kShortBoundMs);
-    const QByteArray bytes = recorder.readAllStandardOutput();
-    TestEnvironment::writeFile(
-            QStringLiteral("%1/speaker-%2.raw").arg(TestEnvironment::root(), whose), bytes);
-    return bytes;
-}
-
-// The sound's level as the client's meters count it: decibels of its root
-// mean square from -60 (silence) to 0 (full scale), on 0 to 100.
-double level(const QByteArray &sound)
-{
-    const auto *samples = reinterpret_cast<const qint16 *>(sound.constData());
-    const int count = sound.size() / 2;
-    if (count == 0)
-        return 0;
-    double sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += double(samples[i]) * samples[i];
-    const double rms = std::sqrt(sum / count) / 32768.0;
-    const double decibels = rms > 0 ? 20 * std::log10(rms) : -60;
-    return qBound(0.0, (decibels + 60) * 100 / 60, 100.0);
 }
 
 // Where the active window is on the screen; null when the window manager
@@ -134,19 +92,6 @@ int distance(const QImage &one, const QImage &other)
     return sum / (3 * grid.width() * grid.height());
 }
 
-// A sound server of a client's own: a null sink as its speaker and a sine
-// source of its tone as its microphone, both the server's defaults.
-bool startSound(SoundServer &sound, int toneHz)
-{
-    return sound.start({{"speakers", "Speakers"}})
-           && sound.pactl({"load-module",
-                           "module-sine-source",
-                           "source_name=microphone",
-                           QStringLiteral("frequency=%1").arg(toneHz)})
-           && sound.pactl({"set-default-source", "microphone"})
-           && sound.pactl({"set-default-sink", "speakers"});
-}
-
 } // namespace
 
 /*
@@ -166,15 +111,6 @@ private Q_SLOTS:
     void recordedClassHoldsTheWindowAndTheMicrophone();
 
 private:
-    // Whether the sound server's speaker comes to play the other's tone
-    // within the bound, rather than the echo of its own; what it played last
-    // goes to heard.
-    bool speakerPlays(const SoundServer &sound,
-                      const QString &whose,
-                      int toneHz,
-                      int echoHz,
-                      QString *heard) const;
-
     WindowManager m_windowManager;
     ClassServerRun m_server;
     QString m_program;
@@ -197,34 +133,6 @@ void tst_StoryEngines::cleanupTestCase()
     m_windowManager.stop();
 }
 
-bool tst_StoryEngines::speakerPlays(const SoundServer &sound,
-                                    const QString &whose,
-                                    int toneHz,
-                                    int echoHz,
-                                    QString *heard) const
-{
-    return within([&] {
-        const QByteArray samples = speakerSound(sound, whose);
-        const double shownLevel = level(samples);
-        const double tone = RecordedMedia::toneLevel(samples, toneHz);
-        const double echo = RecordedMedia::toneLevel(samples, echoHz);
-        // What plays on the server and what records from it, to tell a
-        // silent stream from one that never reached the speaker.
-        *heard = QStringLiteral(
-                         "level %1, tone %2, echo %3 from %4 samples; playing: %5; recording: %6")
-                         .arg(shownLevel)
-                         .arg(tone)
-                         .arg(echo)
-                         .arg(samples.size() / 2)
-                         .arg(QString::fromUtf8(
-                                 sound.pactl({"list", "short", "sink-inputs"}).value_or("?")))
-                         .arg(QString::fromUtf8(
-                                 sound.pactl({"list", "short", "source-outputs"}).value_or("?")));
-        // Loud, and the other's tone, not the client's own coming back.
-        return shownLevel > 20 && tone > 100 * echo;
-    });
-}
-
 void tst_StoryEngines::engineCarriesPicturesAndSound_data()
 {
     QTest::addColumn<QString>("classId");
@@ -241,8 +149,10 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
     QFETCH(QString, service);
     SoundServer teacherSound;
     SoundServer studentSound;
-    QVERIFY2(startSound(teacherSound, kTeacherToneHz), qPrintable(teacherSound.errorString()));
-    QVERIFY2(startSound(studentSound, kStudentToneHz), qPrintable(studentSound.errorString()));
+    QVERIFY2(startSoundWithTone(teacherSound, kTeacherToneHz),
+             qPrintable(teacherSound.errorString()));
+    QVERIFY2(startSoundWithTone(studentSound, kStudentToneHz),
+             qPrintable(studentSound.errorString()));
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
     for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
@@ -294,7 +204,7 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
 void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
 {
     SoundServer sound;
-    QVERIFY2(startSound(sound, kTeacherToneHz), qPrintable(sound.errorString()));
+    QVERIFY2(startSoundWithTone(sound, kTeacherToneHz), qPrintable(sound.errorString()));
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     onDisplay(*teacherRun);
     teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());

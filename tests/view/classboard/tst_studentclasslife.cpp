@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -72,6 +73,9 @@ private Q_SLOTS:
 
     void joiningAnOngoingClassMutesTheMicrophone_data();
     void joiningAnOngoingClassMutesTheMicrophone();
+    void teachersDecisionDuringTheJoinStays_data();
+    void teachersDecisionDuringTheJoinStays();
+    void teachersLaterDecisionIsShown();
     void statusShowsItsMaskAndButtons_data();
     void statusShowsItsMaskAndButtons();
     void scribblingBeforeClassOpensABlankPage();
@@ -109,6 +113,8 @@ private:
     TestStudentBoard *m_board = nullptr;
     int m_serverStatus = 0; // the server's 0 waiting .. 3 expired
     QString m_serverTeacher = kTeacher;
+    // Runs as the server answers the class status, while the join waits.
+    std::function<void()> m_whileStatusIsAsked;
 };
 
 void tst_StudentClassLife::initTestCase()
@@ -117,6 +123,8 @@ void tst_StudentClassLife::initTestCase()
     QVERIFY(m_loopback.listen());
     m_loopback.server().route(
             QStringLiteral("/quillmoor/class/info"), [this](const HttpServer::Request &) {
+                if (m_whileStatusIsAsked)
+                    m_whileStatusIsAsked();
                 const QJsonObject data{{"id", kRoom},
                                        {"room_id", kRoom},
                                        {"status", m_serverStatus},
@@ -156,6 +164,7 @@ void tst_StudentClassLife::init()
 
 void tst_StudentClassLife::cleanup()
 {
+    m_whileStatusIsAsked = {};
     JoinStateHandler::instance()->reset();
     ToastTipManager::instance()->uninit();
     m_window.reset();
@@ -246,6 +255,74 @@ void tst_StudentClassLife::joiningAnOngoingClassMutesTheMicrophone()
     QCOMPARE(m_context->currentClass->status, status);
     QCOMPARE(devices->isAudioMuted(QStringLiteral("me")), muted);
     QCOMPARE(mutes.count(), muted ? 1 : 0);
+}
+
+void tst_StudentClassLife::teachersDecisionDuringTheJoinStays_data()
+{
+    QTest::addColumn<bool>("muted");
+    QTest::newRow("let speak") << false;
+    QTest::newRow("muted") << true;
+}
+
+// The teacher answers a student's entry with its decision on the
+// student's microphone; on a rejoin that answer can come while the join
+// still waits for the class status. It is newer than muting on entry, so
+// it stays: a student the teacher lets speak is not left muted (both sides
+// showed its microphone crossed out although it was heard).
+void tst_StudentClassLife::teachersDecisionDuringTheJoinStays()
+{
+    QFETCH(bool, muted);
+    setClass(2, AppMode1vsN);
+    makeBoard();
+    DeviceController *devices = m_context->classController->getDeviceController();
+    devices->listenToStreamSession(&m_room->stream);
+    bool answered = false;
+    m_whileStatusIsAsked = [&] {
+        const QJsonObject decision{{"api", "muteAudio"},
+                                   {"actorId", "me"},
+                                   {"muted", muted ? 1 : 0},
+                                   {"forAll", 0},
+                                   {"msg_sender", kTeacher}};
+        m_room->receive(QString::fromUtf8(QJsonDocument(decision).toJson(QJsonDocument::Compact)));
+        answered = true;
+    };
+
+    QVERIFY(m_board->joinClassRoom(kRoom));
+
+    QVERIFY(answered);
+    QCOMPARE(m_context->currentClass->status, 2);
+    QCOMPARE(devices->isAudioMuted(QStringLiteral("me")), muted);
+}
+
+// Entering an ongoing class mutes; the teacher's answer that lets the
+// student speak comes after it, as it mostly does. The change is in the
+// class: the own seat and the others are told the microphone works again
+// (they kept showing it crossed out).
+void tst_StudentClassLife::teachersLaterDecisionIsShown()
+{
+    setClass(2, AppMode1vsN);
+    makeBoard();
+    DeviceController *devices = m_context->classController->getDeviceController();
+    devices->listenToStreamSession(&m_room->stream);
+    QVERIFY(m_board->joinClassRoom(kRoom));
+    QVERIFY(devices->isAudioMuted(QStringLiteral("me")));
+    QSignalSpy told(devices, &DeviceController::signal_streamDeviceStatusUpdated);
+
+    const QJsonObject decision{{"api", "muteAudio"},
+                               {"actorId", "me"},
+                               {"muted", 0},
+                               {"forAll", 0},
+                               {"msg_sender", kTeacher}};
+    m_room->receive(QString::fromUtf8(QJsonDocument(decision).toJson(QJsonDocument::Compact)));
+
+    QVERIFY(!devices->isAudioMuted(QStringLiteral("me")));
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().value(0).toString(), QStringLiteral("me"));
+    QCOMPARE(told.first().value(1).value<StreamType>(), StreamType_Audio);
+    // No longer muted: what the device is (this machine may have none).
+    QCOMPARE(told.first().value(2).value<StreamDeviceStatus>(),
+             devices->getMicrophoneStatus(QString()));
+    QVERIFY(devices->getMicrophoneStatus(QString()) != StreamDeviceStatus_Muted);
 }
 
 void tst_StudentClassLife::statusShowsItsMaskAndButtons_data()

@@ -714,6 +714,12 @@ void tst_TeacherClassBoardLife::chargingEndFollowsTheClass()
 
 void tst_TeacherClassBoardLife::joiningRefreshesTheToolBarButtons()
 {
+    // Kept for the class, as entering the room reads it again.
+    QVERIFY(UserStateStore::signIn(QStringLiteral("T1")));
+    QSignalSpy loaded(StateLocalSaver::instance(),
+                      &StateLocalSaver::signal_classSaveDataReadFinished);
+    StateLocalSaver::instance()->initClassSaveData();
+    QVERIFY(loaded.wait());
     auto *controller = qobject_cast<TeacherClassController *>(m_context->classController);
     controller->setAllAudioMuted(true);
     makeBoard();

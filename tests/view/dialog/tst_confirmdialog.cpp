@@ -1,7 +1,9 @@
 #include "uisupport.h"
+#include "view/dialog/backgrounddialog.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/mainwindow.h"
 
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +52,8 @@ private slots:
     void countdownEndsTheRunByItself();
     void waitTimeCountsDown();
     void parentGoneDuringTheRun();
+    void textShowsWhole_data();
+    void textShowsWhole();
 
 private:
     std::unique_ptr<MainWindow> m_mainWindow;
@@ -308,6 +312,66 @@ void tst_ConfirmDialog::parentGoneDuringTheRun()
     QCOMPARE(dialog->exec(), 0);
     QVERIFY(dialog.isNull());
     QCOMPARE(m_mainWindow->shownDialog(), nullptr);
+}
+
+void tst_ConfirmDialog::textShowsWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("hints");
+    const QString question
+            = "It is detected that you do not have a sound recording tool installed, which will "
+              "result in the lack of student sounds and courseware sounds in the playback video. "
+              "Please install it now.";
+    const QString advice = "No sound server answers (PulseAudio or PipeWire): start your "
+                           "desktop's sound server (for example \"pulseaudio --start\" in a "
+                           "terminal), and try again.";
+    QTest::newRow("one line") << "Save the board?" << QStringList();
+    QTest::newRow("a long question") << question << QStringList();
+    QTest::newRow("what to do under the question") << question + "\n\n" + advice << QStringList();
+    QTest::newRow("with hints") << question << QStringList{advice, "Save the board?"};
+}
+
+// Every line of the text and of the hints lies inside the card as shown,
+// however many lines the card's width wraps them to.
+void tst_ConfirmDialog::textShowsWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, hints);
+    ConfirmDialog dialog(m_mainWindow.get(), ConfirmDlg_OkCancel, true, {}, hints);
+    dialog.setText(text);
+    // As the sound device's question does before its run.
+    dialog.adjustSize();
+    QList<QLabel *> labels;
+    DialogAnswerer answerer([&labels](QDialog *shown) {
+        for (QLabel *label : shown->findChildren<QLabel *>()) {
+            if (label->isVisible())
+                labels.append(label);
+        }
+        // Each label's place and size as they were on screen.
+        for (QLabel *label : qAsConst(labels)) {
+            const QRect place(label->mapTo(shown, QPoint(0, 0)), label->size());
+            label->setProperty("shownPlace", place);
+            label->setProperty("neededHeight", label->heightForWidth(label->width()));
+        }
+        DialogAnswerer::pressButton("okButton")(shown);
+    });
+    QCOMPARE(dialog.exec(), 1);
+    QCOMPARE(labels.size(), 1 + hints.size());
+    const QRect card = dialog.rect().adjusted(BackgroundDialog::shadowMargin,
+                                              BackgroundDialog::shadowMargin,
+                                              -BackgroundDialog::shadowMargin,
+                                              -BackgroundDialog::shadowMargin);
+    for (const QLabel *label : qAsConst(labels)) {
+        const QRect place = label->property("shownPlace").toRect();
+        const int needed = label->property("neededHeight").toInt();
+        QVERIFY2(place.height() >= needed,
+                 qPrintable(QStringLiteral("%1: %2 px high, its text needs %3")
+                                    .arg(label->text().left(20))
+                                    .arg(place.height())
+                                    .arg(needed)));
+        QVERIFY2(card.contains(place),
+                 qPrintable(QStringLiteral("%1 outside the card").arg(label->text().left(20))));
+    }
 }
 
 QTEST_MAIN(tst_ConfirmDialog)
