@@ -250,8 +250,12 @@ FailureReport::~FailureReport()
 
 bool pointAt(const QPoint &point)
 {
-    return bool(WindowManager::xdotool(
-            {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())}));
+    // Not --sync: that waits for a move, and a pointer already there never
+    // moves. The client sees the move a moment later.
+    const bool moved = bool(WindowManager::xdotool(
+            {"mousemove", QString::number(point.x()), QString::number(point.y())}));
+    QTest::qWait(100);
+    return moved;
 }
 
 bool dragFromTo(const QPoint &from, const QPoint &to)
