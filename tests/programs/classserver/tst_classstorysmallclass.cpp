@@ -272,19 +272,29 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     QVERIFY(press(teacher, "All step down"));
     QVERIFY(backOnTheStrip());
 
-    // The layout switches to the six-seat row and back to the grid.
+    // The layout switches from the six-seat row, where the class starts,
+    // to the grid, whose seats are smaller, and back; the layout button
+    // names the layout on screen.
+    const auto tomsPicture = [&] {
+        return bringToFront(teacher) ? pixelsNear(screen, kStudentPicture) : 0;
+    };
+    const int inTheRow = tomsPicture();
     QVERIFY(press(teacher, "6 Students"));
     QVERIFY(find(teacher, "16 Students"));
-    QVERIFY(within([&] { return where(teacher, "Tom").width() > tomSeat.width(); }));
+    QVERIFY(within([&] { return tomsPicture() < inTheRow * 2 / 3; }));
     QVERIFY(press(teacher, "16 Students"));
     QVERIFY(find(teacher, "6 Students"));
+    QVERIFY(within([&] { return qAbs(tomsPicture() - inTheRow) < inTheRow / 5; }));
     QVERIFY(within([&] { return where(teacher, "Tom") == tomSeat; }));
 
     // Tom raises a hand: it shows on his seat on the teacher's side.
-    QCOMPARE(pixelsNear(tomSeat, kHandColour), 0);
+    // (The reward's star beside the count is near the hand's colour.)
+    QVERIFY(bringToFront(teacher));
+    const int beforeTheHand = pixelsNear(tomSeat, kHandColour);
     QVERIFY(press(tom, "Raise hand"));
     QVERIFY(bringToFront(teacher));
-    QVERIFY(within([&] { return pixelsNear(tomSeat, kHandColour) > 50; }, kShortBoundMs));
+    QVERIFY(within([&] { return pixelsNear(tomSeat, kHandColour) > beforeTheHand + 100; },
+                   kShortBoundMs));
 
     for (QProcess *client : QList<QProcess *>{teacher, tom, amy} + simulated) {
         client->terminate();
