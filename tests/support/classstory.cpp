@@ -302,4 +302,9 @@ QStringList textsWithin(const QProcess *client, const QRect &area)
     return QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
 }
 
+void webPagesOnTheBus(ProgramRun &run)
+{
+    run.setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS", "--force-renderer-accessibility");
+}
+
 } // namespace classstory

@@ -149,5 +149,9 @@ int pixelsNear(const QRect &area, const QColor &colour);
 // The texts (names, tool tips and texts) of a client's showing elements that
 // lie wholly inside the area of the screen.
 QStringList textsWithin(const QProcess *client, const QRect &area);
+// The run's web pages (the member list, the chat) show their content on the
+// accessibility bus too: the web engine keeps it off unless told. Their
+// buttons take a pointer's click (clickOn), not a press over the bus.
+void webPagesOnTheBus(ProgramRun &run);
 
 } // namespace classstory

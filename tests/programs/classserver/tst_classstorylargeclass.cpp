@@ -57,8 +57,10 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto tomRun = ProgramRun::inFreshHome(m_program);
     const auto amyRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
+    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()}) {
         onDisplay(*run);
+        webPagesOnTheBus(*run);
+    }
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("Tom", *tomRun);
@@ -84,6 +86,12 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     QVERIFY(press(teacher, "Students(0)", kShortBoundMs)
             || press(teacher, "Students(2)", kShortBoundMs));
     QVERIFY(find(teacher, "Students(2)"));
+
+    // The teacher switches stream talk on in the page; Tom asks to talk, and
+    // his hand shows in the teacher's member list.
+    QVERIFY(clickOn(teacher, "Stream talk on"));
+    QVERIFY(press(tom, "Video-chat request"));
+    QVERIFY(countShown(teacher, R"(.*hand up.*)") >= 1);
 
     for (QProcess *client : {teacher, tom, amy}) {
         client->terminate();
