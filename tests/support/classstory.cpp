@@ -307,4 +307,9 @@ void webPagesOnTheBus(ProgramRun &run)
     run.setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS", "--force-renderer-accessibility");
 }
 
+bool typeText(const QString &text)
+{
+    return bool(WindowManager::xdotool({"type", "--delay", "20", text}));
+}
+
 } // namespace classstory

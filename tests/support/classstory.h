@@ -153,5 +153,8 @@ QStringList textsWithin(const QProcess *client, const QRect &area);
 // accessibility bus too: the web engine keeps it off unless told. Their
 // buttons take a pointer's click (clickOn), not a press over the bus.
 void webPagesOnTheBus(ProgramRun &run);
+// Types the text, key by key, into the window that has the focus; true when
+// the window manager did.
+bool typeText(const QString &text);
 
 } // namespace classstory

@@ -93,6 +93,16 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     QVERIFY(press(tom, "Video-chat request"));
     QVERIFY(countShown(teacher, R"(.*hand up.*)") >= 1);
 
+    // Chat both ways: each side's message shows on the other's chat page.
+    QVERIFY(press(teacher, "DiscussionArea"));
+    const auto say = [](const QProcess *client, const QString &text) {
+        return clickOn(client, "Message") && typeText(text) && clickOn(client, "Send");
+    };
+    QVERIFY(say(teacher, "Hello from Ms Lin"));
+    QVERIFY(countShown(tom, ".*Hello from Ms Lin.*") >= 1);
+    QVERIFY(say(tom, "Hello from Tom"));
+    QVERIFY(countShown(teacher, ".*Hello from Tom.*") >= 1);
+
     for (QProcess *client : {teacher, tom, amy}) {
         client->terminate();
         QVERIFY(ProgramRun::finished(client));
