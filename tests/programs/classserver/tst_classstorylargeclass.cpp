@@ -19,7 +19,9 @@ const char kInRoom[] = "channellog:control loginResponse";
 /*
  * A large class with the teacher and two students, each a real client, on
  * the class server under one X display with a window manager: the teacher's
- * member list page, the class server's own, lists the students who entered.
+ * member list page, the class server's own, lists the students who entered;
+ * with stream talk on, a student's video-chat request shows there as a
+ * raised hand; the chat carries a message each way.
  */
 class tst_ClassStoryLargeClass : public QObject
 {
