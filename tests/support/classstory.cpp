@@ -330,4 +330,68 @@ FailureReport::~FailureReport()
           kOtherTail);
 }
 
+bool pointAt(const QPoint &point)
+{
+    // Not --sync: that waits for a move, and a pointer already there never
+    // moves. The client sees the move a moment later.
+    const bool moved = bool(WindowManager::xdotool(
+            {"mousemove", QString::number(point.x()), QString::number(point.y())}));
+    QTest::qWait(100);
+    return moved;
+}
+
+bool dragFromTo(const QPoint &from, const QPoint &to)
+{
+    // A press, moves far enough for a drag to start, and a release where it
+    // ends: the seat follows the moves, not a jump.
+    if (!pointAt(from) || !WindowManager::xdotool({"mousedown", "1"}))
+        return false;
+    const int steps = 10;
+    bool moved = true;
+    for (int step = 1; step <= steps && moved; ++step) {
+        moved = pointAt(from + (to - from) * step / steps);
+        QTest::qWait(50);
+    }
+    return bool(WindowManager::xdotool({"mouseup", "1"})) && moved;
+}
+
+int pixelsNear(const QRect &area, const QColor &colour)
+{
+    const QImage shown = grabScreen(area).convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qAbs(qRed(line[x]) - colour.red()) < 30
+                && qAbs(qGreen(line[x]) - colour.green()) < 30
+                && qAbs(qBlue(line[x]) - colour.blue()) < 30)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QStringList textsWithin(const QProcess *client, const QRect &area)
+{
+    QByteArray output;
+    const QString box = QStringLiteral("%1 %2 %3 %4")
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height());
+    if (!drive("within", client, box, &output, kShortBoundMs))
+        return {};
+    return QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
+}
+
+void webPagesOnTheBus(ProgramRun &run)
+{
+    run.setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS", "--force-renderer-accessibility");
+}
+
+bool typeText(const QString &text)
+{
+    return bool(WindowManager::xdotool({"type", "--delay", "20", text}));
+}
+
 } // namespace classstory

@@ -149,4 +149,29 @@ private:
     const std::unique_ptr<QProcess> *m_subscriber = nullptr;
 };
 
+/*
+ * The small class's and the 1-to-N class's stories: the pointer over a
+ * seat, a seat dragged onto the board, and what a seat shows.
+ */
+
+// Moves the pointer to the point, pressing nothing; true when the window
+// manager did.
+bool pointAt(const QPoint &point);
+// Drags with the first button from one point to the other, in steps, as a
+// hand would; true when the window manager did.
+bool dragFromTo(const QPoint &from, const QPoint &to);
+// How many pixels of the screen's area near the colour; 0 when the area is
+// not wholly on the screen.
+int pixelsNear(const QRect &area, const QColor &colour);
+// The texts (names, tool tips and texts) of a client's showing elements that
+// lie wholly inside the area of the screen.
+QStringList textsWithin(const QProcess *client, const QRect &area);
+// The run's web pages (the member list, the chat) show their content on the
+// accessibility bus too: the web engine keeps it off unless told. Their
+// buttons take a pointer's click (clickOn), not a press over the bus.
+void webPagesOnTheBus(ProgramRun &run);
+// Types the text, key by key, into the window that has the focus; true when
+// the window manager did.
+bool typeText(const QString &text);
+
 } // namespace classstory

@@ -38,8 +38,11 @@ public:
     static void removeAppIni();
 
     QString home() const { return m_home; }
-    QString configDir() const { return m_home + "/config/classdesk"; }
-    QString dataDir() const { return m_home + "/data/classdesk"; }
+    QString configDir() const { return m_home + "/config/" + m_applicationName; }
+    QString dataDir() const { return m_home + "/data/" + m_applicationName; }
+    // The client names its folders by the name it was started under: the
+    // simulated student's program, a link to it, keeps folders of its own.
+    void setApplicationName(const QString &name) { m_applicationName = name; }
     QString socketDir() const { return m_socketDir; }
     QString socketPath() const { return m_socketDir + "/classdesk"; }
 
@@ -84,6 +87,7 @@ public:
 
 private:
     QString m_program;
+    QString m_applicationName = QStringLiteral("classdesk");
     QString m_home;
     QString m_socketDir;
     QProcessEnvironment m_environment;

@@ -21,6 +21,11 @@ on the same session bus.
         description or text that wholly matches the regular expression
         PATTERN, once there is at least one.
 
+    uidriver.py within PID "X Y WIDTH HEIGHT"
+        Prints the names, descriptions and texts of the showing elements of
+        process PID that lie wholly inside that area of the screen, a line
+        each.
+
 It waits until it can act or the time-out passes, looking again every
 200 ms; the exit code is 0 when done, 1 on the time-out (with what the
 process shows on standard error), 2 on a usage error.
@@ -152,6 +157,32 @@ def print_count(pid, pattern):
     return True
 
 
+def print_within(pid, box):
+    """Prints the texts of the showing elements wholly inside the box."""
+    x, y, width, height = (int(number) for number in box.split())
+    texts = []
+    for app in applications(pid):
+        for node in showing(app):
+            if not node.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            try:
+                extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            except NotImplementedError:
+                continue
+            if not (x <= extents.x and y <= extents.y
+                    and extents.x + extents.width <= x + width
+                    and extents.y + extents.height <= y + height):
+                continue
+            texts.extend(value for value in (node.name, node.description, text_of(node))
+                         if value)
+    # Printed once whole: a look cut short by a node that went away is
+    # looked at again from the start.
+    for text in texts:
+        print(text)
+    sys.stdout.flush()
+    return True
+
+
 def describe(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     lines = ["applications on the bus: %s" % ", ".join(
@@ -181,7 +212,7 @@ def describe(pid):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["press", "find", "extents", "count"])
+    parser.add_argument("command", choices=["press", "find", "extents", "count", "within"])
     parser.add_argument("pid", type=int)
     parser.add_argument("text")
     parser.add_argument("--timeout", type=float, default=120.0)
@@ -192,6 +223,7 @@ def main():
         "find": lambda: shows(args.pid, args.text),
         "extents": lambda: print_extents(args.pid, args.text),
         "count": lambda: print_count(args.pid, args.text),
+        "within": lambda: print_within(args.pid, args.text),
     }
     deadline = time.monotonic() + args.timeout
     while True:

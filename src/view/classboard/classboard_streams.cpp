@@ -450,9 +450,13 @@ void ClassBoard::publishSelfStream(StreamPlayMode mode)
 void ClassBoard::publishOwnCamera()
 {
     const User *self = classboard::currentUser();
-    const int mode = classboard::appMode();
+    // Where every student has a seat with a picture: one-to-one, 1-to-N and
+    // the small class of the sixteen-seat grid; the other classes' students
+    // publish once the teacher grants a stream or the stage.
+    const bool everyonePublishes
+            = classboard::appMode() == AppMode1vs1 || classboard::isPlainGroupClass();
     if (!self || (!self->isTeacher() && !self->isStudent()) || !m_cameraCapture
-        || !m_classController || (mode != AppMode1vs1 && mode != AppMode1vsN))
+        || !m_classController || !everyonePublishes)
         return;
     const QString url = m_classController->getCameraPublishUrl();
     if (url.isEmpty() || m_cameraCapture->hasPublishUrl(url))

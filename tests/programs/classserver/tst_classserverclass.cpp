@@ -415,9 +415,9 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
     // question.
     QTest::addColumn<QString>("confirmStart");
     // Whether the teacher's seat of the student shows the student's picture
-    // without more: in the small, large and large-group classes the
-    // student's client publishes no camera before the teacher grants it a
-    // stream or the stage, which this story does not do.
+    // without more: in the large and large-group classes the student's
+    // client publishes no camera before the teacher grants it a stream or
+    // the stage, which this story does not do.
     QTest::addColumn<bool>("seatShowsPicture");
     QTest::newRow("one-to-one")
             << "3101"
@@ -441,7 +441,7 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "ActorsSmall32ClassPreviewFrameFlexible"
             << "mode 4 board StudentClassBoard panel none bar SmallClassDockExploreFrame seats "
                "ActorsSmallClassPreviewFrameStudentFlexible"
-            << "Start class" << false;
+            << "Start class" << true;
     QTest::newRow("large class")
             << "3104"
             << "zego"

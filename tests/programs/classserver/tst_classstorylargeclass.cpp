@@ -19,7 +19,9 @@ const char kInRoom[] = "channellog:control loginResponse";
 /*
  * A large class with the teacher and two students, each a real client, on
  * the class server under one X display with a window manager: the teacher's
- * member list page, the class server's own, lists the students who entered.
+ * member list page, the class server's own, lists the students who entered;
+ * with stream talk on, a student's video-chat request shows there as a
+ * raised hand; the chat carries a message each way.
  */
 class tst_ClassStoryLargeClass : public QObject
 {
@@ -57,8 +59,10 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto tomRun = ProgramRun::inFreshHome(m_program);
     const auto amyRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
+    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()}) {
         onDisplay(*run);
+        webPagesOnTheBus(*run);
+    }
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("Tom", *tomRun);
@@ -84,6 +88,22 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     QVERIFY(press(teacher, "Students(0)", kShortBoundMs)
             || press(teacher, "Students(2)", kShortBoundMs));
     QVERIFY(find(teacher, "Students(2)"));
+
+    // The teacher switches stream talk on in the page; Tom asks to talk, and
+    // his hand shows in the teacher's member list.
+    QVERIFY(clickOn(teacher, "Stream talk on"));
+    QVERIFY(press(tom, "Video-chat request"));
+    QVERIFY(countShown(teacher, R"(.*hand up.*)") >= 1);
+
+    // Chat both ways: each side's message shows on the other's chat page.
+    QVERIFY(press(teacher, "DiscussionArea"));
+    const auto say = [](const QProcess *client, const QString &text) {
+        return clickOn(client, "Message") && typeText(text) && clickOn(client, "Send");
+    };
+    QVERIFY(say(teacher, "Hello from Ms Lin"));
+    QVERIFY(countShown(tom, ".*Hello from Ms Lin.*") >= 1);
+    QVERIFY(say(tom, "Hello from Tom"));
+    QVERIFY(countShown(teacher, ".*Hello from Tom.*") >= 1);
 
     for (QProcess *client : {teacher, tom, amy}) {
         client->terminate();
