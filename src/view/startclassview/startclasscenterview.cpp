@@ -44,7 +44,9 @@ StartClassCenterView::StartClassCenterView(QWidget *buddy, QWidget *parent)
     : FrameBase(parent)
     , m_buddy(buddy)
 {
-    translucency::makeTranslucent(this);
+    // Its own background without a compositor: a picture of the prompt taken
+    // for its shape missed the button it is for.
+    translucency::makeTranslucent(this, translucency::Fallback::Background);
     SetTrackVisible(true, false);
 }
 
