@@ -407,6 +407,8 @@ void ScreenshareManager::setup()
     m_scribbleTools->SetTrackVisible(false, false);
     m_scribbleTools->hasImageButton = false;
     m_scribbleTools->supportDrag(true);
+    if (ClassBoard *board = currentBoard())
+        board->lendScribbleRoom(m_scribbleTools);
     m_scribbleTools->setup();
     m_scribbleTools->setEnabled(true);
     m_scribbleTools->show();
