@@ -153,7 +153,7 @@ void offeredSources(IScreenCapture *capture,
     enumerateSources(capture, screens, windows);
     const QString pattern = QStringLiteral("%1%2");
     for (int i = 0; i < screens.size(); ++i)
-        screens[i].name = pattern.arg(uiText("screen")).arg(i + 1);
+        screens[i].name = pattern.arg(uiText("screen"), QString::number(i + 1));
     appendAreaEntry(screens);
     windows.erase(std::remove_if(windows.begin(), windows.end(), isOwnWindow), windows.end());
 }
