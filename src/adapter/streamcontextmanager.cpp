@@ -247,7 +247,8 @@ void StreamContextManager::initializeStreamContext(const QString &service)
         m_engineStarts.qx();
     }
     qCDebug(lcStreamManager).noquote()
-            << QStringLiteral(" FUN:%1 LINE:%2").arg(QLatin1String(__func__)).arg(__LINE__);
+            << QStringLiteral(" FUN:%1 LINE:%2")
+                       .arg(QLatin1String(__func__), QString::number(__LINE__));
     ReportAVKeyEvent::reportKeyEvent(ReportOperation::av_init,
                                      ReportKeyInfoCode::mediaEngineLife,
                                      QString(),

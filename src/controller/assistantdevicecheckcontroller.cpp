@@ -131,8 +131,8 @@ void AssistantDeviceCheckController::updateDevice(StreamDeviceType type, const Q
     }
     // The device really in use, which may not be the one asked for.
     send(QStringLiteral(R"({"cmd": "changeDeviceAck", "type": %1, "id": "%2"})")
-                 .arg(int(type))
-                 .arg(encodeQStringToBase64(currentIdOf(*local, type))));
+                 .arg(QString::number(int(type)),
+                      encodeQStringToBase64(currentIdOf(*local, type))));
 }
 
 void AssistantDeviceCheckController::retestDeviceFromRemote(StreamDeviceType type)
@@ -161,22 +161,21 @@ void AssistantDeviceCheckController::reportDeviceType(StreamDeviceType type)
         && type != StreamDeviceType_Speaker)
         return;
     send(QStringLiteral(R"({"cmd": "deviceRefresh", "type":%1, "device":%2})")
-                 .arg(int(type))
-                 .arg(deviceInfoOf(type)));
+                 .arg(QString::number(int(type)), deviceInfoOf(type)));
 }
 
 void AssistantDeviceCheckController::onAudioMuted(bool muted)
 {
     send(QStringLiteral(R"({"cmd": "muted", "type":%1, "result":%2})")
-                 .arg(int(StreamDeviceType_Microphone))
-                 .arg(muted ? 1 : 0));
+                 .arg(QString::number(int(StreamDeviceType_Microphone)),
+                      QString::number(muted ? 1 : 0)));
 }
 
 void AssistantDeviceCheckController::onVideoMuted(bool muted)
 {
     send(QStringLiteral(R"({"cmd": "muted", "type":%1, "result":%2})")
-                 .arg(int(StreamDeviceType_Camera))
-                 .arg(muted ? 1 : 0));
+                 .arg(QString::number(int(StreamDeviceType_Camera)),
+                      QString::number(muted ? 1 : 0)));
 }
 
 void AssistantDeviceCheckController::sendDevicesInfo()
@@ -189,9 +188,9 @@ void AssistantDeviceCheckController::currentDeviceTestResult(StreamDeviceType ty
     const DeviceController *local = devices();
     const QString id = local ? currentIdOf(*local, type) : QString();
     send(QStringLiteral(R"({"cmd": "testResult", "type":%1, "id": "%2", "result": %3})")
-                 .arg(int(type))
-                 .arg(encodeQStringToBase64(id))
-                 .arg(result));
+                 .arg(QString::number(int(type)),
+                      encodeQStringToBase64(id),
+                      QString::number(result)));
 }
 
 void AssistantDeviceCheckController::retestDevice(StreamDeviceType type)
@@ -263,10 +262,12 @@ QString AssistantDeviceCheckController::deviceInfoOf(StreamDeviceType type) cons
     QString info
             = QStringLiteral(
                       R"({"type": %1, "status": %2, "muted": %3, "ids": "%4", "names": "%5", "current": "%6")")
-                      .arg(int(type))
-                      .arg(status)
-                      .arg(muted ? 1 : 0)
-                      .arg(joinedBase64(ids), joinedBase64(names), encodeQStringToBase64(current));
+                      .arg(QString::number(int(type)),
+                           QString::number(status),
+                           QString::number(muted ? 1 : 0),
+                           joinedBase64(ids),
+                           joinedBase64(names),
+                           encodeQStringToBase64(current));
     if (type == StreamDeviceType_Speaker)
         info += QStringLiteral(R"(, "volume": %1)").arg(StreamContext::getSystemVolume());
     return info + QStringLiteral(R"(, "testResult": %1})").arg(local->getDeviceTestResult(current));

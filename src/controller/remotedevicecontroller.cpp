@@ -214,8 +214,7 @@ void RemoteDeviceController::askToChange(StreamDeviceType type, const QString &i
     // Taken at once; the acknowledgement names the device really chosen.
     remote.currentId = id;
     send(QStringLiteral(R"({"cmd": "changeDevice", "type": %1, "id": "%2"})")
-                 .arg(int(type))
-                 .arg(encodeQStringToBase64(id)));
+                 .arg(QString::number(int(type)), encodeQStringToBase64(id)));
 }
 
 void RemoteDeviceController::checkDevice(StreamDeviceType type)
@@ -231,8 +230,7 @@ void RemoteDeviceController::retestRemoteDevice(StreamDeviceType type)
 void RemoteDeviceController::changeRemoteSpeakerVolume(int volume)
 {
     send(QStringLiteral(R"({"cmd": "changeSpeakerVolume", "speakerId": "%1", "volume":%2})")
-                 .arg(encodeQStringToBase64(m_speakers.currentId))
-                 .arg(volume));
+                 .arg(encodeQStringToBase64(m_speakers.currentId), QString::number(volume)));
     m_remoteSpeakerVolume = volume;
 }
 
@@ -259,8 +257,7 @@ void RemoteDeviceController::askTeacherToUnmute(StreamDeviceType type,
     recordKnownUserMute(m_checkedUser, video, false);
     RemoteDeviceCheckSession::sendCommand(
             QStringLiteral(R"({"cmd": "unmute", "type": %1, "actorId":"%2"})")
-                    .arg(int(type))
-                    .arg(m_checkedUser),
+                    .arg(QString::number(int(type)), m_checkedUser),
             teacherId);
 }
 

@@ -1,6 +1,7 @@
 #include "detachedprocess.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +11,20 @@
 #include <vector>
 
 extern char **environ;
+
+namespace {
+
+// Seldom enough to cost nothing, soon enough that no ended child lingers.
+constexpr int kReapPollMs = 1000;
+
+// True once the child is collected, or is no child of this process.
+bool collected(qint64 pid)
+{
+    const pid_t result = ::waitpid(pid_t(pid), nullptr, WNOHANG);
+    return result == pid_t(pid) || (result < 0 && errno == ECHILD);
+}
+
+} // namespace
 
 namespace DetachedProcess {
 
@@ -53,6 +68,19 @@ void reap(qint64 pid)
         ::waitpid(pid_t(pid), nullptr, WNOHANG);
 }
 
+void reapWhenEnded(qint64 pid, QObject *context)
+{
+    if (pid <= 0 || !context || collected(pid))
+        return;
+    auto *poll = new QTimer(context);
+    poll->setInterval(kReapPollMs);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, pid] {
+        if (collected(pid))
+            poll->deleteLater();
+    });
+    poll->start();
+}
+
 bool waitForEnd(qint64 pid, int boundMs)
 {
     if (pid <= 0)
@@ -61,8 +89,7 @@ bool waitForEnd(qint64 pid, int boundMs)
     // child that is not this process's after all must not hold it up.
     const timespec tick = {0, 1000 * 1000};
     for (int waited = 0; waited <= boundMs; ++waited) {
-        const pid_t result = ::waitpid(pid_t(pid), nullptr, WNOHANG);
-        if (result == pid_t(pid) || (result < 0 && errno == ECHILD))
+        if (collected(pid))
             return true;
         nanosleep(&tick, nullptr);
     }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QObject;
+
 /*
  * Programs the client starts and does not wait for (the log reporter, the
  * client itself on a restart). They are started without copying this
@@ -18,6 +20,10 @@ namespace DetachedProcess {
 bool start(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
 // Collects the child when it has ended; never waits.
 void reap(qint64 pid);
+// Collects the child once it ends, looking again now and then on context's
+// event loop while context lives; never waits. For children that run on
+// their own for as long as they like.
+void reapWhenEnded(qint64 pid, QObject *context);
 // Waits, at most boundMs, for a child that was told to end (killed), and
 // collects it; false when it still runs.
 bool waitForEnd(qint64 pid, int boundMs);

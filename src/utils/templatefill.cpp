@@ -2,6 +2,11 @@
 
 namespace ns_utils {
 
+QString twoDigits(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
 namespace {
 
 constexpr int kMaxPlaceholder = 19;

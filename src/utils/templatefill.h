@@ -15,4 +15,8 @@ namespace ns_utils {
  */
 QString fillTemplate(QStringView text, const QStringList &values);
 
+// The number with at least two digits ("07"), for clock faces filled in one
+// step.
+QString twoDigits(qint64 value);
+
 } // namespace ns_utils

@@ -9,6 +9,8 @@ class tst_TemplateFill : public QObject
 private slots:
     void fill_data();
     void fill();
+    void twoDigits_data();
+    void twoDigits();
 };
 
 void tst_TemplateFill::fill_data()
@@ -42,6 +44,23 @@ void tst_TemplateFill::fill()
     QFETCH(QString, text);
     QFETCH(QStringList, values);
     QTEST(ns_utils::fillTemplate(text, values), "filled");
+}
+
+void tst_TemplateFill::twoDigits_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one digit") << qint64(7) << "07";
+    QTest::newRow("zero") << qint64(0) << "00";
+    QTest::newRow("two digits") << qint64(59) << "59";
+    QTest::newRow("more digits stay") << qint64(123) << "123";
+}
+
+void tst_TemplateFill::twoDigits()
+{
+    QFETCH(qint64, value);
+    QTEST(ns_utils::twoDigits(value), "text");
 }
 
 QTEST_APPLESS_MAIN(tst_TemplateFill)

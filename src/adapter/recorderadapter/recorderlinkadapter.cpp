@@ -9,6 +9,7 @@
 #include "qxrecordserver/recordlinknames.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
+#include "utils/detachedprocess.h"
 #include "utils/json.h"
 #include "utils/localserver/localpeer.h"
 #include "utils/localserver/socketfolder.h"
@@ -55,7 +56,10 @@ void quitRecorder(const QString &socketPath, qint64 pid, const QString &processN
     }
     if (pid <= 0)
         return;
+    // The launched recorder is our child: one that has ended is collected
+    // here, else it would stay listed under its name.
     const auto runs = [&] {
+        DetachedProcess::reap(pid);
         return ns_procfs::processIdsByName(QString(), processName, uint(getuid()))
                 .contains(int(pid));
     };
@@ -66,6 +70,7 @@ void quitRecorder(const QString &socketPath, qint64 pid, const QString &processN
         qCWarning(lcRecorderLink).noquote()
                 << processName << "did not end in time, ending process" << pid;
         machelper::KillProcess(int(pid));
+        DetachedProcess::waitForEnd(pid, boundMs);
     }
 }
 
@@ -510,6 +515,7 @@ void RecorderLinkAdapter::endLaunchedRecorder()
             = ns_procfs::processIdsByName(QString(), m_traits.processName, uint(getuid()));
     if (named.contains(int(m_launchedPid)))
         machelper::KillProcess(int(m_launchedPid));
+    DetachedProcess::reapWhenEnded(m_launchedPid, this);
     m_launchedPid = 0;
 }
 

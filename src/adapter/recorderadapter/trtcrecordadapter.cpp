@@ -6,6 +6,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportstatemanager.h"
 #include "report/reportvocabulary.h"
+#include "utils/detachedprocess.h"
 #include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"
 #include "view/common/framebaseex.h"
@@ -209,7 +210,7 @@ bool TrtcRecordAdapter::launchRecorder()
     qCInfo(lcTrtcRecord).noquote()
             << "TrtcRecordAdapter::startRecorder " << m_recorderPath << maskedArguments(arguments);
     qint64 pid = 0;
-    if (!QProcess::startDetached(m_recorderPath, arguments, QString(), &pid))
+    if (!DetachedProcess::start(m_recorderPath, arguments, &pid))
         return false;
     m_launchedPid = pid;
     return true;

@@ -32,7 +32,8 @@ QString localUserId()
 
 QString streamIdOf(const QString &userId, trtc::TRTCVideoStreamType type)
 {
-    return QStringLiteral("%1_%2").arg(userId).arg(type == trtc::TRTCVideoStreamTypeSub ? 4 : 1);
+    return QStringLiteral("%1_%2").arg(
+            userId, QString::number(type == trtc::TRTCVideoStreamTypeSub ? 4 : 1));
 }
 
 // Logs on the (count+1)th call and then every period-th.

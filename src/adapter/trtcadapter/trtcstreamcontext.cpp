@@ -293,7 +293,7 @@ QString TRtcStreamContext::_getStreamPublishUrl(const QString &, StreamType type
     // The kit publishes under the user's id: 1 names the camera stream, 4
     // the screen's.
     const int number = (type & StreamType_Video) ? 1 : (type & StreamType_Screen) ? 4 : int(type);
-    return QStringLiteral("%1_%2").arg(userId).arg(number);
+    return QStringLiteral("%1_%2").arg(userId, QString::number(number));
 }
 
 CaptureAdapter *TRtcStreamContext::_createCameraCaptureAdapter()

@@ -16,7 +16,7 @@ namespace {
 
 QString availabilityKey(const QString &userId, bool subStream)
 {
-    return QStringLiteral("%1_%2").arg(userId).arg(subStream ? 1 : 0);
+    return QStringLiteral("%1_%2").arg(userId, QString::number(subStream ? 1 : 0));
 }
 
 bool largeClass()
@@ -120,7 +120,7 @@ void TRtcStreamContext::onRemoteUserLeaveRoom(const char *userId, int reason)
         ReportCommonLog::keyInfo(
                 QStringLiteral("media"),
                 QStringLiteral("1002"),
-                QStringLiteral("trtc-user-leave:%1,reason:%2").arg(user).arg(reason));
+                QStringLiteral("trtc-user-leave:%1,reason:%2").arg(user, QString::number(reason)));
 }
 
 StreamVolumeLevel TRtcStreamContext::evaluateVolumeLevel(int volume)

@@ -61,7 +61,7 @@ ErrorClass classify(int code)
 
 QString errorText(int code, const QString &message)
 {
-    return QStringLiteral("Trtc-error-%1,%2").arg(code).arg(message);
+    return QStringLiteral("Trtc-error-%1,%2").arg(QString::number(code), message);
 }
 
 bool classBeauty()

@@ -45,7 +45,7 @@ void CefDiceWebAdapter::notifyDiceNumberToPage(int number)
         return;
     }
     m_cachedNumber = 0;
-    const QString script = QStringLiteral("%1(%2)").arg(m_callbackName).arg(number);
+    const QString script = QStringLiteral("%1(%2)").arg(m_callbackName, QString::number(number));
     qCInfo(lcDiceAdapter).noquote() << "CefDiceWebAdapter:eval js:" << script;
     eval(script);
 }

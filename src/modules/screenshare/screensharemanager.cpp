@@ -154,7 +154,7 @@ void offeredSources(IScreenCapture *capture,
     enumerateSources(capture, screens, windows);
     const QString pattern = QStringLiteral("%1%2");
     for (int i = 0; i < screens.size(); ++i)
-        screens[i].name = pattern.arg(uiText("screen")).arg(i + 1);
+        screens[i].name = pattern.arg(uiText("screen"), QString::number(i + 1));
     appendAreaEntry(screens);
     windows.erase(std::remove_if(windows.begin(), windows.end(), isOwnWindow), windows.end());
 }
@@ -408,6 +408,8 @@ void ScreenshareManager::setup()
     m_scribbleTools->SetTrackVisible(false, false);
     m_scribbleTools->hasImageButton = false;
     m_scribbleTools->supportDrag(true);
+    if (ClassBoard *board = currentBoard())
+        board->lendScribbleRoom(m_scribbleTools);
     m_scribbleTools->setup();
     m_scribbleTools->setEnabled(true);
     m_scribbleTools->show();

@@ -321,7 +321,8 @@ void ReportMediaQuality::fillAVQualityMessage(const QVector<AVQuality> &samples,
         audioFps.append(QString::number(sample.audioFps));
         audioState.append(sample.audioMuted ? QStringLiteral("0") : QStringLiteral("1"));
         videoState.append(sample.videoMuted ? QStringLiteral("0") : QStringLiteral("1"));
-        resolution.append(QStringLiteral("%1x%2").arg(sample.width).arg(sample.height));
+        resolution.append(QStringLiteral("%1x%2").arg(QString::number(sample.width),
+                                                      QString::number(sample.height)));
         streamId = sample.streamId;
         userId = sample.userId;
     }

@@ -157,19 +157,19 @@ void ScribbleContext::setDrawArea(int x, int y, int width, int height)
     m_pScribbleArea->setDrawArea(x, y, width, height);
     qCInfo(lcScribbleContext).noquote()
             << QStringLiteral("\nScribbleContext whiteBoardPanel x,y,w,h %1,%2,%3,%4")
-                       .arg(panel->x())
-                       .arg(panel->y())
-                       .arg(panel->width())
-                       .arg(panel->height());
+                       .arg(QString::number(panel->x()),
+                            QString::number(panel->y()),
+                            QString::number(panel->width()),
+                            QString::number(panel->height()));
     qCInfo(lcScribbleContext).noquote() << QStringLiteral("ScribbleContext showArea w,h %1,%2")
-                                                   .arg(m_hostFrame->width())
-                                                   .arg(m_hostFrame->height());
+                                                   .arg(QString::number(m_hostFrame->width()),
+                                                        QString::number(m_hostFrame->height()));
     qCInfo(lcScribbleContext).noquote()
             << QStringLiteral("ScribbleContext scribbleArea w,y,w,h %1,%2,%3,%4")
-                       .arg(x)
-                       .arg(y)
-                       .arg(width)
-                       .arg(height);
+                       .arg(QString::number(x),
+                            QString::number(y),
+                            QString::number(width),
+                            QString::number(height));
 }
 
 void ScribbleContext::updateCanvasArea(int width, int height)

@@ -107,8 +107,16 @@ bool ScribbleRoom::initOldScribbleLibrary(const QString &serverUrl, const QStrin
     g_dllCreateInstance
             = reinterpret_cast<ScribbleDllCreateInstance>(m_library->resolve("DllCreateInstance"));
     g_dllInit = reinterpret_cast<ScribbleDllInit>(m_library->resolve("DllInit"));
-    if (!g_dllCreateInstance || !g_dllInit) {
-        failLibrary(QStringLiteral("scribble-moudle-int-failed:get-func-failed"));
+    QStringList missing;
+    if (!g_dllCreateInstance)
+        missing << QStringLiteral("DllCreateInstance");
+    if (!g_dllInit)
+        missing << QStringLiteral("DllInit");
+    if (!missing.isEmpty()) {
+        // The report keeps its fixed text; the log line says what to look for.
+        failLibrary(QStringLiteral("scribble-moudle-int-failed:get-func-failed"),
+                    QStringLiteral(" (missing: %1 in %2)")
+                            .arg(missing.join(QStringLiteral(", ")), path));
         return false;
     }
     const QString portText = appcontext::parameter("scribbleport");
@@ -133,9 +141,9 @@ int ScribbleRoom::scribblePort(const QString &parameterText)
     return isNumber && port != 0 ? port : kDefaultPort;
 }
 
-void ScribbleRoom::failLibrary(const QString &message)
+void ScribbleRoom::failLibrary(const QString &message, const QString &detail)
 {
-    qCWarning(lcScribbleRoom).noquote() << message;
+    qCWarning(lcScribbleRoom).noquote() << message + detail;
     ReportCommonLog::error(QStringLiteral("scribble"), QStringLiteral("3001"), message, QString());
 }
 

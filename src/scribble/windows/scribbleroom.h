@@ -140,7 +140,8 @@ Q_SIGNALS:
 
 private:
     bool initOldScribbleLibrary(const QString &serverUrl, const QString &bucketName);
-    void failLibrary(const QString &message);
+    // Logs message with detail appended and reports message alone.
+    void failLibrary(const QString &message, const QString &detail = QString());
     void releaseEngineRoom();
     // Drawing follows the connection when the new engine is chosen.
     void followConnection(bool connected);

@@ -5,6 +5,7 @@
 #include "demodatasaver.h"
 #include "maintest.h"
 #include "notificationcenter.h"
+#include "utils/detachedprocess.h"
 #include "utils/json.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTextStream>
 #include <QTimer>
 
@@ -220,6 +220,16 @@ void DemoController::startNextSimuClient()
     QTimer::singleShot(m_startInterval * 1000, this, &DemoController::startNextClientNow);
 }
 
+bool DemoController::startStudentProcess(const QString &program, const QStringList &arguments)
+{
+    qint64 pid = 0;
+    if (!DetachedProcess::start(program, arguments, &pid))
+        return false;
+    // The student runs a class of its own; it is collected when it quits.
+    DetachedProcess::reapWhenEnded(pid, this);
+    return true;
+}
+
 void DemoController::startNextClientNow()
 {
     const QString program = DemoDataSaver::getLocalFilePath(QLatin1String(kStudentProgram));
@@ -227,7 +237,7 @@ void DemoController::startNextClientNow()
     qCInfo(lcDemo).noquote() << "Demo:startNextSimuClient:"
                              << QStringLiteral("\"%1\" %2").arg(program, next);
     const bool started = m_startProcess ? m_startProcess(program, {next})
-                                        : QProcess::startDetached(program, {next});
+                                        : startStudentProcess(program, {next});
     if (!started)
         qCWarning(lcDemo).noquote() << "Demo:startNextSimuClient: not started:" << program;
 }

@@ -70,6 +70,8 @@ private:
     DemoController() = default;
 
     void startNextClientNow();
+    // The default starter: a detached process, collected when it ends.
+    bool startStudentProcess(const QString &program, const QStringList &arguments);
 
     QString m_simulateStudentPhone;
     int m_startInterval = 5;

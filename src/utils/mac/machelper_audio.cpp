@@ -239,8 +239,7 @@ int machelper::setAudioSampleRate(const QString &name, int rate)
     for (const SampleRateRange &range : ranges)
         qCDebug(lcMacHelper).noquote()
                 << QStringLiteral("Available Sample Rate value : min(%1) -> max(%2)")
-                           .arg(range.minimum)
-                           .arg(range.maximum);
+                           .arg(QString::number(range.minimum), QString::number(range.maximum));
     const int choice = chooseSampleRate(ranges, rate);
     if (choice < 0) {
         qCDebug(lcMacHelper) << "get device available nominal sampleRates data failed";

@@ -1,14 +1,15 @@
 #include "soundflowerloader.h"
 
+#include "utils/detachedprocess.h"
 #include "utils/mac/pulseaudioclient.h"
 #include "utils/standardpath/standardpath.h"
 #include "view/common/uisettings.h"
 #include "view/devicetest/soundflowerpilotdialog.h"
 #include "view/dialog/confirmdialog.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcSoundFlower, "classdesk.soundflower")
@@ -63,8 +64,12 @@ QString withWhatToDo(const QString &text)
 int runWithShell(const QString &path)
 {
     // A missing script would have the shell fail after we stopped looking.
-    if (!QFileInfo(path).isFile() || !QProcess::startDetached(QStringLiteral("/bin/sh"), {path}))
+    qint64 pid = 0;
+    if (!QFileInfo(path).isFile()
+        || !DetachedProcess::start(QStringLiteral("/bin/sh"), {path}, &pid))
         return SoundFLowerLoader::LoadFailed;
+    // The script runs on its own; whoever asked is not held up by it.
+    DetachedProcess::reapWhenEnded(pid, QCoreApplication::instance());
     return SoundFLowerLoader::LoadSucceeded;
 }
 

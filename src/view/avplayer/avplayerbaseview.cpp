@@ -11,6 +11,7 @@
 #include "notificationcenter.h"
 #include "report/modules/reportavkeyevent.h"
 #include "utils/booltext.h"
+#include "utils/templatefill.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
 #include "view/popup/changemediaplayerpopupview.h"
@@ -570,12 +571,11 @@ void AVPlayerBaseView::setMediaName(const QString &name)
 QString AVPlayerBaseView::getFormatTimeText(int seconds) const
 {
     const int value = qMax(seconds, 0);
-    const QString minutesSeconds = QStringLiteral("%1:%2")
-                                           .arg((value / 60) % 60, 2, 10, QLatin1Char('0'))
-                                           .arg(value % 60, 2, 10, QLatin1Char('0'));
+    const QString minutesSeconds = QStringLiteral("%1:%2").arg(
+            ns_utils::twoDigits((value / 60) % 60), ns_utils::twoDigits(value % 60));
     if (m_durationSeconds < kSecondsPerHour)
         return minutesSeconds;
-    return QStringLiteral("%1:%2").arg(value / 3600, 2, 10, QLatin1Char('0')).arg(minutesSeconds);
+    return QStringLiteral("%1:%2").arg(ns_utils::twoDigits(value / 3600), minutesSeconds);
 }
 
 void AVPlayerBaseView::updatePositionInfo(int seconds)
@@ -1122,9 +1122,11 @@ QString controlButtonStyle(const QSize &size, const QString &image, const QStrin
                    "url(':/icon/lu_images/%4')} QPushButton:pressed {image: "
                    "url(':/icon/lu_images/%5_pressed')}QToolTip{background-color:white;color:"
                    "black;}")
-            .arg(size.width())
-            .arg(size.height())
-            .arg(image, hoverImage, image);
+            .arg(QString::number(size.width()),
+                 QString::number(size.height()),
+                 image,
+                 hoverImage,
+                 image);
 }
 
 QString toolTipText(const QString &key)

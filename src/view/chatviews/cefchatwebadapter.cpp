@@ -9,6 +9,7 @@
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/json.h"
+#include "utils/templatefill.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebview.h"
@@ -40,11 +41,13 @@ bool screenShared()
 }
 
 // A page call with each argument as a script string literal's inside.
-QString pageCall(QString script, const QStringList &texts)
+QString pageCall(const QString &script, const QStringList &texts)
 {
+    QStringList contents;
+    contents.reserve(texts.size());
     for (const QString &text : texts)
-        script = script.arg(jsStringContent(text));
-    return script;
+        contents << jsStringContent(text);
+    return ns_utils::fillTemplate(script, contents);
 }
 
 } // namespace
@@ -263,7 +266,8 @@ void CefChatWebAdapter::onSendUnreadMessage(int number, bool bVisible)
 {
     if (!viewAlive("onSendUnreadMessage"))
         return;
-    eval(QStringLiteral("CHAT.sendChatView('%1','%2')").arg(bVisible ? 1 : 0).arg(number));
+    eval(QStringLiteral("CHAT.sendChatView('%1','%2')")
+                 .arg(QString::number(bVisible ? 1 : 0), QString::number(number)));
 }
 
 void CefChatWebAdapter::onDoubleClickPic(QString url, QString filename, int width, int heigh)
@@ -308,10 +312,10 @@ void CefChatWebAdapter::uploadpicStart(const QString &sendertag,
     const QString data = QString::fromLatin1(picture.constData(),
                                              qstrnlen(picture.constData(), picture.size()));
     eval(QStringLiteral("CHAT.sendpicstart('%1',%2,%3,'%4')")
-                 .arg(jsStringContent(filename))
-                 .arg(width)
-                 .arg(height)
-                 .arg(jsStringContent(data)));
+                 .arg(jsStringContent(filename),
+                      QString::number(width),
+                      QString::number(height),
+                      jsStringContent(data)));
 }
 
 void CefChatWebAdapter::uploadpicProcess(QString sendertag, QString filename, int percent)
@@ -319,8 +323,7 @@ void CefChatWebAdapter::uploadpicProcess(QString sendertag, QString filename, in
     if (sendertag != kImTag || !m_logIn || !m_pWebView)
         return;
     eval(QStringLiteral("CHAT.updateuploadprocess('%1',%2)")
-                 .arg(jsStringContent(filename))
-                 .arg(percent));
+                 .arg(jsStringContent(filename), QString::number(percent)));
 }
 
 void CefChatWebAdapter::uploadpicFinished(const QString &sendertag,
@@ -331,11 +334,11 @@ void CefChatWebAdapter::uploadpicFinished(const QString &sendertag,
 {
     if (sendertag != kImTag || !m_pWebView)
         return;
-    QString script
-            = QStringLiteral("CHAT.sendpicfinished('%1','%2',%3,%4)")
-                      .arg(jsStringContent(filename), jsStringContent(m_logIn ? url : QString()))
-                      .arg(width)
-                      .arg(height);
+    QString script = QStringLiteral("CHAT.sendpicfinished('%1','%2',%3,%4)")
+                             .arg(jsStringContent(filename),
+                                  jsStringContent(m_logIn ? url : QString()),
+                                  QString::number(width),
+                                  QString::number(height));
     const ClientContext *context = ClientContext::clientContext;
     if (isExperienceLesson() && context->currentUser)
         script = QStringLiteral("window.ENTRY.configInfoObj=\"%1\";%2")
@@ -381,8 +384,7 @@ void CefChatWebAdapter::onAuthorizeAudioNotify(QString userId, StreamType stream
 {
     qCDebug(lcChatAdapter).noquote()
             << QStringLiteral("chat:onAuthorizeAudioNotify,userid:%1,stremtype:%2")
-                       .arg(userId)
-                       .arg(int(streamType));
+                       .arg(userId, QString::number(int(streamType)));
     later([this, userId, streamType] { broadcastMicrophone(userId, streamType); });
 }
 
@@ -395,11 +397,11 @@ void CefChatWebAdapter::broadcastMicrophone(const QString &userId, StreamType st
     const QString script = QStringLiteral("CHAT.sendGiveMicBroadcast('%1',%2)");
     const bool speaking = isStudentIsSpeak(userId);
     if (!speaking && (streamType == 2 || streamType == 3)) {
-        eval(script.arg(jsStringContent(student.uname)).arg(1));
+        eval(script.arg(jsStringContent(student.uname), QStringLiteral("1")));
         LargeClassStudentInfo::instance()->updateAudioState(userId, true);
         setStudentSpeak(userId, true);
     } else if (speaking && streamType == StreamType_None) {
-        eval(script.arg(jsStringContent(student.uname)).arg(0));
+        eval(script.arg(jsStringContent(student.uname), QStringLiteral("0")));
         LargeClassStudentInfo::instance()->updateAudioState(userId, false);
         setStudentSpeak(userId, false);
     }

@@ -156,7 +156,7 @@ ClassBoard::ClassBoard(QWidget *parent)
         m_classController = ClientContext::clientContext->classController;
         m_currentClass = ClientContext::clientContext->currentClass;
     }
-    m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
+    replaceScribbleRoom();
     connect(ExercisesManager::instance(),
             &ExercisesManager::signal_makePhoto,
             this,
@@ -194,11 +194,15 @@ void ClassBoard::setup()
     m_scribbleFrame->setup();
     m_scribbleFrame->raise();
     m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
-    m_scribbleFrame->setScribbleRoom(m_scribbleRoom.data());
+    lendScribbleRoom(m_scribbleFrame);
     // A window of its own: it moves with the main window only when told.
     if (window() != this)
         window()->installEventFilter(
                 new WindowMoveWatcher(m_scribbleFrame, [this] { resizeScribbleFrame(); }));
+    connect(this,
+            &ClassBoard::signal_scribbleRoomReplaced,
+            m_whiteBoardPanel,
+            &WhiteBoardPanel::setScribbleRoom);
     m_whiteBoardPanel->setScribbleRoom(m_scribbleRoom);
     connect(m_scribbleFrame,
             &ScribbleFrame::signal_switchScribbleMode,

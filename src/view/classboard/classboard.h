@@ -162,6 +162,9 @@ public:
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
     // The class's whiteboard room; may be null.
     ScribbleRoom *getScribbleRoom() const { return m_scribbleRoom.data(); }
+    // Hands the tool bar the board's whiteboard room now and every room made
+    // after it, so the bar never draws into a room the board has left.
+    void lendScribbleRoom(ScribbleFrame *frame);
     WhiteBoardPanel *getWhiteBoardPanel() const { return m_whiteBoardPanel; }
     // The board's gather mode; null before setup.
     GatherManager *gatherManager() const;
@@ -179,6 +182,8 @@ public Q_SLOTS:
     virtual void onReceivedRedPacketCmd(const QString &command, const QString &version);
 
 Q_SIGNALS:
+    // The board made a new whiteboard room; its holders take it from here.
+    void signal_scribbleRoomReplaced(const QSharedPointer<ScribbleRoom> &room);
     // The board has heard its class's status for the first time.
     void signal_ready();
     // The board has left the class; the page must finish.
@@ -360,6 +365,7 @@ private:
     void leaveStreamRoom();
     // Enters the whiteboard room when the role board could initialise it.
     void enterScribbleRoom();
+    void replaceScribbleRoom();
     void connectRecordSignal();
     void disconnectRecordSignal();
     bool m_statusHeard = false;

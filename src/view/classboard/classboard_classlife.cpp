@@ -358,6 +358,22 @@ void ClassBoard::scribbleInit()
     }
 }
 
+void ClassBoard::replaceScribbleRoom()
+{
+    m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
+    m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
+    Q_EMIT signal_scribbleRoomReplaced(m_scribbleRoom);
+}
+
+void ClassBoard::lendScribbleRoom(ScribbleFrame *frame)
+{
+    const auto hand = [frame](const QSharedPointer<ScribbleRoom> &room) {
+        frame->setScribbleRoom(room.data());
+    };
+    connect(this, &ClassBoard::signal_scribbleRoomReplaced, frame, hand);
+    hand(m_scribbleRoom);
+}
+
 void ClassBoard::enterScribbleRoom()
 {
     // The role board initialises the room in scribbleInit(); a room whose
@@ -659,20 +675,13 @@ void ClassBoard::reset()
     m_cameraPublishReady = false;
     m_isScreenSharing = false;
     m_showingSharedScreen = false;
-    m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
+    replaceScribbleRoom();
     resetStreams();
     FloatPreviewAutoAdjustMgr::instance()->reset();
     leaveClassRewards();
     ExercisesManager::instance()->closeView();
-    if (m_scribbleFrame) {
+    if (m_scribbleFrame)
         m_scribbleFrame->reset();
-        m_scribbleFrame->setScribbleRoom(m_scribbleRoom.data());
-    }
-    m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
-    if (m_whiteBoardPanel)
-        m_whiteBoardPanel->setScribbleRoom(m_scribbleRoom);
-    if (m_noteBoardPanel)
-        m_noteBoardPanel->setScribbleRoom(m_scribbleRoom);
     if (m_headerBar)
         m_headerBar->reset();
     if (m_actionFrame)

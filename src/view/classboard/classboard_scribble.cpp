@@ -32,6 +32,12 @@ void ClassBoard::setupNote()
 {
     if (!m_noteBoardPanel)
         m_noteBoardPanel = new NoteBoardPanel(m_contentFrame);
+    // Called again on each note mode; the panel follows the room once.
+    connect(this,
+            &ClassBoard::signal_scribbleRoomReplaced,
+            m_noteBoardPanel,
+            &NoteBoardPanel::setScribbleRoom,
+            Qt::UniqueConnection);
     m_noteBoardPanel->setScribbleRoom(m_scribbleRoom);
     m_noteBoardPanel->hide();
     if (!m_contentHLayout || m_contentHLayout->indexOf(m_noteBoardPanel) >= 0)

@@ -92,7 +92,7 @@ void noteLianMaiStart()
 
 QString cancelText(int seconds)
 {
-    return QStringLiteral("%1(%2s)").arg(stageTip("reject")).arg(seconds);
+    return QStringLiteral("%1(%2s)").arg(stageTip("reject"), QString::number(seconds));
 }
 
 // The prompt's length: the class setting when it reads as a positive number.

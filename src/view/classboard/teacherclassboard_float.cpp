@@ -276,8 +276,7 @@ void TeacherClassBoard::syncFloatPreviewInfosList(const QString &toUserId)
             = QStringLiteral("{\"api\": \"floatstream\",\"command\": {\"requestID\": %1,"
                              "\"needAck\": 0,\"cmd\": \"floatPreviewList\",\"seats\":\"%2\"},"
                              "\"version\": \"2\"}")
-                      .arg(session->nextRequestId())
-                      .arg(ids.join(QLatin1Char(',')));
+                      .arg(QString::number(session->nextRequestId()), ids.join(QLatin1Char(',')));
     session->sendInclassMessageWithCache(message, toUserId);
 }
 

@@ -429,7 +429,8 @@ void ExercisesView::echo(const QString &line)
 
 void ExercisesView::slot_exerciseStart(QString strcmd, bool bimagehave)
 {
-    echo(QStringLiteral("receive exerciseStart(%1,%2)").arg(strcmd).arg(bimagehave ? 1 : 0));
+    echo(QStringLiteral("receive exerciseStart(%1,%2)")
+                 .arg(strcmd, QString::number(bimagehave ? 1 : 0)));
     qCDebug(lcExercisesView).noquote() << logName("slot_exerciseStart");
     manager()->exercisesStart(strcmd, bimagehave);
 }
@@ -550,18 +551,20 @@ void ExercisesView::slot_insertToScribble(QString strurl, QString strname)
 
 void ExercisesView::slot_resizeWindow(int width, int height)
 {
-    echo(QStringLiteral("receive resizewindow(%1,%2)").arg(width).arg(height));
+    echo(QStringLiteral("receive resizewindow(%1,%2)")
+                 .arg(QString::number(width), QString::number(height)));
     if (width < minimumWidth()) {
         qCDebug(lcExercisesView).noquote()
                 << logName("slot_resizeWindow")
-                << QStringLiteral("drop width(%1) < minwidth(%2)").arg(width).arg(minimumWidth());
+                << QStringLiteral("drop width(%1) < minwidth(%2)")
+                           .arg(QString::number(width), QString::number(minimumWidth()));
         return;
     }
     if (height < minimumHeight()) {
-        qCDebug(lcExercisesView).noquote() << logName("slot_resizeWindow")
-                                           << QStringLiteral("drop height(%1) < minheight(%2)")
-                                                      .arg(height)
-                                                      .arg(minimumHeight());
+        qCDebug(lcExercisesView).noquote()
+                << logName("slot_resizeWindow")
+                << QStringLiteral("drop height(%1) < minheight(%2)")
+                           .arg(QString::number(height), QString::number(minimumHeight()));
         return;
     }
     qCDebug(lcExercisesView) << "ShowCefView::resizeWindow" << width << height;
@@ -671,9 +674,7 @@ void ExercisesView::slot_showQRcode()
 void ExercisesView::slot_showBig(QString strurl, QString strname, int width, int height)
 {
     echo(QStringLiteral("receive showBig(%1,%2,%3,%4)")
-                 .arg(strurl, strname)
-                 .arg(width)
-                 .arg(height));
+                 .arg(strurl, strname, QString::number(width), QString::number(height)));
     deleteImageViewer();
     imageViewer = new SnapImageViewer(nullptr, strurl);
     setLevel(imageViewer, windowlevel + 1);

@@ -110,8 +110,7 @@ QToolButton *UserToolCasePopup::createControlButton(const QString &name,
                            "border:none;}QToolButton:press{background-color:#33DEE4FF; "
                            "border:none;}QToolButton { background-position:center; width: %2px; "
                            "height:%3px;}")
-                    .arg(kRowWidth)
-                    .arg(kRowHeight));
+                    .arg(QString::number(kRowWidth), QString::number(kRowHeight)));
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "headviewcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "utils/templatefill.h"
 #include "view/common/flickermanager.h"
 
 #include <QHBoxLayout>
@@ -95,9 +96,9 @@ void ClassStatusFrame::updateClockLabel()
 void ClassStatusFrame::showTime(int seconds)
 {
     m_clockLabel->setText(QStringLiteral("%1 : %2 : %3")
-                                  .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                  .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'))
-                                  .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+                                  .arg(ns_utils::twoDigits(seconds / 3600),
+                                       ns_utils::twoDigits((seconds % 3600) / 60),
+                                       ns_utils::twoDigits(seconds % 60)));
 }
 
 void ClassStatusFrame::classEnd(const ClassEntry *)

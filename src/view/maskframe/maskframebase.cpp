@@ -411,7 +411,8 @@ void MaskFrameBase::showSizeIipFrame()
 {
     if (isSelectionEmpty() || !m_sizeTipFrame)
         return;
-    m_sizeTipLabel->setText(QStringLiteral("%1*%2").arg(m_right - m_left).arg(m_bottom - m_top));
+    m_sizeTipLabel->setText(QStringLiteral("%1*%2").arg(QString::number(m_right - m_left),
+                                                        QString::number(m_bottom - m_top)));
     m_sizeTipFrame->move(sizeTipPlace());
     m_sizeTipFrame->show();
     m_sizeTipFrame->raise();

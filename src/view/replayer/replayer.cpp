@@ -6,6 +6,7 @@
 #include "model/user.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
+#include "utils/templatefill.h"
 #include "utils/utility.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
@@ -65,11 +66,6 @@ QString loggableUrls(const QStringList &urls)
     for (const QString &url : urls)
         shown << classboard::loggableUrl(url);
     return shown.join(QLatin1Char(' '));
-}
-
-QString twoDigits(qint64 value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -414,11 +410,11 @@ void Replayer::playlistPositionChanged(int index)
 
 QString Replayer::timeText(qint64 seconds) const
 {
-    const QString minutesAndSeconds
-            = twoDigits((seconds / 60) % 60) + QLatin1Char(':') + twoDigits(seconds % 60);
+    const QString minutesAndSeconds = ns_utils::twoDigits((seconds / 60) % 60) + QLatin1Char(':')
+                                      + ns_utils::twoDigits(seconds % 60);
     if (m_durationSecs < 3600)
         return minutesAndSeconds;
-    return twoDigits(seconds / 3600) + QLatin1Char(':') + minutesAndSeconds;
+    return ns_utils::twoDigits(seconds / 3600) + QLatin1Char(':') + minutesAndSeconds;
 }
 
 void Replayer::durationChanged(qint64 duration)

@@ -14,11 +14,9 @@
 #include "utils/utility.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
-#include "view/mainviewscenter.h"
 #include "view/scribbleviews/scribblebutton.h"
 #include "view/scribbleviews/scribblepopframe.h"
 
@@ -323,9 +321,6 @@ void ScribbleFrame::setup()
     }
     layout->addSpacing(kScribbleFrameLayoutSpacing);
     adjustSize();
-
-    if (ScribbleRoom *room = boardRoom())
-        m_room = room;
     connectApplication();
 }
 
@@ -386,13 +381,6 @@ void ScribbleFrame::reset()
     m_colorSettedFromNet = false;
 }
 
-ScribbleRoom *ScribbleFrame::boardRoom()
-{
-    ClassBoard *board = MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard()
-                                                     : nullptr;
-    return board ? board->getScribbleRoom() : nullptr;
-}
-
 void ScribbleFrame::setScribbleRoom(ScribbleRoom *room)
 {
     m_room = room;
@@ -400,8 +388,6 @@ void ScribbleFrame::setScribbleRoom(ScribbleRoom *room)
 
 ScribbleRoom *ScribbleFrame::scribbleRoom()
 {
-    if (!m_room)
-        m_room = boardRoom();
     return m_room;
 }
 

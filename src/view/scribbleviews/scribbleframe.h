@@ -47,7 +47,7 @@ public:
     // Only when set before setup() is there an image button.
     bool hasImageButton = true;
 
-    // The room the tool bar drives; without one it asks the class board.
+    // The room the tool bar drives, handed over by the board that shows it.
     void setScribbleRoom(ScribbleRoom *room);
     ScribbleRoom *scribbleRoom();
 
@@ -157,7 +157,6 @@ private:
                                const QString &tooltipKey);
     QWidget *createLineWidget(int length);
     QWidget *createDocLineWidget();
-    static ScribbleRoom *boardRoom();
     void connectApplication();
     void disconnectApplication();
 

@@ -311,10 +311,11 @@ QPushButton *ScribblePopFrame::createControlIconButton(const QString &name,
                                          "QPushButton:hover{image:url(%2);}"
                                          "QPushButton:checked{image:url(%2);}"
                                          "QPushButton:pressed{image:url(%2);}%5")
-                                  .arg(normal, lit)
-                                  .arg(m_buttonWidth)
-                                  .arg(m_buttonHeight)
-                                  .arg(QLatin1String(kToolTipStyle)));
+                                  .arg(normal,
+                                       lit,
+                                       QString::number(m_buttonWidth),
+                                       QString::number(m_buttonHeight),
+                                       QLatin1String(kToolTipStyle)));
     if (other) {
         m_otherButtons << button;
         connect(button, &QPushButton::clicked, this, &ScribblePopFrame::onClickBtnOther);

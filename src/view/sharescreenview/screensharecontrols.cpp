@@ -61,9 +61,7 @@ ScreenshareControls ScreenshareControls::create(QWidget *parent, QBoxLayout *lay
                            "color:white;}QToolButton:checked{background-color:rgba(248,92,92,1);}"
                            "QToolButton:pressed{background-color:rgba(248,92,92,1);}QToolButton { "
                            "background-position:center; width: %2px; height:%3px;}")
-                    .arg(15)
-                    .arg(70)
-                    .arg(30));
+                    .arg(QStringLiteral("15"), QStringLiteral("70"), QStringLiteral("30")));
 
     controls.pullDown = new QToolButton(parent);
     controls.pullDown->setObjectName(QStringLiteral("pullDownButton"));
@@ -74,9 +72,7 @@ ScreenshareControls ScreenshareControls::create(QWidget *parent, QBoxLayout *lay
                            "border-top-right-radius:0px;border-bottom-left-radius:4px;"
                            "border-bottom-right-radius:4px;}QToolButton { "
                            "background-position:center; width: %2px; height:%3px;}")
-                    .arg(QStringLiteral("pulldown"))
-                    .arg(20)
-                    .arg(20));
+                    .arg(QStringLiteral("pulldown"), QStringLiteral("20"), QStringLiteral("20")));
     controls.pullDown->hide();
 
     for (QWidget *control : {static_cast<QWidget *>(controls.computerSound),

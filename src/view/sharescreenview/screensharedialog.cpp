@@ -227,7 +227,9 @@ QWidget *ScreenshareDialog::createOptionRow(QWidget *parent)
     m_startButton = new QToolButton(row);
     m_startButton->setObjectName(QStringLiteral("screenshareStartButton"));
     m_startButton->setFixedSize(102, 32);
-    m_startButton->setStyleSheet(QString::fromLatin1(kStartButtonStyle).arg(16).arg(102).arg(32));
+    m_startButton->setStyleSheet(
+            QString::fromLatin1(kStartButtonStyle)
+                    .arg(QStringLiteral("16"), QStringLiteral("102"), QStringLiteral("32")));
     m_startButton->setText(screenshareDialogText("startScreenshare"));
     layout->addWidget(m_startButton);
     connect(m_startButton, &QToolButton::clicked, this, &ScreenshareDialog::slot_onStartBtnClicked);

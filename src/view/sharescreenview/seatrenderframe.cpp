@@ -225,8 +225,8 @@ QLabel *SeatRenderFrame::createTextStatusLabel(QFrame *parent,
     label->setStyleSheet(
             QStringLiteral("QLabel{color:#ffffff;border:none;font-family:'Microsoft YaHei UI';"
                            "font-size:%1px;background:%2;}")
-                    .arg(fontSize)
-                    .arg(transparent ? QStringLiteral("transparent") : QStringLiteral("#0F0F14")));
+                    .arg(QString::number(fontSize),
+                         transparent ? QStringLiteral("transparent") : QStringLiteral("#0F0F14")));
     if (centred)
         label->setAlignment(Qt::AlignCenter);
     return label;

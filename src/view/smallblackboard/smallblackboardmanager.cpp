@@ -43,11 +43,10 @@ smallblackBoardManager::smallblackBoardManager()
 
 smallblackBoardManager::~smallblackBoardManager()
 {
-    // At the process's end the windows may be gone with the application.
+    // At the process's end the windows may be gone with the application;
+    // the server then goes with this manager, its parent.
     if (QCoreApplication::instance())
         uninit();
-    else
-        delete m_server;
 }
 
 void smallblackBoardManager::connectDownloader()
@@ -135,7 +134,7 @@ void smallblackBoardManager::showlocalView(const QString &arg)
 void smallblackBoardManager::startServer()
 {
     if (!m_server) {
-        m_server = new QProcess;
+        m_server = new QProcess(this);
         connect(m_server,
                 QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
                 this,

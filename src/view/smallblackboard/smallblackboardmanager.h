@@ -106,6 +106,6 @@ private:
     QMap<QWidget *, bool> m_windows;
     QString m_offlineFolder;
     QPointer<CefClientWebAdapter> m_jsAdapter;
-    QProcess *m_server = nullptr; // owned, without parent
+    QProcess *m_server = nullptr; // a child
     quint16 m_serverPort = kDefaultServerPort;
 };

@@ -42,7 +42,7 @@ void takeSnapshootViewLog(const QString &line)
 
 QString pointText(QPoint p)
 {
-    return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+    return QStringLiteral("(%1,%2)").arg(QString::number(p.x()), QString::number(p.y()));
 }
 
 bool profileSays(const char *key, const char *defaultValue)

@@ -202,9 +202,8 @@ int TimerDialog::getTimerSeconds() const
 QString TimerDialog::shownTime() const
 {
     const int seconds = getTimerSeconds();
-    return QStringLiteral("%1:%2")
-            .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(ns_utils::twoDigits(seconds / 60),
+                                       ns_utils::twoDigits(seconds % 60));
 }
 
 void TimerDialog::setTimerIndex(int index)

@@ -30,6 +30,7 @@
 #include "view/exercises/exercisesmanager.h"
 #include "view/popup/commonbubbletips.h"
 #include "view/qrcodeupload/qrcodedisplaydialog.h"
+#include "view/scribbleviews/scribbleframe.h"
 #include "view/snapshootview/takesnapshootview.h"
 
 #include <QApplication>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void leaveSequence_data();
     void leaveSequence();
     void secondLeaveIsIgnoredUntilReset();
+    void newWhiteboardRoomReachesEveryToolBar();
     void leaveRequestsFromTheHub();
     void refreshLeavesUnlessIdle_data();
     void refreshLeavesUnlessIdle();
@@ -619,6 +621,23 @@ void tst_ClassBoardLife::secondLeaveIsIgnoredUntilReset()
     QVERIFY(m_board->m_scribbleRoom != room);
     m_board->exitClassRoom(eLeaveFromAppClose);
     QCOMPARE(left.size(), 2);
+}
+
+void tst_ClassBoardLife::newWhiteboardRoomReachesEveryToolBar()
+{
+    makeBoard();
+    // A second bar, as the screen share keeps over the shared screen.
+    ScribbleFrame sharedBar(m_window.get());
+    m_board->lendScribbleRoom(&sharedBar);
+    QVERIFY(m_board->m_scribbleRoom);
+    QCOMPARE(m_board->m_scribbleFrame->scribbleRoom(), m_board->m_scribbleRoom.data());
+    QCOMPARE(sharedBar.scribbleRoom(), m_board->m_scribbleRoom.data());
+
+    const QSharedPointer<ScribbleRoom> left = m_board->m_scribbleRoom;
+    m_board->reset();
+    QVERIFY(m_board->m_scribbleRoom != left);
+    QCOMPARE(m_board->m_scribbleFrame->scribbleRoom(), m_board->m_scribbleRoom.data());
+    QCOMPARE(sharedBar.scribbleRoom(), m_board->m_scribbleRoom.data());
 }
 
 void tst_ClassBoardLife::leaveRequestsFromTheHub()
