@@ -312,8 +312,17 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer timer;
         timer.start();
+        // Every port a free one: another server on the machine may hold the
+        // defaults.
         m_process.start(program,
-                        {"--port", "0", "--data", m_folder.filePath("data"), "--seed", seedFile});
+                        {"--port",
+                         "0",
+                         "--scribble-port",
+                         "0",
+                         "--data",
+                         m_folder.filePath("data"),
+                         "--seed",
+                         seedFile});
         static const QRegularExpression ready(
                 QStringLiteral("listening on http://127.0.0.1:(\\d+) broker \\S+:(\\d+)"));
         QByteArray output;

@@ -59,22 +59,63 @@ void BM_EnvelopeWrite(benchmark::State &state)
 }
 BENCHMARK(BM_EnvelopeWrite);
 
+// Texts of their own, as messages come: a text read again is not parsed
+// again.
+const QStringList &receivedTexts()
+{
+    static const QStringList texts = [] {
+        QStringList made;
+        for (int n = 0; n < 4096; ++n)
+            made << gatherText(n);
+        return made;
+    }();
+    return texts;
+}
+
+// The receiver's reading: the header, the envelope and its command, as the
+// merge and then the message's tool read them from one text.
 void BM_EnvelopeRead(benchmark::State &state)
 {
-    const QString text = gatherText(42);
+    const QStringList &texts = receivedTexts();
+    int n = 0;
     for (auto _ : state) {
+        const QString &text = texts.at(n++ % texts.size());
         ImMessageBase message;
-        QString cmd;
-        QString commandText;
-        message.parseBaseFromJsonStr(text, cmd, commandText);
         message.ByPassMsgBase::fromJsonStr(text);
-        auto *command = new ImMessageCmdBase;
-        command->fromJsonStr(commandText);
-        message.addCommand(command);
+        message.parseWithCommand(text, [](const QString &) { return new ImMessageCmdBase; });
         benchmark::DoNotOptimize(message.msgUuid);
     }
 }
 BENCHMARK(BM_EnvelopeRead);
+
+// The fair floor of that: one parse and the same ten fields read by hand.
+void BM_EnvelopeReadFloor(benchmark::State &state)
+{
+    const QStringList &texts = receivedTexts();
+    int i = 0;
+    for (auto _ : state) {
+        const QString &text = texts.at(i++ % texts.size());
+        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QJsonObject command = object.value(QLatin1String("command")).toObject();
+        QString fields[8];
+        int numbers[2];
+        int n = 0;
+        for (const char *key : {"api",
+                                "actorId",
+                                "version",
+                                "msg_uuid",
+                                "msg_group_key",
+                                "msg_receiver",
+                                "msg_sender"})
+            fields[n++] = object.value(QLatin1String(key)).toString();
+        fields[n] = command.value(QLatin1String("cmd")).toString();
+        numbers[0] = object.value(QLatin1String("msg_index")).toInt();
+        numbers[1] = command.value(QLatin1String("needAck")).toInt();
+        benchmark::DoNotOptimize(fields);
+        benchmark::DoNotOptimize(numbers);
+    }
+}
+BENCHMARK(BM_EnvelopeReadFloor);
 
 // One accepted message per iteration: a fresh id and the next index, so the
 // seen-id generations switch as they do in a long class.

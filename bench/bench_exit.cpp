@@ -3,7 +3,10 @@
 // local class server, and in a class on that server), beside the floors: a
 // bare widgets window and a bare web view with the same page loaded
 // (exitfloor). Each is started afresh for every sample; prints the median,
-// the fastest and the slowest of each. Run by hand (see README.md).
+// the fastest and the slowest of each. "--idle" measures an idle class's
+// processor time, "--memory" the memory of each of those processes and the
+// processes under them, "--join" the time from a first start to the class
+// room. Run by hand (see README.md).
 
 #include "classserverrun.h"
 #include "loadaverage.h"
@@ -182,6 +185,132 @@ void idleInClass(const QString &program,
     terminate(*client);
 }
 
+// A process's proportional share of memory (PSS) and its anonymous and
+// file-backed parts, in KiB, as /proc/PID/smaps_rollup gives them.
+struct Memory
+{
+    qint64 pss = 0;
+    qint64 anonymous = 0;
+    qint64 files = 0;
+};
+
+Memory memoryOf(qint64 pid)
+{
+    Memory memory;
+    const QString rollup = QString::fromLatin1(
+            TestEnvironment::readFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)));
+    for (const QString &line : rollup.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 2)
+            continue;
+        const qint64 kib = fields.at(1).toLongLong();
+        if (fields.at(0) == QLatin1String("Pss:"))
+            memory.pss = kib;
+        else if (fields.at(0) == QLatin1String("Pss_Anon:"))
+            memory.anonymous = kib;
+        else if (fields.at(0) == QLatin1String("Pss_File:"))
+            memory.files = kib;
+    }
+    return memory;
+}
+
+// The process and every process under it, each once.
+QList<qint64> processTree(qint64 pid)
+{
+    QList<qint64> tree{pid};
+    for (int at = 0; at < tree.size(); ++at) {
+        const QString children = QString::fromLatin1(TestEnvironment::readFile(
+                QStringLiteral("/proc/%1/task/%1/children").arg(tree.at(at))));
+        for (const QString &child : children.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            tree.append(child.toLongLong());
+    }
+    return tree;
+}
+
+// Each process of the tree: its name, its PSS and its parts; then the sum.
+void printMemory(const char *name, qint64 pid)
+{
+    Memory total;
+    std::printf("%s (PSS, MiB: whole = anonymous + files)\n", name);
+    for (const qint64 member : processTree(pid)) {
+        const Memory memory = memoryOf(member);
+        const QString command
+                = QString::fromLatin1(
+                          TestEnvironment::readFile(QStringLiteral("/proc/%1/comm").arg(member)))
+                          .trimmed();
+        std::printf("  %-18s %7.1f = %7.1f + %6.1f\n",
+                    qPrintable(command),
+                    memory.pss / 1024.0,
+                    memory.anonymous / 1024.0,
+                    memory.files / 1024.0);
+        total.pss += memory.pss;
+        total.anonymous += memory.anonymous;
+        total.files += memory.files;
+    }
+    std::printf("  %-18s %7.1f = %7.1f + %6.1f\n",
+                "all",
+                total.pss / 1024.0,
+                total.anonymous / 1024.0,
+                total.files / 1024.0);
+    std::fflush(stdout);
+}
+
+// The client's memory once it has settled after the marker, in a fresh
+// home; the camera and microphone are the generated ones.
+void clientMemory(const char *name,
+                  const QString &program,
+                  const QStringList &arguments,
+                  const QString &marker)
+{
+    const auto run = ProgramRun::inFreshHome(program);
+    QProcess *client = run->start(arguments);
+    if (!QTest::qWaitFor([&] { return run->clientLog().contains(marker); }, kBoundMs)) {
+        std::printf("%s: the client never logged \"%s\"\n", name, qPrintable(marker));
+        return;
+    }
+    QTest::qWait(10000);
+    printMemory(name, client->processId());
+    terminate(*client);
+}
+
+void floorMemory(const char *name, const QStringList &arguments)
+{
+    QProcess floor;
+    floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    floor.start(QStringLiteral(CLASSDESK_EXITFLOOR_PATH), arguments);
+    if (!QTest::qWaitFor([&] { return floor.readAll().contains("ready"); }, kBoundMs)) {
+        std::fprintf(stderr, "the floor program never got ready\n");
+        return;
+    }
+    QTest::qWait(5000);
+    printMemory(name, floor.processId());
+    terminate(floor);
+}
+
+// From the start of the process to the class room's log-in answer, each
+// start in a fresh home, so that GStreamer builds its plug-in registry as on
+// a first start.
+std::vector<double> joinSamples(const QString &program,
+                                const std::function<QStringList()> &arguments)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        const auto run = ProgramRun::inFreshHome(program);
+        QElapsedTimer clock;
+        clock.start();
+        QProcess *client = run->start(arguments());
+        if (!QTest::qWaitFor(
+                    [&] { return run->clientLog().contains("channellog:control loginResponse"); },
+                    kBoundMs)) {
+            std::fprintf(stderr, "the client did not enter the class\n");
+            return {-1};
+        }
+        samples.push_back(clock.nsecsElapsed() / 1e6);
+        terminate(*client);
+    }
+    return samples;
+}
+
 std::vector<double> floorSamples(const QStringList &arguments)
 {
     std::vector<double> samples;
@@ -236,6 +365,30 @@ int main(int argc, char **argv)
             idleInClass(program, inClass, false);
         if (!given.contains(QStringLiteral("quiet")))
             idleInClass(program, inClass, true);
+        ProgramRun::removeAppIni();
+        std::printf("load %s\n", qPrintable(loadAverage()));
+        return 0;
+    }
+
+    if (application.arguments().contains(QStringLiteral("--memory"))) {
+        std::printf("memory, offscreen; load %s\n", qPrintable(loadAverage()));
+        floorMemory("bare widgets window", {"widgets"});
+        floorMemory("bare web view, page loaded", {"webview", server.baseUrl() + "/"});
+        ProgramRun::writeAppIni(server.clientAppIni(base));
+        clientMemory("client, start page loaded", program, {}, pageLoaded);
+        clientMemory("client, in a class, publishing",
+                     program,
+                     inClass(),
+                     QStringLiteral("channellog:control loginResponse"));
+        ProgramRun::removeAppIni();
+        std::printf("load %s\n", qPrintable(loadAverage()));
+        return 0;
+    }
+    if (application.arguments().contains(QStringLiteral("--join"))) {
+        ProgramRun::writeAppIni(server.clientAppIni(base));
+        std::printf("start to the class room, first starts, offscreen; load %s\n",
+                    qPrintable(loadAverage()));
+        print("client, launch link to the class room", joinSamples(program, inClass));
         ProgramRun::removeAppIni();
         std::printf("load %s\n", qPrintable(loadAverage()));
         return 0;

@@ -29,6 +29,7 @@
 #include "view/upgrade/updatemanager.h"
 
 #include <cefmanager.h>
+#include <mediacore.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -216,6 +217,9 @@ void AppRun::prepareFirstInstance()
     m_app->installEventFilter(m_loader);
     m_loader->init();
 
+    // The media kits' GStreamer builds its plug-in registry on a first
+    // start: meanwhile, instead of on the thread that enters the class.
+    MediaCore::prepareInBackground();
     g_MainThreadId = QThread::currentThreadId();
     qCDebug(lcMain).nospace() << "main: threadId=" << g_MainThreadId;
     const QLocale locale = QLocale::system();

@@ -2,6 +2,7 @@
 // monitor finds them (V4L2 for cameras, PulseAudio for sound).
 
 #include "mediacore.h"
+#include "pipelineparts.h"
 
 #include <gst/gst.h>
 
@@ -73,12 +74,6 @@ bool generatedSourcesWanted()
     return qEnvironmentVariable("CLASSDESK_GENERATED_DEVICES") != QLatin1String("none");
 }
 
-void initGStreamer()
-{
-    static std::once_flag gstreamer;
-    std::call_once(gstreamer, [] { gst_init(nullptr, nullptr); });
-}
-
 Device deviceOf(GstDevice *device)
 {
     gchar *name = gst_device_get_display_name(device);
@@ -135,7 +130,7 @@ struct DeviceWatch::Private
 DeviceWatch::DeviceWatch(Changed changed)
     : d(std::make_unique<Private>())
 {
-    initGStreamer();
+    Parts::initGStreamer();
     d->changed = std::move(changed);
     d->monitor = gst_device_monitor_new();
     for (DeviceKind kind : kinds)
@@ -165,7 +160,7 @@ bool DeviceWatch::start()
 
 QVector<Device> devices(DeviceKind kind)
 {
-    initGStreamer();
+    Parts::initGStreamer();
     GstDeviceMonitor *monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, monitorClass(kind), nullptr);
     QVector<Device> found;

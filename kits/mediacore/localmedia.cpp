@@ -21,12 +21,6 @@ using namespace Parts;
 
 namespace {
 
-void initGStreamerOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
-}
-
 // What a pipeline's bus told: its first error and whether it has ended.
 // Messages are read as they are posted and dropped, so none pile up.
 struct BusWatch
@@ -168,7 +162,7 @@ LocalCapture::~LocalCapture()
 
 bool LocalCapture::start(QString *error)
 {
-    initGStreamerOnce();
+    initGStreamer();
     if (d->pipeline)
         return true;
     d->pipeline = gst_pipeline_new("localcapture");
@@ -252,7 +246,7 @@ SoundFilePlayer::~SoundFilePlayer()
 
 bool SoundFilePlayer::start(QString *error)
 {
-    initGStreamerOnce();
+    initGStreamer();
     if (d->pipeline)
         return true;
     if (!QFileInfo(d->path).isFile()) {

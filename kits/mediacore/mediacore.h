@@ -40,6 +40,14 @@ inline constexpr const char *SilentSpeakerId = "silent-speaker";
 // one generated device, named so, when it has none.
 QVector<Device> devices(DeviceKind kind);
 
+// Starts GStreamer on a thread of its own. Its plug-in registry is read
+// from the user's cache, or built anew on a first start or after the
+// installation's plug-ins changed, which takes most of a second: begun at
+// the program's start, it is ready by the time a class is entered instead
+// of holding up the thread of the first call that needs it. Calls after the
+// first do nothing.
+void prepareInBackground();
+
 /*
  * The machine's cameras, microphones and speakers coming and going while it
  * runs, as the device monitor sees them. changed is called on a thread of

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcParts, "mediacore.pipeline")
 
@@ -91,7 +93,23 @@ void PictureFeed::push(const QImage &picture)
     gst_app_src_push_buffer(GST_APP_SRC(d->source), buffer);
 }
 
+void prepareInBackground()
+{
+    // Held until the program ends: an exit while the registry is built
+    // waits for it instead of unloading the library under it.
+    static std::once_flag started;
+    static std::future<void> preparing;
+    std::call_once(started,
+                   [] { preparing = std::async(std::launch::async, Parts::initGStreamer); });
+}
+
 namespace Parts {
+
+void initGStreamer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
 
 GstElement *make(const char *factory, const char *name)
 {

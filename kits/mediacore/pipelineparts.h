@@ -50,6 +50,10 @@ namespace Parts {
 // Sound runs as mono 16-bit samples at this rate through every pipeline.
 constexpr int SampleRate = 48000;
 
+// GStreamer started, once for the process; a call while another thread
+// starts it waits for it.
+void initGStreamer();
+
 GstElement *make(const char *factory, const char *name = nullptr);
 GstCaps *rawVideoCaps(const CaptureSettings &settings);
 GstCaps *rawSoundCaps();

@@ -77,8 +77,7 @@ public:
     explicit Worker(Events events)
         : m_events(std::move(events))
     {
-        static std::once_flag gstreamer;
-        std::call_once(gstreamer, [] { gst_init(nullptr, nullptr); });
+        Parts::initGStreamer();
         m_thread.setObjectName(QStringLiteral("mediacore"));
         moveToThread(&m_thread);
         m_thread.start();

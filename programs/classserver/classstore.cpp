@@ -51,6 +51,17 @@ const char *const kSchema[] = {
         "CREATE TABLE IF NOT EXISTS strokes(seq INTEGER PRIMARY KEY AUTOINCREMENT, class_id TEXT "
         "NOT NULL, doc_id TEXT NOT NULL, page INTEGER NOT NULL, stroke_id TEXT NOT NULL, body TEXT "
         "NOT NULL, UNIQUE(class_id, doc_id, page, stroke_id))",
+        // A room's stroke count is read before every drawing: kept here
+        // instead of counted over the room's strokes each time. A replaced
+        // stroke is deleted and inserted again (the connection's triggers
+        // see the deletion of a replace), so it counts once.
+        "CREATE TABLE IF NOT EXISTS stroke_counts(class_id TEXT PRIMARY KEY, count INTEGER NOT "
+        "NULL)",
+        "CREATE TRIGGER IF NOT EXISTS stroke_added AFTER INSERT ON strokes BEGIN INSERT INTO "
+        "stroke_counts VALUES(new.class_id, 1) ON CONFLICT(class_id) DO UPDATE SET count = count "
+        "+ 1; END",
+        "CREATE TRIGGER IF NOT EXISTS stroke_removed AFTER DELETE ON strokes BEGIN UPDATE "
+        "stroke_counts SET count = count - 1 WHERE class_id = old.class_id; END",
         "CREATE TABLE IF NOT EXISTS chat_messages(id INTEGER PRIMARY KEY AUTOINCREMENT, class_id "
         "TEXT NOT NULL, user_id TEXT NOT NULL, at TEXT NOT NULL, text TEXT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS chat_messages_of_class ON chat_messages(class_id, id)",
@@ -269,6 +280,9 @@ ClassStore::Connection *ClassStore::connection()
         // operating system has it: a killed process loses nothing.
         else if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
             qCWarning(lcStore) << "the store's writes are synchronous in full";
+        // The stroke counts' trigger sees the row a replace deletes.
+        if (connection->db.isOpen() && !exec(QStringLiteral("PRAGMA recursive_triggers = ON")))
+            qCWarning(lcStore) << "the rooms' stroke counts miss replaced strokes";
     }
     return m_connections.localData();
 }
@@ -292,11 +306,20 @@ bool ClassStore::open(const QString &path, QString *error)
     const bool totalsKept
             = firstValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'record_totals'"))
                       .isValid();
+    const bool strokesCounted
+            = firstValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'stroke_counts'"))
+                      .isValid();
     for (const char *statement : kSchema) {
         if (!exec(QLatin1String(statement))) {
             *error = QStringLiteral("cannot make the tables of %1").arg(path);
             return false;
         }
+    }
+    if (!strokesCounted
+        && !exec(QStringLiteral("INSERT INTO stroke_counts SELECT class_id, COUNT(*) FROM strokes "
+                                "GROUP BY class_id"))) {
+        *error = QStringLiteral("cannot count the strokes kept in %1").arg(path);
+        return false;
     }
     if (!totalsKept && !countRecordedCalls()) {
         *error = QStringLiteral("cannot count the calls recorded in %1").arg(path);
@@ -657,7 +680,8 @@ QList<ClassStore::StoredStroke> ClassStore::strokesOf(const QString &classId)
 
 int ClassStore::strokeCount(const QString &classId)
 {
-    Rows query = run(QStringLiteral("SELECT COUNT(*) FROM strokes WHERE class_id = ?"), {classId});
+    Rows query
+            = run(QStringLiteral("SELECT count FROM stroke_counts WHERE class_id = ?"), {classId});
     return query.next() ? query.value(0).toInt() : 0;
 }
 

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -144,6 +145,17 @@ void closeSending(QTcpSocket *socket)
     socket->flush();
     if (unsentBytes(socket) == 0 && socket->state() == QAbstractSocket::ConnectedState)
         ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+}
+
+// A request read in part is acknowledged now, not after the kernel's
+// delayed-acknowledgement pause: a client whose socket holds small writes
+// until the last one is acknowledged (Nagle's rule, as Qt's HTTP client
+// leaves it, writing a header and then its body) would otherwise wait about
+// 40 ms on a reused connection before sending the rest of the request.
+void acknowledgeAtOnce(QTcpSocket *socket)
+{
+    const int on = 1;
+    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 } // namespace
@@ -693,8 +705,11 @@ void HttpServer::readRequests(QTcpSocket *socket)
             refuse(socket, connection.reader.refusal());
             return;
         }
-        if (step == RequestReader::Step::NeedMore)
+        if (step == RequestReader::Step::NeedMore) {
+            if (!connection.reader.isEmpty())
+                acknowledgeAtOnce(socket);
             break;
+        }
         request.peerAddress = connection.address;
         if (m_callerCheck && !connection.knownCaller)
             connection.knownCaller = m_callerCheck(request);

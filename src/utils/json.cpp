@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -117,14 +118,39 @@ QString textOf(const QVariant &value)
 } // namespace ns_json
 
 Json::Json(const QString &text)
+    : m_object(ns_json::objectOfText(text))
+{}
+
+Json::Json(QJsonObject object)
+    : m_object(std::move(object))
+{}
+
+QJsonObject ns_json::objectOfText(const QString &text)
 {
+    struct Parsed
+    {
+        QString text;
+        QJsonObject object;
+    };
+    // A few: the texts of one message's way up come one after another, with
+    // its command's text or a reply between.
+    constexpr int kKept = 4;
+    thread_local std::array<Parsed, kKept> kept;
+    thread_local int nextPlace = 0;
+    for (const Parsed &parsed : kept) {
+        if (!parsed.text.isNull() && parsed.text == text)
+            return parsed.object;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
         qCDebug(lcJson).noquote() << "parse json erro:" << textForFailureLine(text, error);
-        return;
+        return {};
     }
-    m_object = document.object();
+    Parsed &place = kept[nextPlace];
+    nextPlace = (nextPlace + 1) % kKept;
+    place = {text, document.object()};
+    return place.object;
 }
 
 bool Json::take(const QString &key, QJsonValue *value)

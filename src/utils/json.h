@@ -19,6 +19,7 @@ class Json
 {
 public:
     explicit Json(const QString &text);
+    explicit Json(QJsonObject object);
 
     QString getString(const QString &key);
     int getInt(const QString &key, int defaultValue = 0);
@@ -66,6 +67,11 @@ private:
 };
 
 namespace ns_json {
+// The object of a JSON text (empty when the text is no object). A received
+// message's text is read by each layer it passes on its way up, each with
+// its own copy of the same text: the latest texts' objects are kept on each
+// thread, so that such a text is parsed once.
+QJsonObject objectOfText(const QString &text);
 // Whole-number conversions shared with the other readers of JSON numbers:
 // out-of-range values give the type's minimum, as the protocol expects.
 int truncateToInt(double value);

@@ -21,10 +21,10 @@ public:
         if (object)
             object->insert(QStringLiteral("dx"), dx);
     }
-    void fromJsonStr(const QString &text) override
+    void fromJsonObject(const QJsonObject &command) override
     {
-        ImMessageCmdBase::fromJsonStr(text);
-        dx = Json(text).getInt(QStringLiteral("dx"));
+        ImMessageCmdBase::fromJsonObject(command);
+        dx = Json(command).getInt(QStringLiteral("dx"));
     }
     int dx = 0;
 };

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void failureLineHoldsNoCredential_data();
     void failureLineHoldsNoCredential();
     void builderPrintsSortedCompact();
+    void textReadAgainIsReadWhole();
 };
 
 void tst_Json::readingTakesTheKey()
@@ -200,6 +201,25 @@ void tst_Json::builderPrintsSortedCompact()
              QString("{\"a\":[null,\"bytes\",[]],"
                      "\"m\":{\"list\":[null,{\"y\":1}],\"time\":\"2026-12-15T08:00:00.000Z\"},"
                      "\"o\":{\"big\":9007199254740992,\"list\":[{\"x\":true},2.5],\"n\":null}}"));
+}
+
+// A received text is parsed once and its object kept for the next layer's
+// reader: what one reader takes out stays for the next, whichever copy of
+// the text it reads and whatever was read between.
+void tst_Json::textReadAgainIsReadWhole()
+{
+    const QString text = QStringLiteral(R"({"api":"gather","n":3})");
+    Json first(text);
+    QCOMPARE(first.getString("api"), QString("gather"));
+    Json second(text);
+    QCOMPARE(second.getString("api"), QString("gather"));
+    QCOMPARE(ns_json::objectOfText(text).value("n").toInt(), 3);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(Json(QStringLiteral(R"({"i":%1})").arg(i)).getInt("i"), i);
+    Json equalText(QString::fromUtf8(text.toUtf8()));
+    QCOMPARE(equalText.getInt("n"), 3);
+    QCOMPARE(equalText.getString("api"), QString("gather"));
+    QVERIFY(ns_json::objectOfText(QStringLiteral(R"({"api":"other"})")).value("n").isUndefined());
 }
 
 QTEST_GUILESS_MAIN(tst_Json)

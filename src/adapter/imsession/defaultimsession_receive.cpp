@@ -179,7 +179,7 @@ void DefaultImSession::processReceivedMessage(const QString &message)
 
 void DefaultImSession::switchMainStream(const QString &api, const QString &message)
 {
-    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
+    const QJsonObject object = ns_json::objectOfText(message);
     const QJsonObject command = object.value(QLatin1String("command")).toObject();
     // Only the class's teacher switches the main stream. Without an envelope
     // sender the command names it: "userid" of a switch, "actorId" of a sync
@@ -209,7 +209,7 @@ void DefaultImSession::switchMainStream(const QString &api, const QString &messa
 
 void DefaultImSession::receiveRedPacket(const QString &message, const QString &senderId)
 {
-    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
+    const QJsonObject object = ns_json::objectOfText(message);
     const QJsonObject command = object.value(QLatin1String("command")).toObject();
     // Only a text version counts; a number gives an empty one.
     const QString version = object.value(QLatin1String("version")).toString();
@@ -328,7 +328,7 @@ void DefaultImSession::receiveRewards(const QString &message)
     QList<QString> targetIds;
     int lastCurrentCount = 0;
     QString lastAnimationId;
-    const QJsonObject push = QJsonDocument::fromJson(message.toUtf8()).object();
+    const QJsonObject push = ns_json::objectOfText(message);
     for (const QJsonValue &element : push.value(QLatin1String("data")).toArray()) {
         if (!element.isObject())
             continue;

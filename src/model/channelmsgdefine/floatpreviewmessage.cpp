@@ -57,10 +57,10 @@ void FloatPreviewLayoutModeCmd::addToJsonObj(QJsonObject *object) const
     object->insert(QStringLiteral("mode"), mode);
 }
 
-void FloatPreviewLayoutModeCmd::fromJsonStr(const QString &text)
+void FloatPreviewLayoutModeCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    Json json(text);
+    ImMessageCmdBase::fromJsonObject(command);
+    Json json(command);
     readCommandHead(json, *this, requestID);
     seats = json.getString(QStringLiteral("seats"));
     mode = json.getInt(QStringLiteral("mode"), 0);
@@ -83,10 +83,10 @@ void FloatSeatMoveCmd::addToJsonObj(QJsonObject *object) const
     object->insert(QStringLiteral("muteAudio"), muteAudio);
 }
 
-void FloatSeatMoveCmd::fromJsonStr(const QString &text)
+void FloatSeatMoveCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    Json json(text);
+    ImMessageCmdBase::fromJsonObject(command);
+    Json json(command);
     readCommandHead(json, *this, requestID);
     st = json.getInt(QStringLiteral("st"), 0);
     actor = json.getString(QStringLiteral("actor"));
@@ -124,10 +124,10 @@ void FloatPreviewGeometryChangedCmd::addToJsonObj(QJsonObject *object) const
     object->insert(QStringLiteral("floatPreviewSize"), floatPreviewSize);
 }
 
-void FloatPreviewGeometryChangedCmd::fromJsonStr(const QString &text)
+void FloatPreviewGeometryChangedCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    Json json(text);
+    ImMessageCmdBase::fromJsonObject(command);
+    Json json(command);
     readCommandHead(json, *this, requestID);
     actor = json.getString(QStringLiteral("actor"));
     st = json.getInt(QStringLiteral("st"), 0);

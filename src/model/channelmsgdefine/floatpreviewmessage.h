@@ -24,7 +24,7 @@ class FloatPreviewLayoutModeCmd : public ImMessageCmdBase
 public:
     FloatPreviewLayoutModeCmd();
     void addToJsonObj(QJsonObject *object) const override;
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     QString seats; // in mode 1 the ids on the floating seats, ";"-joined
     int requestID = 0;
@@ -36,7 +36,7 @@ class FloatSeatMoveCmd : public ImMessageCmdBase
 {
 public:
     void addToJsonObj(QJsonObject *object) const override;
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     int requestID = 0;
     int st = 0; // the seat's StreamType
@@ -64,7 +64,7 @@ class FloatPreviewGeometryChangedCmd : public ImMessageCmdBase
 public:
     FloatPreviewGeometryChangedCmd();
     void addToJsonObj(QJsonObject *object) const override;
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     int requestID = 0;
     QString actor;

@@ -46,7 +46,7 @@ void ByPassMsgBase::fromJsonStr(const QString &text)
 {
     if (text.isEmpty())
         return;
-    Json json(text);
+    Json json(ns_json::objectOfText(text));
     msgIndex = json.getInt(kIndex, 0);
     msgUuid = json.getString(kUuid);
     msgGroupKey = json.getString(kGroupKey);
@@ -81,13 +81,17 @@ void ImMessageCmdBase::addToJsonObj(QJsonObject *object) const
 
 void ImMessageCmdBase::fromJsonStr(const QString &text)
 {
-    if (text.isEmpty()) {
+    if (text.isEmpty())
         qCDebug(lcMessage, "ImMessageCmdBase::fromJsonStr but jsonStr isEmpty");
+    fromJsonObject(ns_json::objectOfText(text));
+}
+
+void ImMessageCmdBase::fromJsonObject(const QJsonObject &command)
+{
+    if (command.isEmpty())
         return;
-    }
-    Json json(text);
-    cmd = json.getString(QStringLiteral("cmd"));
-    needAck = json.getInt(QStringLiteral("needAck"), 0);
+    cmd = Json::getValueString(command.value(QLatin1String("cmd")));
+    needAck = Json::getValueInt(command.value(QLatin1String("needAck")), 0);
 }
 
 ImMessageBase::ImMessageBase()
@@ -114,20 +118,28 @@ QString ImMessageBase::toJsonStr() const
 
 void ImMessageBase::parseBaseFromJsonStr(const QString &text, QString &cmd, QString &commandText)
 {
+    QJsonValue command;
+    if (!parseBase(text, cmd, &command))
+        return;
+    commandText = Json::getValueString(command);
+}
+
+bool ImMessageBase::parseBase(const QString &text, QString &cmd, QJsonValue *command)
+{
     if (text.isEmpty()) {
         qCDebug(lcMessage, "ImMessageBase::fromJsonStr but jsonstr isEmpty");
-        return;
+        return false;
     }
-    Json json(text);
-    api = json.getString(QStringLiteral("api"));
-    actorId = json.getString(QStringLiteral("actorId"));
-    version = json.getString(QStringLiteral("version"));
-    if (!json.contains(kCommand))
-        return;
-    commandText = json.getObjectAsString(kCommand);
-    ImMessageCmdBase base;
-    base.fromJsonStr(commandText);
-    cmd = base.cmd;
+    const QJsonObject object = ns_json::objectOfText(text);
+    api = Json::getValueString(object.value(QLatin1String("api")));
+    actorId = Json::getValueString(object.value(QLatin1String("actorId")));
+    version = Json::getValueString(object.value(QLatin1String("version")));
+    const auto found = object.constFind(kCommand);
+    if (found == object.constEnd())
+        return false;
+    *command = found.value();
+    cmd = Json::getValueString(command->toObject().value(QLatin1String("cmd")));
+    return true;
 }
 
 void ImMessageBase::parseWithCommand(
@@ -135,12 +147,12 @@ void ImMessageBase::parseWithCommand(
         const std::function<ImMessageCmdBase *(const QString &cmd)> &commandFor)
 {
     QString cmd;
-    QString commandText;
-    parseBaseFromJsonStr(text, cmd, commandText);
+    QJsonValue commandValue;
+    parseBase(text, cmd, &commandValue);
     ImMessageCmdBase *command = commandFor(cmd);
     if (!command)
         return;
-    command->fromJsonStr(commandText);
+    command->fromJsonObject(commandValue.toObject());
     addCommand(command);
 }
 

@@ -7,6 +7,7 @@
 
 class JsonStrBuilder;
 class QJsonObject;
+class QJsonValue;
 
 /*
  * The ordering header of an in-class message: it lets a receiver drop the
@@ -46,7 +47,13 @@ class ImMessageCmdBase
 public:
     virtual ~ImMessageCmdBase() = default;
     virtual void addToJsonObj(QJsonObject *object) const;
-    virtual void fromJsonStr(const QString &text);
+    // Reads the command from its text (parsed once for the envelope's
+    // reader and this one, see ns_json::objectOfText).
+    void fromJsonStr(const QString &text);
+    // Feature commands read their own keys here. The base keeps "cmd" and
+    // "needAck" as they were when there is nothing to read (an empty text,
+    // or one that is not an object).
+    virtual void fromJsonObject(const QJsonObject &command);
 
     QString cmd;
     int needAck = 0;
@@ -74,6 +81,9 @@ public:
     // "command", stores it as JSON text in commandText and its "cmd" in cmd;
     // otherwise leaves both as they were. The header is not read here.
     void parseBaseFromJsonStr(const QString &text, QString &cmd, QString &commandText);
+    // As above, with the command's value itself; false when text is empty
+    // or has no "command".
+    bool parseBase(const QString &text, QString &cmd, QJsonValue *command);
     // Reads the envelope as above, then attaches the command commandFor makes
     // for its "cmd", read from the command's text; none when it makes none.
     void parseWithCommand(const QString &text,

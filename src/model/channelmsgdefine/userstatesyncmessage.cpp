@@ -71,10 +71,9 @@ void SyncAllStudentsStateCmd::addToJsonObj(QJsonObject *object) const
     object->insert(QStringLiteral("states"), entries);
 }
 
-void SyncAllStudentsStateCmd::fromJsonStr(const QString &text)
+void SyncAllStudentsStateCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+    ImMessageCmdBase::fromJsonObject(command);
     states.clear();
     for (const QJsonValue &element : command.value(QLatin1String("states")).toArray()) {
         const QJsonObject object = element.toObject();
@@ -113,14 +112,15 @@ QList<UserStateEntry> AllUserStateMessage::getUserStates() const
 void AllUserStateMessage::fromJsonStr(const QString &text)
 {
     QString cmd;
-    QString commandText;
+    QJsonValue commandValue;
+    // The sender the channel bound comes with the bypass fields.
     ByPassMsgBase::fromJsonStr(text);
-    parseBaseFromJsonStr(text, cmd, commandText);
+    parseBase(text, cmd, &commandValue);
     if (cmd != kSync)
         return;
     auto *sync = new SyncAllStudentsStateCmd;
     addCommand(sync);
-    sync->fromJsonStr(commandText);
+    sync->fromJsonObject(commandValue.toObject());
 }
 
 void sendAllUserStateMessage(AllUserStateMessage &message, const QString &receiver)

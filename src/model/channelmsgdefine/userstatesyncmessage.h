@@ -24,7 +24,7 @@ public:
     void addUserState(const QString &id, int hp, int au, int dm, int sn);
     void addToJsonObj(QJsonObject *object) const override;
     // A missing or malformed entry field reads as empty or 0.
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     QList<UserStateEntry> states;
 };

@@ -33,14 +33,14 @@ AuthorizeMessage::AuthorizeMessage()
 void AuthorizeMessage::fromJsonStr(const QString &text)
 {
     QString cmd;
-    QString commandText;
-    parseBaseFromJsonStr(text, cmd, commandText);
+    QJsonValue commandValue;
+    parseBase(text, cmd, &commandValue);
     ImMessageCmdBase *command = commandNamed(cmd);
     if (!command) {
         qCWarning(lcAuthorize).noquote() << "AuthorizeMessage::fromJsonStr undefine" << text;
         return;
     }
-    command->fromJsonStr(commandText);
+    command->fromJsonObject(commandValue.toObject());
     addCommand(command);
 }
 
@@ -61,10 +61,10 @@ void AuthorizeCourswareChangeCmd::addToJsonObj(QJsonObject *object) const
         object->insert(kStudentIdList, QJsonArray::fromStringList(studentIdList));
 }
 
-void AuthorizeCourswareChangeCmd::fromJsonStr(const QString &text)
+void AuthorizeCourswareChangeCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    ImMessageCmdBase::fromJsonObject(command);
+    const QJsonObject &object = command;
     if (!object.contains(kStudentIdList))
         return;
     studentIdList.clear();

@@ -24,7 +24,7 @@ public:
     AuthorizeCourswareChangeCmd();
     void addToJsonObj(QJsonObject *object) const override;
     // Every element of "studentidlist" as text, in order.
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     QList<QString> studentIdList;
 

@@ -3,6 +3,7 @@
 #include "adapter/imsession/onlinedoccommand.h"
 #include "clientcontext.h"
 #include "model/user.h"
+#include "utils/json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +18,7 @@ const QString kCmd = QStringLiteral("jspenetratecmd");
 
 QJsonObject courswareJsPenetrateImSessionObjectOf(const QString &text)
 {
-    return QJsonDocument::fromJson(text.toUtf8()).object();
+    return ns_json::objectOfText(text);
 }
 
 // A whole number, else 0.
@@ -49,10 +50,9 @@ void CourswareJsPenetrateCmd::addToJsonObj(QJsonObject *object) const
     object->insert(QStringLiteral("roles"), role);
 }
 
-void CourswareJsPenetrateCmd::fromJsonStr(const QString &text)
+void CourswareJsPenetrateCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    const QJsonObject command = courswareJsPenetrateImSessionObjectOf(text);
+    ImMessageCmdBase::fromJsonObject(command);
     if (command.contains(QLatin1String("ipageid")))
         pageId = integerOf(command.value(QLatin1String("ipageid")));
     if (command.contains(QLatin1String("istepid")))
@@ -72,8 +72,8 @@ CourswareJsPenetrateMessage::CourswareJsPenetrateMessage()
 void CourswareJsPenetrateMessage::fromJsonStr(const QString &text)
 {
     QString cmd;
-    QString commandText;
-    parseBaseFromJsonStr(text, cmd, commandText);
+    QJsonValue commandValue;
+    parseBase(text, cmd, &commandValue);
     if (cmd != kCmd) {
         qCWarning(lcJsPenetrate).noquote()
                 << "CourswareJsPenetrateMessage::fromJsonStr undefine" << text;
@@ -81,7 +81,7 @@ void CourswareJsPenetrateMessage::fromJsonStr(const QString &text)
     }
     auto *command = new CourswareJsPenetrateCmd;
     addCommand(command);
-    command->fromJsonStr(commandText);
+    command->fromJsonObject(commandValue.toObject());
 }
 
 QString CourswareJsPenetrateImSession::getApiName() const

@@ -15,7 +15,7 @@ public:
 
     void addToJsonObj(QJsonObject *object) const override;
     // Reads only the keys present: a missing one keeps its member.
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     int pageId = 0;
     int stepId = 0;

@@ -54,10 +54,10 @@ void GatherOpenMp3Cmd::addToJsonObj(QJsonObject *object) const
     object->insert(QStringLiteral("ispause"), isPause);
 }
 
-void GatherOpenMp3Cmd::fromJsonStr(const QString &text)
+void GatherOpenMp3Cmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    Json json(text);
+    ImMessageCmdBase::fromJsonObject(command);
+    Json json(command);
     url = json.getString(QStringLiteral("url"));
     isPause = json.getInt(QStringLiteral("ispause"), 0);
 }
@@ -74,8 +74,8 @@ void GatherMp3ContrlCmd::addToJsonObj(QJsonObject *object) const
         object->insert(QStringLiteral("play"), play);
 }
 
-void GatherMp3ContrlCmd::fromJsonStr(const QString &text)
+void GatherMp3ContrlCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    play = Json(text).getInt(QStringLiteral("play"), 0);
+    ImMessageCmdBase::fromJsonObject(command);
+    play = Json(command).getInt(QStringLiteral("play"), 0);
 }

@@ -29,7 +29,7 @@ public:
     GatherOpenMp3Cmd();
     void addToJsonObj(QJsonObject *object) const override;
     // A missing key reads as empty or 0.
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     QString url;
     int isPause = 0;
@@ -42,7 +42,7 @@ public:
     GatherMp3ContrlCmd();
     void addToJsonObj(QJsonObject *object) const override;
     // A missing key reads as 0.
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     int play = 0;
 };

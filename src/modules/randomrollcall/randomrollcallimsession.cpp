@@ -52,13 +52,9 @@ void RandomRollCallStartCmd::addToJsonObj(QJsonObject *object) const
     object->insert(QStringLiteral("studentlist"), studentlist);
 }
 
-void RandomRollCallStartCmd::fromJsonStr(const QString &text)
+void RandomRollCallStartCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isObject())
-        return;
-    const QJsonObject command = document.object();
+    ImMessageCmdBase::fromJsonObject(command);
     if (command.contains(QLatin1String("rollcallid")))
         rollcallid = command.value(QLatin1String("rollcallid")).toString();
     if (command.contains(QLatin1String("studentlist")))

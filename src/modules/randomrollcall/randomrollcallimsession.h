@@ -24,7 +24,7 @@ public:
     RandomRollCallStartCmd();
     void addToJsonObj(QJsonObject *object) const override;
     // A key of the wrong type reads as empty; a missing one leaves its field.
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     QString rollcallid;
     QJsonArray studentlist;

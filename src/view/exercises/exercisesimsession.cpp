@@ -1,6 +1,7 @@
 #include "view/exercises/exercisesimsession.h"
 
 #include "utils/democontroller/democontroller.h"
+#include "utils/json.h"
 #include "view/common/uisettings.h"
 
 #include <QJsonDocument>
@@ -21,7 +22,7 @@ const QLatin1String kImageHave("bimagehave");
 
 QJsonObject exercisesImSessionObjectOf(const QString &text)
 {
-    return QJsonDocument::fromJson(text.toUtf8()).object();
+    return ns_json::objectOfText(text);
 }
 
 ImMessageCmdBase *exercisesImSessionCommandNamed(const QString &cmd)
@@ -64,10 +65,9 @@ void ExercisesDocumentCmd::addToJsonObj(QJsonObject *object) const
         object->insert(kStrcmd, strcmd);
 }
 
-void ExercisesDocumentCmd::fromJsonStr(const QString &text)
+void ExercisesDocumentCmd::fromJsonObject(const QJsonObject &command)
 {
-    ImMessageCmdBase::fromJsonStr(text);
-    const QJsonObject command = exercisesImSessionObjectOf(text);
+    ImMessageCmdBase::fromJsonObject(command);
     if (command.contains(kStrcmd))
         strcmd = command.value(kStrcmd).toString();
 }
@@ -90,10 +90,9 @@ void ExercisesStartCmd::addToJsonObj(QJsonObject *object) const
                    texts->getString(QStringLiteral("exercises"), QStringLiteral("ch")));
 }
 
-void ExercisesStartCmd::fromJsonStr(const QString &text)
+void ExercisesStartCmd::fromJsonObject(const QJsonObject &command)
 {
-    ExercisesDocumentCmd::fromJsonStr(text);
-    const QJsonObject command = exercisesImSessionObjectOf(text);
+    ExercisesDocumentCmd::fromJsonObject(command);
     if (command.contains(kImageHave))
         bimagehave = command.value(kImageHave).toBool();
 }

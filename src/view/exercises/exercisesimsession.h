@@ -23,7 +23,7 @@ class ExercisesDocumentCmd : public ImMessageCmdBase
 public:
     void addToJsonObj(QJsonObject *object) const override;
     // A "strcmd" that is not a string reads as empty.
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     QString strcmd;
 
@@ -38,7 +38,7 @@ public:
     ExercisesStartCmd();
     void addToJsonObj(QJsonObject *object) const override;
     // A "bimagehave" that is not a boolean reads as false.
-    void fromJsonStr(const QString &text) override;
+    void fromJsonObject(const QJsonObject &command) override;
 
     bool bimagehave = false;
 };

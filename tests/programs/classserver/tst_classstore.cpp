@@ -2,6 +2,8 @@
 #include "storecache.h"
 #include "workers.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void unknownClassKindRefusesTheSeed_data();
     void unknownClassKindRefusesTheSeed();
     void chatKeepsItsNewestPerClass();
+    void roomCountsItsStrokes();
+    void strokesKeptBeforeTheCountsAreCounted();
 
 private:
     // Runs the job on the thread of workers and waits for it.
@@ -199,6 +203,56 @@ void tst_ClassStore::chatKeepsItsNewestPerClass()
             texts << message.text;
         QCOMPARE(texts, (QStringList{"7", "8", "9", "10", "11"}));
     }
+}
+
+// A room's count follows its drawing: a stroke drawn again replaces the one
+// kept, a removed one goes, and another room's strokes are its own.
+void tst_ClassStore::roomCountsItsStrokes()
+{
+    ClassStore &store = *m_store;
+    QCOMPARE(store.strokeCount(kClassId), 0);
+    QVERIFY(store.keepStrokes(kClassId, "doc", 1, {{"a", "{}"}, {"b", "{}"}, {"c", "{}"}}));
+    QVERIFY(store.keepStrokes(kClassId, "doc", 2, {{"a", "{}"}}));
+    QVERIFY(store.keepStrokes("other", "doc", 1, {{"a", "{}"}}));
+    QCOMPARE(store.strokeCount(kClassId), 4);
+    QVERIFY(store.keepStrokes(kClassId, "doc", 1, {{"b", "{\"again\":1}"}}));
+    QCOMPARE(store.strokeCount(kClassId), 4);
+    QVERIFY(store.removeStrokes(kClassId, "doc", 1, {"a", "missing"}));
+    QCOMPARE(store.strokeCount(kClassId), 3);
+    QCOMPARE(store.strokesOf(kClassId).size(), 3);
+    QCOMPARE(store.strokeCount("other"), 1);
+}
+
+// A store file from before the counts were kept: its rooms' strokes are
+// counted when it is opened, and go on being counted.
+void tst_ClassStore::strokesKeptBeforeTheCountsAreCounted()
+{
+    const QString path = m_folder.filePath("older.sqlite");
+    {
+        QSqlDatabase older = QSqlDatabase::addDatabase("QSQLITE", "older");
+        older.setDatabaseName(path);
+        QVERIFY(older.open());
+        QSqlQuery query(older);
+        QVERIFY(query.exec("CREATE TABLE strokes(seq INTEGER PRIMARY KEY AUTOINCREMENT, class_id "
+                           "TEXT NOT NULL, doc_id TEXT NOT NULL, page INTEGER NOT NULL, "
+                           "stroke_id TEXT NOT NULL, body TEXT NOT NULL, UNIQUE(class_id, doc_id, "
+                           "page, stroke_id))"));
+        for (const char *id : {"a", "b"})
+            QVERIFY(query.exec(
+                    QStringLiteral("INSERT INTO strokes(class_id, doc_id, page, stroke_id, body) "
+                                   "VALUES('%1', 'doc', 1, '%2', '{}')")
+                            .arg(kClassId, id)));
+        older.close();
+    }
+    QSqlDatabase::removeDatabase("older");
+    m_reader.reset();
+    m_writer.reset();
+    m_store = std::make_unique<ClassStore>();
+    QString error;
+    QVERIFY2(m_store->open(path, &error), qPrintable(error));
+    QCOMPARE(m_store->strokeCount(kClassId), 2);
+    QVERIFY(m_store->keepStrokes(kClassId, "doc", 1, {{"c", "{}"}}));
+    QCOMPARE(m_store->strokeCount(kClassId), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_ClassStore)
