@@ -166,10 +166,14 @@ void tst_WidgetLook::dialogs()
     UISettings::soleInstance()->setLanguage(language);
     QImage shot;
     QSize size;
+    bool translucent = false;
+    QRegion shape;
     DialogAnswerer answerer([&](QDialog *dialog) {
         QTRY_VERIFY(dialog->isVisible());
         size = dialog->size();
         shot = onBackdrop(dialog);
+        translucent = dialog->testAttribute(Qt::WA_TranslucentBackground);
+        shape = dialog->mask();
         dialog->close();
     });
     if (kind == "tip") {
@@ -200,16 +204,24 @@ void tst_WidgetLook::dialogs()
     QCOMPARE(answerer.count(), 1);
     save(shot, "dialog-" + QString(QTest::currentDataTag()));
 
-    // The card is white, the corner shows the backdrop through a faint
-    // shadow, and the main button is the primary blue.
+    // The card is white and the main button is the primary blue. Where a
+    // compositing manager runs, the corner shows the backdrop through a faint
+    // shadow; without one (as under the tests' display) the window is opaque.
     const QPoint card(40 + BackgroundDialog::shadowMargin + 20,
                       40 + BackgroundDialog::shadowMargin + 20);
     QCOMPARE(shot.pixelColor(card), QColor(Qt::white));
+    QVERIFY(hasColour(shot, kPrimary));
     const QColor corner = shot.pixelColor(41, 41);
+    if (!translucent) {
+        // Opaque: the shadow's margin is the window's own light background
+        // (or cut away), never the black of clear pixels nobody composes.
+        QVERIFY2(corner.lightness() > 200, qPrintable(corner.name()));
+        QVERIFY(shape.isEmpty() || !shape.contains(QPoint(1, 1)));
+        return;
+    }
     QVERIFY(qAbs(corner.red() - kBackdrop.red()) < 8);
     const QColor shadow = shot.pixelColor(40 + size.width() / 2, 40 + size.height() - 6);
     QVERIFY(shadow.red() < kBackdrop.red());
-    QVERIFY(hasColour(shot, kPrimary));
 }
 
 void tst_WidgetLook::toasts()

@@ -562,23 +562,31 @@ void tst_ClassBoardStreams::ownCameraPublishesInItsSeat_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<int>("appMode");
+    QTest::addColumn<QString>("smallClassMode");
     QTest::addColumn<bool>("published");
 
-    QTest::newRow("teacher, one-to-N") << "teacher" << int(AppMode1vsN) << true;
-    QTest::newRow("student, one-to-N") << "student" << int(AppMode1vsN) << true;
-    QTest::newRow("student, one-to-one") << "student" << int(AppMode1vs1) << true;
-    QTest::newRow("assistant") << "assistant" << int(AppMode1vsN) << false;
+    QTest::newRow("teacher, one-to-N") << "teacher" << int(AppMode1vsN) << "" << true;
+    QTest::newRow("student, one-to-N") << "student" << int(AppMode1vsN) << "" << true;
+    QTest::newRow("student, one-to-one") << "student" << int(AppMode1vs1) << "" << true;
+    QTest::newRow("assistant") << "assistant" << int(AppMode1vsN) << "" << false;
+    // The ordinary small class publishes as the 1-to-N class does.
+    QTest::newRow("student, small class") << "student" << int(AppModeSmallClass) << "" << true;
     // There a student publishes on the teacher's grant only.
-    QTest::newRow("student, large class") << "student" << int(AppModeLargeClass) << false;
-    QTest::newRow("student, small class") << "student" << int(AppModeSmallClass) << false;
+    QTest::newRow("student, large class") << "student" << int(AppModeLargeClass) << "" << false;
+    QTest::newRow("student, partial small class")
+            << "student" << int(AppModeSmallClass) << "partial" << false;
+    QTest::newRow("student, super small class")
+            << "student" << int(AppModeSmallClass) << "super" << false;
 }
 
 void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
 {
     QFETCH(QString, role);
     QFETCH(int, appMode);
+    QFETCH(QString, smallClassMode);
     QFETCH(bool, published);
     setUp(role, appMode);
+    m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
     makeBoard();
     auto *seats = new Actors1vsNPreviewFrame(m_window.get());
     seats->setup();
