@@ -147,8 +147,13 @@ void ProgramRun::runAsUser(uint uid)
 
 void ProgramRun::passTodaysDeviceTest()
 {
-    QDir().mkpath(dataDir());
-    QSettings state(dataDir() + "/devicedheck.ini", QSettings::IniFormat);
+    passTodaysDeviceTestIn(dataDir());
+}
+
+void ProgramRun::passTodaysDeviceTestIn(const QString &dataDir)
+{
+    QDir().mkpath(dataDir);
+    QSettings state(dataDir + "/devicedheck.ini", QSettings::IniFormat);
     state.setValue("config/startTime", QDate::currentDate().toString("yyyy-MM-dd"));
 }
 

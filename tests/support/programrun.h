@@ -60,6 +60,9 @@ public:
     // offers no test window, which would hold the class behind it until
     // the user closes it.
     void passTodaysDeviceTest();
+    // The same for a client whose data folder is dataDir (one this class did
+    // not start).
+    static void passTodaysDeviceTestIn(const QString &dataDir);
 
     // Waits without blocking the test's own event loop: the loopback server
     // must answer the child meanwhile.

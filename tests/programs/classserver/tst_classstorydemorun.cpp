@@ -169,6 +169,11 @@ void tst_StoryDemoRun::toneCrossesBothWays()
     const QRect left(0, 0, screen.width() / 2, screen.height());
     const QRect right(left.right() + 1, 0, screen.width() / 2, screen.height());
 
+    // The users took today's device test, whose window joining a class would
+    // otherwise hold the class behind until closed.
+    for (const char *client : {"teacher", "student"})
+        ProgramRun::passTodaysDeviceTestIn(QStringLiteral("%1/run/home-%2/.local/share/classdesk")
+                                                   .arg(m_run.path(), QLatin1String(client)));
     const QString classId = ClassServerRun::kDemoClass;
     QProcess *teacherScript = startScript(teacherDesk.runtime,
                                           {"--geometry",
