@@ -278,7 +278,12 @@ ClassServer::ClassServer(ClassStore &store,
     , m_broker(broker)
     , m_mediaRooms(mediaRooms)
     , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
-    , m_pdfCourseware([&store] { return store.documentUrls(); })
+    , m_pdfCourseware([this] {
+        QStringList addresses;
+        for (const QString &url : m_store.documentUrls())
+            addresses.append(documentAddress(url));
+        return addresses;
+    })
     , m_classPages(store)
     , m_classCounts(store)
     , m_requestWorkers(QStringLiteral("requests"), qMax(4, QThread::idealThreadCount()))
@@ -1232,9 +1237,10 @@ QJsonObject ClassServer::classPageData(const QString &classId)
     QJsonArray documents;
     for (const ClassStore::Document &document : m_store.documentsOf(classId)) {
         // The client shows a PDF as courseware pages, which this server makes.
-        const QString url = PdfCourseware::isPdf(document.name, document.url)
-                                    ? PdfCourseware::pageAddress(baseUrl(), document.url)
-                                    : document.url;
+        const QString address = documentAddress(document.url);
+        const QString url = PdfCourseware::isPdf(document.name, address)
+                                    ? PdfCourseware::pageAddress(baseUrl(), address)
+                                    : address;
         documents.append(QJsonObject{{"name", document.name}, {"url", url}});
     }
     QJsonObject data = classData(record, QString());
@@ -1246,6 +1252,14 @@ QJsonObject ClassServer::classPageData(const QString &classId)
     data.insert("groups", ranked);
     data.insert("documents", documents);
     return data;
+}
+
+QString ClassServer::documentAddress(const QString &url) const
+{
+    // Other paths stay files of this machine, as a PDF may be given.
+    const bool served
+            = url.startsWith(QLatin1String("/files/")) || url.startsWith(QLatin1String("/media/"));
+    return served ? baseUrl() + url : url;
 }
 
 QHash<QString, int> ClassServer::starsOf(const QString &classId)

@@ -190,6 +190,9 @@ private:
     Response questionResult(const Request &request);
     Response interactionRecord(const Request &request);
 
+    // A document's address as the seed gives it: a path of what this server
+    // serves ("/files/<name>" of an upload, "/media/<name>") is read here.
+    QString documentAddress(const QString &url) const;
     // Stars each user of the class was given, from the kept rewards.
     QHash<QString, int> starsOf(const QString &classId);
     QStringList studentIdsOf(const QString &classId);
