@@ -183,7 +183,7 @@ private:
     // A file a member of a class uploads (a picture, a media file), kept and
     // answered with the address it is served at.
     Response upload(const Request &request);
-    Response uploadedFile(const QString &name);
+    Response uploadedFile(const Request &request, const QString &name);
 
     // The online test's question results, and the interaction records of a
     // student's answer or red packet: each from its own student only.
