@@ -509,3 +509,12 @@ bool drawLine(const QRect &page, const QRectF &line)
 }
 
 } // namespace classstory
+
+namespace classstory {
+
+bool enterText(const QProcess *client, const QString &field, const QString &value)
+{
+    return clickOn(client, field) && WindowManager::xdotool({"type", "--delay", "30", value});
+}
+
+} // namespace classstory

@@ -193,3 +193,13 @@ QRectF drawnOnPage(const QImage &screen, const QRect &page, const QColor &ink = 
 bool drawLine(const QRect &page, const QRectF &line);
 
 } // namespace classstory
+
+// The exercises story's helper.
+namespace classstory {
+
+// Types the value into a client's field (by its label) with the pointer
+// in it and the keyboard, the client's room on top: a web page's fields
+// take no text over the accessibility bus.
+bool enterText(const QProcess *client, const QString &field, const QString &value);
+
+} // namespace classstory
