@@ -9,6 +9,8 @@ using namespace classstory;
 
 namespace {
 
+const char *const kClassId = ClassServerRun::kDemoClass;
+const char *const kTeacher = ClassServerRun::kDemoTeacher;
 const char *const kStudent = ClassServerRun::kDemoStudent;
 const char kInRoom[] = "channellog:control loginResponse";
 const char kQuestion[] = "What is six times seven?";
@@ -19,6 +21,8 @@ const char kCloseConfirmation[] = "Did not submit an answer, do you want to clos
 // The tools' menu opens beside its button, off the accessibility bus: its
 // third item, "Exercises" in a class of this kind, is there.
 const QPoint kExercisesFromTools(-90, -110);
+// Its fourth item, the online test, a row below.
+const QPoint kTestFromTools(-90, -76);
 
 // A client's run whose web pages' content is on the accessibility bus, to
 // read and to find (its buttons are pressed with the pointer: they take no
@@ -36,7 +40,8 @@ void withWebContentOnTheBus(ProgramRun &run)
  * A class's exercise, from both sides: the teacher hands a question out from
  * the tools, the student answers it and the teacher's page lists the answer;
  * the teacher ends the exercise while the student's confirmation of a close
- * is open, and the student's client runs on.
+ * is open, and the student's client runs on; a student's right answer to
+ * an online test earns a reward from the teacher's client.
  */
 class tst_StoryExercises : public QObject
 {
@@ -46,8 +51,14 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void exerciseEndsUnderTheStudentsConfirmation();
+    void onlineTestAnswerEarnsTheReward();
 
 private:
+    void startClass(ProgramRun &teacherRun,
+                    ProgramRun &studentRun,
+                    QProcess **teacher,
+                    QProcess **student);
+
     WindowManager m_windowManager;
     ClassServerRun m_server;
     QString m_program;
@@ -68,29 +79,42 @@ void tst_StoryExercises::cleanupTestCase()
     m_windowManager.stop();
 }
 
+// The teacher's and the student's clients in the class, the class begun.
+void tst_StoryExercises::startClass(ProgramRun &teacherRun,
+                                    ProgramRun &studentRun,
+                                    QProcess **teacher,
+                                    QProcess **student)
+{
+    for (ProgramRun *run : {&teacherRun, &studentRun}) {
+        onDisplay(*run);
+        withWebContentOnTheBus(*run);
+    }
+    *teacher = startClient(m_server, teacherRun, m_server.logIn("teacher", "pw-t"));
+    QVERIFY(*teacher);
+    QVERIFY(within([&] { return teacherRun.clientLog().contains(kInRoom); }));
+    *student = startClient(m_server, studentRun, m_server.logIn("student", "pw-s"));
+    QVERIFY(*student);
+    QVERIFY(within([&] {
+        return teacherRun.clientLog().contains(
+                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
+    }));
+    QVERIFY(press(*teacher, "Start"));
+    QVERIFY(press(*teacher, "Start class"));
+    QVERIFY(within([&] { return studentRun.clientLog().contains("ClassBoard::classStarted"); }));
+}
+
 void tst_StoryExercises::exerciseEndsUnderTheStudentsConfirmation()
 {
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()}) {
-        onDisplay(*run);
-        withWebContentOnTheBus(*run);
-    }
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
-    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
-    QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
-    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
-    QVERIFY(student);
-    QVERIFY(within([&] {
-        return teacherRun->clientLog().contains(
-                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
-    }));
-    QVERIFY(press(teacher, "Start"));
-    QVERIFY(press(teacher, "Start class"));
-    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    QProcess *teacher = nullptr;
+    QProcess *student = nullptr;
+    startClass(*teacherRun, *studentRun, &teacher, &student);
+    if (QTest::currentTestFailed())
+        return;
 
     // The teacher hands a question out from the tools; it reaches the
     // student's small exercise window.
@@ -128,6 +152,51 @@ void tst_StoryExercises::exerciseEndsUnderTheStudentsConfirmation()
     QVERIFY(within([&] { return countShown(student, kCloseConfirmation, kShortBoundMs) == 0; }));
     QCOMPARE(student->state(), QProcess::Running);
     QVERIFY(find(student, "Ms Lin"));
+
+    for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+void tst_StoryExercises::onlineTestAnswerEarnsTheReward()
+{
+    // The class of the story before ran on: the server seeded anew renews it.
+    QVERIFY(m_server.restart(classSeed({})));
+    writeAppIni(m_server);
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
+    QProcess *teacher = nullptr;
+    QProcess *student = nullptr;
+    startClass(*teacherRun, *studentRun, &teacher, &student);
+    if (QTest::currentTestFailed())
+        return;
+    const QString rewards = QStringLiteral("/quon/lesson/%1/new/award").arg(kClassId);
+    const int rewarded = m_server.records(rewards).size();
+
+    // The teacher puts the test's question (its right answer A) to the
+    // class; the student answers A, and the teacher's client rewards it.
+    const QRect tools = where(teacher, "Tools");
+    QVERIFY(!tools.isNull());
+    QVERIFY(within([&] { return clickOn(teacher, "Tools"); }));
+    QVERIFY(clickAt(tools.center() + kTestFromTools));
+    QVERIFY(find(teacher, "Right answer"));
+    // The test's window, newly shown, is on top (raising the room would
+    // wait on it).
+    QVERIFY(clickAt(where(teacher, "Start").center()));
+    QVERIFY(find(student, "Which is right?"));
+    QVERIFY(clickAt(where(student, "A").center()));
+    QVERIFY(find(student, "Answered A."));
+    // The server keeps who gave a reward; the only answer was the
+    // student's.
+    QVERIFY(within([&] {
+        const QList<QJsonObject> given = m_server.records(rewards);
+        return given.size() > rewarded && given.last().value("user_id").toString() == kTeacher;
+    }));
 
     for (QProcess *client : {teacher, student}) {
         client->terminate();
