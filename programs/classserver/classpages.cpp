@@ -1328,6 +1328,10 @@ const char kStudentExerciseScript[] = R"JS(%EXERCISE%
     return;
   }
   document.getElementById('question').textContent = exercise().question || 'No exercise is out.';
+  // The answer time runs on the student's side as well: a window closed
+  // before it ends asks first.
+  var seconds = Number(exercise().remainingTime) || 0;
+  if (seconds > 0 && bridge.notifyRemainTime) bridge.notifyRemainTime(seconds);
   var actions = document.getElementById('actions');
   actions.appendChild(button('Photo from my phone', function () { bridge.showQRcode(); }));
   // The answer goes to the server, which keeps it for the teacher; the

@@ -278,7 +278,12 @@ ClassServer::ClassServer(ClassStore &store,
     , m_broker(broker)
     , m_mediaRooms(mediaRooms)
     , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
-    , m_pdfCourseware([&store] { return store.documentUrls(); })
+    , m_pdfCourseware([this] {
+        QStringList addresses;
+        for (const QString &url : m_store.documentUrls())
+            addresses.append(documentAddress(url));
+        return addresses;
+    })
     , m_classPages(store)
     , m_classCounts(store)
     , m_requestWorkers(QStringLiteral("requests"), qMax(4, QThread::idealThreadCount()))
@@ -1354,9 +1359,10 @@ QJsonObject ClassServer::classPageData(const QString &classId)
     QJsonArray documents;
     for (const ClassStore::Document &document : m_store.documentsOf(classId)) {
         // The client shows a PDF as courseware pages, which this server makes.
-        const QString url = PdfCourseware::isPdf(document.name, document.url)
-                                    ? PdfCourseware::pageAddress(baseUrl(), document.url)
-                                    : document.url;
+        const QString address = documentAddress(document.url);
+        const QString url = PdfCourseware::isPdf(document.name, address)
+                                    ? PdfCourseware::pageAddress(baseUrl(), address)
+                                    : address;
         documents.append(QJsonObject{{"name", document.name}, {"url", url}});
     }
     QJsonObject data = classData(record, QString());
@@ -1368,6 +1374,14 @@ QJsonObject ClassServer::classPageData(const QString &classId)
     data.insert("groups", ranked);
     data.insert("documents", documents);
     return data;
+}
+
+QString ClassServer::documentAddress(const QString &url) const
+{
+    // Other paths stay files of this machine, as a PDF may be given.
+    const bool served
+            = url.startsWith(QLatin1String("/files/")) || url.startsWith(QLatin1String("/media/"));
+    return served ? baseUrl() + url : url;
 }
 
 QHash<QString, int> ClassServer::starsOf(const QString &classId)
@@ -1548,7 +1562,7 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
     if (request.path.startsWith("/report"))
         return jsonOk(QJsonObject());
     if (parts.size() == 2 && parts.at(0) == "files")
-        return uploadedFile(parts.at(1));
+        return uploadedFile(request, parts.at(1));
     static const QStringList plainPaths = {"/file/get/clilistlessondoc",
                                            "/stream/info",
                                            "/service/check/equipment",
@@ -1601,6 +1615,36 @@ QString uploadedName(const HttpServer::FormPart &part)
     return QString::fromUtf8(disposition.mid(at + marker.size(), end - at - marker.size()));
 }
 
+// A file's content as the answer to a GET: the part of it a Range header
+// asks for, since media players seek by asking for the bytes from there on.
+HttpServer::Response
+fileContent(const HttpServer::Request &request, const QByteArray &content, const QByteArray &type)
+{
+    HttpServer::Response response;
+    response.headers.append({QByteArray("Content-Type"), type});
+    response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+    const QByteArray size = QByteArray::number(content.size());
+    const HttpServer::ByteRange range
+            = HttpServer::byteRange(request.headers.value("range"), content.size());
+    switch (range.kind) {
+    case HttpServer::ByteRange::Kind::Whole:
+        response.body = content;
+        break;
+    case HttpServer::ByteRange::Kind::Part:
+        response.status = 206;
+        response.headers.append({QByteArray("Content-Range"),
+                                 "bytes " + QByteArray::number(range.first) + '-'
+                                         + QByteArray::number(range.last) + '/' + size});
+        response.body = content.mid(int(range.first), int(range.last - range.first + 1));
+        break;
+    case HttpServer::ByteRange::Kind::Unsatisfiable:
+        response.status = 416;
+        response.headers.append({QByteArray("Content-Range"), "bytes */" + size});
+        break;
+    }
+    return response;
+}
+
 // A kept file's name: its content's SHA-256, so that the same file is kept
 // once and no name can be guessed, and the suffix that tells players and
 // documents what it is.
@@ -1649,7 +1693,7 @@ ClassServer::Response ClassServer::upload(const Request &request)
     return recordOk(QJsonObject{{"name", uploadedAs}, {"oss", m_baseUrl + "/files/" + name}});
 }
 
-ClassServer::Response ClassServer::uploadedFile(const QString &name)
+ClassServer::Response ClassServer::uploadedFile(const Request &request, const QString &name)
 {
     // Only names this server gives: nothing else of the folder, or beyond it.
     static const QRegularExpression kept(QStringLiteral("^[0-9a-f]{64}(\\.[a-z0-9]{1,8})?$"));
@@ -1657,12 +1701,9 @@ ClassServer::Response ClassServer::uploadedFile(const QString &name)
     if (m_uploadsFolder.isEmpty() || !kept.match(name).hasMatch()
         || !file.open(QIODevice::ReadOnly))
         return refusedWith(404, QStringLiteral("no such file"), true);
-    Response response;
     const QString type
             = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
-    response.headers.append({QByteArray("Content-Type"), type.toLatin1()});
-    response.body = file.readAll();
-    return response;
+    return fileContent(request, file.readAll(), type.toLatin1());
 }
 
 // The pages hold no data: their scripts ask for it with the caller's token.
@@ -1685,15 +1726,15 @@ ClassServer::Response ClassServer::updateFeed(const Request &)
 namespace {
 
 // A whole file as the answer, or 404 when it cannot be read.
-HttpServer::Response fileAnswer(const QString &path, const QByteArray &type, const QString &what)
+HttpServer::Response fileAnswer(const HttpServer::Request &request,
+                                const QString &path,
+                                const QByteArray &type,
+                                const QString &what)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refusedWith(404, QStringLiteral("no such %1").arg(what), false);
-    HttpServer::Response response;
-    response.headers.append({QByteArray("Content-Type"), type});
-    response.body = file.readAll();
-    return response;
+    return fileContent(request, file.readAll(), type);
 }
 
 } // namespace
@@ -1705,7 +1746,8 @@ ClassServer::Response ClassServer::mediaFile(const Request &request)
     const QString name = request.path.mid(int(qstrlen("/media/")));
     if (m_mediaFolder.isEmpty() || !DemoMedia::isMediaFile(name))
         return refusedWith(404, QStringLiteral("no such media file"), false);
-    return fileAnswer(m_mediaFolder + '/' + name, DemoMedia::contentType(name), "media file");
+    return fileAnswer(
+            request, m_mediaFolder + '/' + name, DemoMedia::contentType(name), "media file");
 }
 
 ClassServer::Response ClassServer::updatePackage(const Request &request)
@@ -1715,7 +1757,8 @@ ClassServer::Response ClassServer::updatePackage(const Request &request)
     const QString name = request.path.mid(int(qstrlen("/updates/")));
     if (m_updatesFolder.isEmpty() || !plainName.match(name).hasMatch())
         return refusedWith(404, QStringLiteral("no such update package"), false);
-    return fileAnswer(m_updatesFolder + '/' + name,
+    return fileAnswer(request,
+                      m_updatesFolder + '/' + name,
                       QByteArrayLiteral("application/octet-stream"),
                       "update package");
 }

@@ -196,13 +196,16 @@ private:
     // A file a member of a class uploads (a picture, a media file), kept and
     // answered with the address it is served at.
     Response upload(const Request &request);
-    Response uploadedFile(const QString &name);
+    Response uploadedFile(const Request &request, const QString &name);
 
     // The online test's question results, and the interaction records of a
     // student's answer or red packet: each from its own student only.
     Response questionResult(const Request &request);
     Response interactionRecord(const Request &request);
 
+    // A document's address as the seed gives it: a path of what this server
+    // serves ("/files/<name>" of an upload, "/media/<name>") is read here.
+    QString documentAddress(const QString &url) const;
     // Stars each user of the class was given, from the kept rewards.
     QHash<QString, int> starsOf(const QString &classId);
     QStringList studentIdsOf(const QString &classId);

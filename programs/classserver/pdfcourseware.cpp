@@ -193,60 +193,64 @@ QByteArray PdfCourseware::readSource(const QString &url, QString *error)
 
 QByteArray PdfCourseware::page(int pageCount)
 {
+    // One page shows at a time, as the client's PDF courseware has it: the
+    // client's page bar scrolls every page it turns to back to its top, so a
+    // turn is a page shown in place of the other, and scrolling moves within
+    // the page shown.
     static const char kPage[] = R"HTML(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>PDF</title>
 <style>html, body { margin: 0; padding: 0; background: #ffffff; }
-img { display: block; width: 100%; height: auto; }</style></head><body>
+img { display: none; width: 100%; height: auto; }
+img.shown { display: block; }</style></head><body>
 %1<script>
 (function () {
   var count = %2;
   var images = document.getElementsByTagName('img');
   var loaded = false;
+  var index = 0;
   function bridge() { return window.webAdapter || {}; }
-  function topOf(index) { return images[index] ? images[index].offsetTop : 0; }
-  // The page whose top is at or above the top of the view.
-  function current() {
-    var y = window.scrollY + 1;
-    var index = 0;
-    while (index + 1 < count && topOf(index + 1) <= y && topOf(index + 1) > topOf(index)) ++index;
-    return index;
+  function tellHeight() {
+    if (bridge().notifyUpdateCanvasArea)
+      bridge().notifyUpdateCanvasArea(document.documentElement.scrollHeight);
   }
-  function show(index) {
-    window.scrollTo(0, topOf(Math.max(0, Math.min(count - 1, index))));
+  function show(wanted) {
+    var next = Math.max(0, Math.min(count - 1, wanted));
+    if (next === index) return;
+    images[index].className = '';
+    images[next].className = 'shown';
+    index = next;
+    window.scrollTo(0, 0);
+    if (bridge().notifyPageChanged) bridge().notifyPageChanged();
+    tellHeight();
   }
   window.slideAPI = {
     slideType: 'pdf',
-    // Counted once the pictures are in, when every page's place is known.
+    // Counted once the pictures are in, when the pages' heights are known.
     slidesCount: function () { return loaded ? count : 0; },
-    currentSlideIndex: current,
+    currentSlideIndex: function () { return index; },
     currentSlideStep: function () { return 0; },
-    gotoSlide: function (index) { show(index); },
+    gotoSlide: function (wanted) { show(wanted); },
     gotoFirstSlide: function () { show(0); },
     gotoLastSlide: function () { show(count - 1); },
-    gotoNextStep: function () { show(current() + 1); },
-    gotoPreviousStep: function () { show(current() - 1); },
+    gotoNextStep: function () { show(index + 1); },
+    gotoPreviousStep: function () { show(index - 1); },
     scrollTo: function (offset) { window.scrollTo(0, offset); }
   };
-  var shown = 0;
   window.addEventListener('scroll', function () {
     if (bridge().notifyUpdateScrollOffset)
       bridge().notifyUpdateScrollOffset(Math.round(window.scrollY));
-    var now = current();
-    if (now !== shown) {
-      shown = now;
-      if (bridge().notifyPageChanged) bridge().notifyPageChanged();
-    }
   });
   window.addEventListener('load', function () {
     loaded = true;
-    if (bridge().notifyUpdateCanvasArea)
-      bridge().notifyUpdateCanvasArea(document.documentElement.scrollHeight);
+    tellHeight();
   });
 })();
 </script></body></html>
 )HTML";
     QString pictures;
     for (int number = 1; number <= pageCount; ++number)
-        pictures += QStringLiteral("<img src=\"%1.png\" alt=\"Page %1\">\n").arg(number);
+        pictures += QStringLiteral("<img src=\"%1.png\" alt=\"Page %1\"%2>\n")
+                            .arg(number)
+                            .arg(number == 1 ? QStringLiteral(" class=\"shown\"") : QString());
     return QString::fromLatin1(kPage).arg(pictures, QString::number(pageCount)).toUtf8();
 }

@@ -13,8 +13,8 @@
 
 /*
  * The class's PDF documents as the client's PDF courseware: a web page that
- * shows every page of the PDF as a picture, one below the other, and offers
- * the slide script object the client's courseware player drives (slide type
+ * holds every page of the PDF as a picture and shows one at a time, and
+ * offers the slide script object the client's courseware player drives (slide type
  * "pdf": page count, the page shown, turns and scrolling). The cloud box
  * hands the client this page instead of the PDF itself, which the client's
  * browser cannot show as courseware.

@@ -545,6 +545,61 @@ HttpServer::TlsIdentity HttpServer::makeSelfSignedIdentity(const QString &folder
     return identity;
 }
 
+namespace {
+
+// A byte position of a Range header: plain digits, no more than fit.
+bool rangeNumber(const QByteArray &text, qint64 *value)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return false;
+    }
+    *value = text.toLongLong();
+    return true;
+}
+
+} // namespace
+
+HttpServer::ByteRange HttpServer::byteRange(const QByteArray &header, qint64 size)
+{
+    ByteRange range;
+    const QByteArray unit("bytes=");
+    const QByteArray spec = header.trimmed();
+    const int dash = spec.indexOf('-', unit.size());
+    if (!spec.startsWith(unit) || spec.contains(',') || dash < 0)
+        return range;
+    const QByteArray from = spec.mid(unit.size(), dash - unit.size()).trimmed();
+    const QByteArray to = spec.mid(dash + 1).trimmed();
+    qint64 first = 0;
+    qint64 last = 0;
+    if (from.isEmpty()) {
+        // The last bytes of the body.
+        if (!rangeNumber(to, &last))
+            return range;
+        if (last == 0 || size == 0) {
+            range.kind = ByteRange::Kind::Unsatisfiable;
+            return range;
+        }
+        range.kind = ByteRange::Kind::Part;
+        range.first = qMax<qint64>(0, size - last);
+        range.last = size - 1;
+        return range;
+    }
+    if (!rangeNumber(from, &first) || (!to.isEmpty() && !rangeNumber(to, &last))
+        || (!to.isEmpty() && last < first))
+        return range;
+    if (first >= size) {
+        range.kind = ByteRange::Kind::Unsatisfiable;
+        return range;
+    }
+    range.kind = ByteRange::Kind::Part;
+    range.first = first;
+    range.last = to.isEmpty() ? size - 1 : qMin(last, size - 1);
+    return range;
+}
+
 QList<HttpServer::FormPart> HttpServer::formParts(const Request &request)
 {
     const QByteArray contentType = request.headers.value("content-type");

@@ -207,6 +207,20 @@ public:
     // The parts of a multipart/form-data request, in the order they came.
     static QList<FormPart> formParts(const Request &request);
 
+    // The bytes a Range header asks of a body of that size: one range of
+    // bytes ("bytes=first-last", "bytes=first-", "bytes=-suffix"). A header
+    // that is absent, of another unit, of several ranges or not well formed
+    // asks for the whole body, as a server may read any such header; a
+    // range that starts beyond the body cannot be satisfied (416).
+    struct ByteRange
+    {
+        enum class Kind { Whole, Part, Unsatisfiable };
+        Kind kind = Kind::Whole;
+        qint64 first = 0; // with Part: the first and last byte, within the body
+        qint64 last = -1;
+    };
+    static ByteRange byteRange(const QByteArray &header, qint64 size);
+
 Q_SIGNALS:
     void requestReceived(const QString &path);
 

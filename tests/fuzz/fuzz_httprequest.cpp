@@ -2,7 +2,8 @@
 // sends, cut into reads as a socket may hand them over. Besides crashes it
 // checks that the reader keeps its bounds: no request is taken with a
 // header or a body beyond them, nor a body longer than the bytes received,
-// and no more bytes are held than a header and a body may take.
+// and no more bytes are held than a header and a body may take; and that a
+// request's Range header never names bytes beyond the body it is read for.
 #include "fuzzsupport.h"
 #include "httpserver.h"
 
@@ -44,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 FuzzSupport::fail("a request's body is beyond its bound");
             if (!request.path.startsWith('/'))
                 FuzzSupport::fail("a request without a path was taken");
+            // Its Range header, read against a body of the received size.
+            const HttpServer::ByteRange range
+                    = HttpServer::byteRange(request.headers.value("range"), received);
+            if (range.kind == HttpServer::ByteRange::Kind::Part
+                && (range.first < 0 || range.first > range.last || range.last >= received))
+                FuzzSupport::fail("a range beyond the body was taken");
             received = reader.bufferedBytes();
         }
         if (step == HttpServer::RequestReader::Step::Refused) {

@@ -395,3 +395,272 @@ bool typeText(const QString &text)
 }
 
 } // namespace classstory
+
+// The documents, exercises and faults stories' helpers.
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+
+namespace classstory {
+
+QString uploadFile(const ClassServerRun &server, const QString &token, const QString &path)
+{
+    auto *file = new QFile(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return QString();
+    }
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
+                           .arg(QFileInfo(path).fileName()));
+    part.setBodyDevice(file);
+    file->setParent(form);
+    form->append(part);
+    QNetworkRequest request(QUrl(server.baseUrl() + "/file/upload"));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.post(request, form);
+    form->setParent(reply);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(ProgramRun::kRunBoundMs);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    delete reply;
+    const QString address = answer.value("data").toObject().value("oss").toString();
+    return address.startsWith(server.baseUrl()) ? address.mid(server.baseUrl().size()) : QString();
+}
+
+namespace {
+
+// The ground of the class server's pages, the cloud box's among them.
+const QRgb kCloudBoxGround = 0xF5F7FA;
+
+} // namespace
+
+QString writePdf(const QString &path, const QList<QColor> &pages)
+{
+    QPdfWriter pdf(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF());
+    pdf.setResolution(72);
+    QPainter painter(&pdf);
+    for (int k = 0; k < pages.size(); ++k) {
+        if (k > 0)
+            pdf.newPage();
+        painter.fillRect(QRect(QPoint(), pdf.pageLayout().paintRectPixels(72).size()), pages.at(k));
+    }
+    return painter.end() ? path : QString();
+}
+
+QJsonArray uploadDocuments(const ClassServerRun &server, const QStringList &paths)
+{
+    const QString token = server.logIn("teacher", "pw-t");
+    QJsonArray documents;
+    for (const QString &path : paths) {
+        const QString served = path.isEmpty() ? QString() : uploadFile(server, token, path);
+        if (served.isEmpty()) {
+            qWarning().noquote() << "the document" << path << "was not uploaded";
+            return {};
+        }
+        documents.append(QJsonObject{{"name", QFileInfo(path).fileName()}, {"url", served}});
+    }
+    return documents;
+}
+
+bool openFromCloudBox(const QProcess *teacher, int index)
+{
+    // The cloud box's page lists the documents as buttons, in the seed's
+    // order, after its own "Hide". The page's web content is not on the
+    // accessibility bus: the teacher clicks into the page's margin, before
+    // its first button, and goes to the document's button with the keyboard.
+    if (!press(teacher, "Courseware"))
+        return false;
+    QRect box;
+    const bool shown = within([&] {
+        box = QRect();
+        const QImage screen = screenWith(teacher);
+        for (int y = 0; y < screen.height(); y += 4) {
+            const auto *line = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+            for (int x = 0; x < screen.width(); x += 4) {
+                if ((line[x] & 0xFFFFFF) == kCloudBoxGround)
+                    box |= QRect(x, y, 1, 1);
+            }
+        }
+        return box.width() > 200 && box.height() > 200;
+    });
+    if (!shown) {
+        screenWith(teacher).save(
+                QStringLiteral("%1/cloudbox-%2.png").arg(TestEnvironment::root()).arg(index));
+        return false;
+    }
+    // The list comes from the server once the page is in.
+    QTest::qWait(1500);
+    QStringList keys{"key", "--delay", "200"};
+    for (int k = 0; k < index + 2; ++k)
+        keys << "Tab";
+    keys << "Return";
+    // Not a --sync move: the pointer may be there already from the last time,
+    // and xdotool would wait for a move that never comes.
+    const QPoint margin = box.topLeft() + QPoint(8, 8);
+    return WindowManager::xdotool({"mousemove",
+                                   QString::number(margin.x()),
+                                   QString::number(margin.y()),
+                                   "click",
+                                   "1"})
+           && WindowManager::xdotool(keys);
+}
+
+QRect areaOf(const QImage &screen, const QColor &colour)
+{
+    const QImage pixels = screen.convertToFormat(QImage::Format_RGB32);
+    QRect area;
+    // Every other pixel: a page is hundreds of pixels across.
+    for (int y = 0; y < pixels.height(); y += 2) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); x += 2) {
+            if (qAbs(qRed(line[x]) - colour.red()) < 6 && qAbs(qGreen(line[x]) - colour.green()) < 6
+                && qAbs(qBlue(line[x]) - colour.blue()) < 6)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+QStringList shownTexts(const QProcess *client, const QString &pattern, int boundMs)
+{
+    QByteArray output;
+    if (!drive("texts", client, pattern, &output, boundMs))
+        return {};
+    return QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
+}
+
+int pixelsOf(const QImage &image, const QColor &colour, const QRect &outside)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (outside.contains(x, y))
+                continue;
+            if (qAbs(qRed(line[x]) - colour.red()) < 30
+                && qAbs(qGreen(line[x]) - colour.green()) < 30
+                && qAbs(qBlue(line[x]) - colour.blue()) < 30)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QImage screenWith(const QProcess *client)
+{
+    if (!bringToFront(client))
+        return QImage();
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+            QImage::Format_RGB32);
+}
+
+bool comesToShow(
+        const QProcess *client, const QColor &colour, int pixels, const QString &name, bool atMost)
+{
+    QElapsedTimer looking;
+    looking.start();
+    QImage screen;
+    do {
+        screen = screenWith(client);
+        if (!screen.isNull()) {
+            const int shown = pixelsOf(screen, colour);
+            if (atMost ? shown <= pixels : shown >= pixels)
+                return true;
+        }
+        QTest::qWait(200);
+    } while (!looking.hasExpired(ProgramRun::kRunBoundMs));
+    screen.save(QStringLiteral("%1/%2.png").arg(TestEnvironment::root(), name));
+    qInfo().noquote() << name << "shows" << pixelsOf(screen, colour) << "pixels of"
+                      << colour.name();
+    return false;
+}
+
+QRect whitePage(const QImage &screen, const QRect &part)
+{
+    const int shortest = 100;
+    QRect page;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+        int runStart = -1;
+        for (int x = part.left(); x <= part.right() + 1; ++x) {
+            const bool white = x <= part.right() && (line[x] & 0xFFFFFF) == 0xFFFFFF;
+            if (white && runStart < 0)
+                runStart = x;
+            if (!white && runStart >= 0) {
+                if (x - runStart >= shortest)
+                    page |= QRect(runStart, y, x - runStart, 1);
+                runStart = -1;
+            }
+        }
+    }
+    return page;
+}
+
+QRectF drawnOnPage(const QImage &screen, const QRect &page, const QColor &ink)
+{
+    const auto inked = [&ink](QRgb pixel) {
+        if (!ink.isValid())
+            return qGray(pixel) < 60;
+        return qAbs(qRed(pixel) - ink.red()) < 40 && qAbs(qGreen(pixel) - ink.green()) < 40
+               && qAbs(qBlue(pixel) - ink.blue()) < 40;
+    };
+    QRect drawn;
+    const QRect inner = page.adjusted(
+            page.width() / 10, page.height() / 10, -page.width() / 10, -page.height() / 10);
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (inked(screen.pixel(x, y)))
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    if (drawn.isNull())
+        return QRectF();
+    return QRectF(double(drawn.left() - page.left()) / page.width(),
+                  double(drawn.top() - page.top()) / page.height(),
+                  double(drawn.width()) / page.width(),
+                  double(drawn.height()) / page.height());
+}
+
+bool drawLine(const QRect &page, const QRectF &line)
+{
+    const auto at = [&page](double x, double y) {
+        return QStringList{QString::number(page.left() + qRound(x * page.width())),
+                           QString::number(page.top() + qRound(y * page.height()))};
+    };
+    if (!WindowManager::xdotool(QStringList{"mousemove", "--sync"} + at(line.left(), line.top())
+                                + QStringList{"mousedown", "1"}))
+        return false;
+    const int steps = 20;
+    for (int step = 1; step <= steps; ++step) {
+        if (!WindowManager::xdotool(QStringList{"mousemove", "--sync"}
+                                    + at(line.left() + line.width() * step / steps,
+                                         line.top() + line.height() * step / steps)))
+            return false;
+        QTest::qWait(20);
+    }
+    return bool(WindowManager::xdotool({"mouseup", "1"}));
+}
+
+} // namespace classstory
+
+namespace classstory {
+
+bool enterText(const QProcess *client, const QString &field, const QString &value)
+{
+    return clickOn(client, field) && WindowManager::xdotool({"type", "--delay", "30", value});
+}
+
+} // namespace classstory

@@ -175,3 +175,73 @@ void webPagesOnTheBus(ProgramRun &run);
 bool typeText(const QString &text);
 
 } // namespace classstory
+
+// The documents, exercises and faults stories' helpers.
+#include <QJsonArray>
+#include <QRectF>
+#include <QStringList>
+
+namespace classstory {
+
+// Uploads a file of this machine as a client uploads a local file; the path
+// the server serves it at ("/files/<name>"), empty when it was refused.
+QString uploadFile(const ClassServerRun &server, const QString &token, const QString &path);
+
+// A PDF of tall pages, each of one colour, so that one page fills a board's
+// width and height; the path, empty when it was not written.
+QString writePdf(const QString &path, const QList<QColor> &pages);
+// The files uploaded as the teacher's client uploads a local file, listed as
+// the class's documents for a seed (a "name" and "url" each, in that
+// order); empty when one was refused.
+QJsonArray uploadDocuments(const ClassServerRun &server, const QStringList &paths);
+// Opens the document at that place of the class's list from the teacher's
+// cloud box.
+bool openFromCloudBox(const QProcess *teacher, int index);
+// The bounds of the pixels of the screen near the colour: a page of that
+// colour on a board; null when there are none.
+QRect areaOf(const QImage &screen, const QColor &colour);
+
+// The name, tool tip or text of each of a client's showing elements that
+// wholly matches the regular expression; empty when none shows within the
+// bound.
+QStringList
+shownTexts(const QProcess *client, const QString &pattern, int boundMs = ProgramRun::kRunBoundMs);
+
+// How many pixels of the image are near the colour, outside the rectangle.
+int pixelsOf(const QImage &image, const QColor &colour, const QRect &outside = QRect());
+// The screen as it shows now, a client's room on top; null when the window
+// manager did not raise it.
+QImage screenWith(const QProcess *client);
+// Whether the screen, the client's room on top, comes to show at least that
+// many pixels of the colour within the bound (or, with atMost, at most that
+// many); the screen is kept under the name when it does not.
+bool comesToShow(const QProcess *client,
+                 const QColor &colour,
+                 int pixels,
+                 const QString &name,
+                 bool atMost = false);
+
+// The white page of a board in that part of the screen: the rows whose
+// longest white run is a page's width, not a white dot or letter; null when
+// none shows.
+QRect whitePage(const QImage &screen, const QRect &part);
+// Where the pen drew on the page, as parts of its width and height: the
+// bounds of its dark pixels (or of those near the ink's colour, when given)
+// within the page's inner part (windows of the room may lie over its edges);
+// null when nothing is drawn.
+QRectF drawnOnPage(const QImage &screen, const QRect &page, const QColor &ink = QColor());
+// Draws a line with the pointer across the page, from the top left to the
+// bottom right of the part given in parts of the page's width and height.
+bool drawLine(const QRect &page, const QRectF &line);
+
+} // namespace classstory
+
+// The exercises story's helper.
+namespace classstory {
+
+// Types the value into a client's field (by its label) with the pointer
+// in it and the keyboard, the client's room on top: a web page's fields
+// take no text over the accessibility bus.
+bool enterText(const QProcess *client, const QString &field, const QString &value);
+
+} // namespace classstory

@@ -26,6 +26,11 @@ on the same session bus.
         process PID that lie wholly inside that area of the screen, a line
         each.
 
+    uidriver.py texts PID PATTERN
+        Prints, one a line, the name, description or text of each showing
+        element of process PID that wholly matches the regular expression
+        PATTERN, once there is at least one.
+
 It waits until it can act or the time-out passes, looking again every
 200 ms; the exit code is 0 when done, 1 on the time-out (with what the
 process shows on standard error), 2 on a usage error.
@@ -183,6 +188,26 @@ def print_within(pid, box):
     return True
 
 
+def print_texts(pid, pattern):
+    """Prints each showing element's matching name, description or text;
+    False for none."""
+    wanted = re.compile(pattern)
+    found = []
+    for app in applications(pid):
+        for node in showing(app):
+            if not node.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            for value in (node.name, node.description, text_of(node)):
+                if value is not None and wanted.fullmatch(value) is not None:
+                    found.append(value)
+                    break
+    if not found:
+        return False
+    print("\n".join(found))
+    sys.stdout.flush()
+    return True
+
+
 def describe(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     lines = ["applications on the bus: %s" % ", ".join(
@@ -212,7 +237,8 @@ def describe(pid):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["press", "find", "extents", "count", "within"])
+    parser.add_argument("command",
+                        choices=["press", "find", "extents", "count", "within", "texts"])
     parser.add_argument("pid", type=int)
     parser.add_argument("text")
     parser.add_argument("--timeout", type=float, default=120.0)
@@ -224,6 +250,7 @@ def main():
         "extents": lambda: print_extents(args.pid, args.text),
         "count": lambda: print_count(args.pid, args.text),
         "within": lambda: print_within(args.pid, args.text),
+        "texts": lambda: print_texts(args.pid, args.text),
     }
     deadline = time.monotonic() + args.timeout
     while True:

@@ -1178,11 +1178,13 @@ QPushButton *AVPlayerBaseView::createVolumeButton()
 
 QPushButton *AVPlayerBaseView::createPlayButton(int side, const QString &iconPrefix)
 {
+    // The teacher's button says what a press does, to a pointer's hover and
+    // to a screen reader alike.
     m_playButton = createControlButton(QStringLiteral("luTogglePlayButton"),
                                        QSize(side, side),
                                        iconPrefix + QLatin1String("play"),
                                        iconPrefix + QLatin1String("play_hover"),
-                                       QString());
+                                       m_controller ? QStringLiteral("mediaPlay") : QString());
     if (m_controller) {
         connect(m_playButton, &QPushButton::clicked, this, &AVPlayerBaseView::togglePlay);
     } else {
@@ -1197,7 +1199,10 @@ void AVPlayerBaseView::updatePlayButtonIcons(const QString &iconPrefix)
     const bool playing = getPlayerState() == QMediaPlayer::PlayingState;
     const QString image = iconPrefix + (playing ? QLatin1String("pause") : QLatin1String("play"));
     if (m_controller)
-        updateControlButton(m_playButton, image, image + QLatin1String("_hover"), QString());
+        updateControlButton(m_playButton,
+                            image,
+                            image + QLatin1String("_hover"),
+                            playing ? QStringLiteral("mediaPause") : QStringLiteral("mediaPlay"));
     else
         updateControlButton(m_playButton,
                             image + QLatin1String("_disabled"),

@@ -147,6 +147,8 @@ private Q_SLOTS:
     void otherEndpointsKeepPlainRecords();
     void uploadsAreKeptForMembers_data();
     void uploadsAreKeptForMembers();
+    void uploadsAreServedInParts_data();
+    void uploadsAreServedInParts();
     void onlyKeptNamesAreServed_data();
     void onlyKeptNamesAreServed();
     void teacherSettingsHoldAcrossLogIns();
@@ -499,6 +501,60 @@ void tst_ClassServer::uploadsAreKeptForMembers()
                      .entryList(QDir::Files)
                      .count(address.section('/', -1)),
              1);
+}
+
+void tst_ClassServer::uploadsAreServedInParts_data()
+{
+    // A media player seeks by asking for the bytes from there on.
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("length");
+    QTest::newRow("whole") << QByteArray() << 200 << QByteArray() << 0 << 100;
+    QTest::newRow("middle") << QByteArray("bytes=10-19") << 206 << QByteArray("bytes 10-19/100")
+                            << 10 << 10;
+    QTest::newRow("to the end") << QByteArray("bytes=90-") << 206 << QByteArray("bytes 90-99/100")
+                                << 90 << 10;
+    QTest::newRow("last bytes") << QByteArray("bytes=-5") << 206 << QByteArray("bytes 95-99/100")
+                                << 95 << 5;
+    QTest::newRow("past the end cut")
+            << QByteArray("bytes=98-500") << 206 << QByteArray("bytes 98-99/100") << 98 << 2;
+    QTest::newRow("beyond the end")
+            << QByteArray("bytes=100-") << 416 << QByteArray("bytes */100") << 0 << 0;
+    // Headers the server may read as none: the whole body.
+    QTest::newRow("backwards") << QByteArray("bytes=20-10") << 200 << QByteArray() << 0 << 100;
+    QTest::newRow("several") << QByteArray("bytes=0-1,5-6") << 200 << QByteArray() << 0 << 100;
+    QTest::newRow("other unit") << QByteArray("lines=1-2") << 200 << QByteArray() << 0 << 100;
+    QTest::newRow("huge number") << QByteArray("bytes=99999999999999999999-") << 200 << QByteArray()
+                                 << 0 << 100;
+}
+
+void tst_ClassServer::uploadsAreServedInParts()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    QByteArray content;
+    for (int k = 0; k < 100; ++k)
+        content.append(char('A' + k % 26));
+    const Answer answer
+            = uploadFile(m_server.baseUrl(), m_teacherToken, kClassId, "a.mp3", content);
+    QCOMPARE(answer.status, 200);
+    const QString address = QJsonDocument::fromJson(answer.body)["data"]["oss"].toString();
+    QNetworkRequest request{QUrl(address)};
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(request);
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QCOMPARE(reply->rawHeader("Accept-Ranges"), QByteArray("bytes"));
+    QCOMPARE(reply->rawHeader("Content-Range"), contentRange);
+    QCOMPARE(reply->readAll(), content.mid(from, length));
+    delete reply;
 }
 
 void tst_ClassServer::qrPictureOfPostedText_data()

@@ -621,10 +621,12 @@ void tst_ClassServerStartPage::pdfDocumentShowsItsPagesAsPictures()
             "  var first = api.currentSlideIndex();"
             "  api.gotoNextStep();"
             "  window.webAdapter.report([api.slideType, api.slidesCount(), sizes.join(','), first,"
-            "    api.currentSlideIndex(), window.scrollY === images[1].offsetTop].join(' '));"
+            "    api.currentSlideIndex(), images[0].offsetParent === null"
+            "    && images[1].offsetParent !== null && window.scrollY === 0].join(' '));"
             "})();"));
     QTRY_VERIFY2_WITH_TIMEOUT(!page->calls.isEmpty(), "no answer from the page", 60000);
-    // Upright pages drawn 1600 pixels wide.
+    // Upright pages drawn 1600 pixels wide; after the turn the second shows
+    // alone, from its top.
     QCOMPARE(page->calls.first(),
              QStringLiteral("report:pdf 3 1600 tall,1600 tall,1600 tall 0 1 true"));
 }

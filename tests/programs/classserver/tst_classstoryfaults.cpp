@@ -1,6 +1,7 @@
 #include "classserverrun.h"
 #include "classstory.h"
 #include "programrun.h"
+#include "testenvironment.h"
 #include "windowmanager.h"
 
 #include <QtTest>
@@ -22,13 +23,23 @@ const char kLost[] = "ZEGO callback OnDisconnected";
 const char kBack[] = "ZEGO callback OnReconnected";
 // What it logs when it draws the first picture of a stream it plays.
 const char kDrawn[] = "ZEGO callback OnRenderRemoteVideoFirstFrame";
+// The class's PDF: the teacher turns to its second page.
+const QColor kFirstPage(200, 40, 140);
+const QColor kSecondPage(230, 180, 20);
+const int kShownPixels = 15000;
+// A stroke on the page, in the pen's first colour.
+const QRectF kStroke(0.2, 0.2, 0.3, 0.2);
+const QColor kInk(200, 0, 0);
+const char kChatLine[] = "Page two, everybody";
 
 } // namespace
 
 /*
  * A class that runs on while the parts under it fail: the media room server
  * killed during the class is started again by the class server, and the
- * clients' pictures come back without anyone entering the class again.
+ * clients' pictures come back without anyone entering the class again; a
+ * student's client killed during the class and started again finds the
+ * document, the strokes on it and the chat as they were.
  */
 class tst_StoryFaults : public QObject
 {
@@ -38,6 +49,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void picturesComeBackAfterTheMediaRoomServer();
+    void killedStudentFindsTheClassAsItWas();
 
 private:
     // How many joins of the class the server recorded for the user.
@@ -46,6 +58,8 @@ private:
     WindowManager m_windowManager;
     ClassServerRun m_server;
     QString m_program;
+    // The demonstration's class with its PDF.
+    QJsonObject m_seed;
 };
 
 void tst_StoryFaults::initTestCase()
@@ -54,6 +68,14 @@ void tst_StoryFaults::initTestCase()
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
     m_program = ProgramRun::installBesideTest();
     QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
+    // The class's PDF, uploaded as the teacher's client uploads a file and
+    // listed in the cloud box.
+    const QString folder = TestEnvironment::freshDir("documents");
+    const QJsonArray documents = uploadDocuments(
+            m_server, {writePdf(folder + "/Pages.pdf", {kFirstPage, kSecondPage, kFirstPage})});
+    QVERIFY(!documents.isEmpty());
+    m_seed = classSeed({{"documents", documents}});
+    QVERIFY(m_server.restart(m_seed));
     QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
     base.insert("streamService", "zego");
     base.insert("language", "en");
@@ -131,6 +153,99 @@ void tst_StoryFaults::picturesComeBackAfterTheMediaRoomServer()
     QCOMPARE(joins(kStudent), 1);
 
     for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+// Whether the client's board comes to show the stroke on the page of the
+// colour, where the teacher drew it.
+static bool showsStroke(const QProcess *client, const QString &name)
+{
+    QRectF drawn;
+    const bool shows = within([&] {
+        const QImage screen = screenWith(client);
+        if (screen.isNull())
+            return false;
+        drawn = drawnOnPage(screen, areaOf(screen, kSecondPage), kInk);
+        const double near = 0.05;
+        return !drawn.isNull() && qAbs(drawn.left() - kStroke.left()) < near
+               && qAbs(drawn.top() - kStroke.top()) < near;
+    });
+    if (!shows) {
+        screenWith(client).save(
+                QStringLiteral("%1/stroke-%2.png").arg(TestEnvironment::root(), name));
+        qInfo() << name << "shows a stroke at" << drawn;
+    }
+    return shows;
+}
+
+void tst_StoryFaults::killedStudentFindsTheClassAsItWas()
+{
+    // The class of the story before ran on: the server seeded anew renews it.
+    QVERIFY(m_server.restart(m_seed));
+    QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
+    base.insert("streamService", "zego");
+    base.insert("language", "en");
+    ProgramRun::writeAppIni(m_server.clientAppIni(base));
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
+        onDisplay(*run);
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
+    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    // The chat page's web content on the accessibility bus, to read.
+    studentRun->setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS",
+                               qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+                                       + " --force-renderer-accessibility");
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
+    // A second log-in of the teacher would sign the teacher's client out: the
+    // chat line below goes with the client's own.
+    const QString teacherToken = m_server.logIn("teacher", "pw-t");
+    QProcess *teacher = startClient(m_server, *teacherRun, teacherToken);
+    QVERIFY(teacher);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
+    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
+    QVERIFY(student);
+    const QString studentRegistered
+            = QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(studentRegistered); }));
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, "Start class"));
+    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+
+    // The teacher opens the PDF, turns to its second page and draws on it;
+    // the student sees it.
+    QVERIFY(openFromCloudBox(teacher, 0));
+    QVERIFY(comesToShow(student, kFirstPage, kShownPixels, "pdf-student"));
+    QVERIFY(press(teacher, "Next"));
+    QVERIFY(comesToShow(teacher, kSecondPage, kShownPixels, "turn-teacher"));
+    const QRect page = areaOf(screenWith(teacher), kSecondPage);
+    QVERIFY(page.width() > 200);
+    QVERIFY(drawLine(page, kStroke));
+    QVERIFY(showsStroke(student, "student"));
+    // A line of the teacher's in the class's chat, as the teacher's chat page
+    // sends it.
+    QVERIFY(m_server.post("/chat/send", {{"room_id", kClassId}, {"text", kChatLine}}, teacherToken)
+                    .ok());
+
+    // The student's client dies and is started again: the class's page,
+    // its stroke and the chat are there as they were.
+    const int joined = joins(kStudent);
+    ::kill(pid_t(student->processId()), SIGKILL);
+    QVERIFY(ProgramRun::finished(student));
+    QProcess *again = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
+    QVERIFY(again);
+    QVERIFY(within([&] { return joins(kStudent) > joined; }));
+    QVERIFY(comesToShow(again, kSecondPage, kShownPixels, "again-student"));
+    QVERIFY(showsStroke(again, "again"));
+    QVERIFY(press(again, "Message"));
+    QVERIFY(find(again, kChatLine));
+
+    for (QProcess *client : {teacher, again}) {
         client->terminate();
         QVERIFY(ProgramRun::finished(client));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);

@@ -31,26 +31,6 @@ const int kSharedColourPixels = 2000;
 // "Within a few seconds" of the share's start, on a loaded machine.
 const int kShareShownBoundMs = 20000;
 
-// How many pixels of the screen's image near the colour lie outside the
-// rectangle.
-int pixelsOf(const QImage &image, const QColor &colour, const QRect &outside)
-{
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (outside.contains(x, y))
-                continue;
-            if (qAbs(qRed(line[x]) - colour.red()) < 30
-                && qAbs(qGreen(line[x]) - colour.green()) < 30
-                && qAbs(qBlue(line[x]) - colour.blue()) < 30)
-                ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 /*

@@ -1,5 +1,6 @@
 #include "appcast.h"
 #include "classserverrun.h"
+#include "classstory.h"
 #include "programrun.h"
 #include "rawhttpclient.h"
 #include "reporterrecords.h"
@@ -22,6 +23,10 @@
 #include <QTemporaryDir>
 #include <QVersionNumber>
 #include <QtTest>
+
+using classstory::drawLine;
+using classstory::drawnOnPage;
+using classstory::whitePage;
 
 namespace {
 
@@ -51,52 +56,6 @@ public:
     updater::AppcastItem found;
     QString failure;
 };
-// The white page of a board in that part of the screen: the rows whose
-// longest white run is a page's width, not a white dot or letter; null when
-// none shows.
-QRect whitePage(const QImage &screen, const QRect &part)
-{
-    const int shortest = 100;
-    QRect page;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
-        int runStart = -1;
-        for (int x = part.left(); x <= part.right() + 1; ++x) {
-            const bool white = x <= part.right() && (line[x] & 0xFFFFFF) == 0xFFFFFF;
-            if (white && runStart < 0)
-                runStart = x;
-            if (!white && runStart >= 0) {
-                if (x - runStart >= shortest)
-                    page |= QRect(runStart, y, x - runStart, 1);
-                runStart = -1;
-            }
-        }
-    }
-    return page;
-}
-
-// Where the pen drew on the page, as parts of its width and height: the
-// bounds of its dark pixels within the page's inner part (windows of the
-// room may lie over its edges); null when nothing is drawn.
-QRectF drawnOnPage(const QImage &screen, const QRect &page)
-{
-    QRect drawn;
-    const QRect inner = page.adjusted(
-            page.width() / 10, page.height() / 10, -page.width() / 10, -page.height() / 10);
-    for (int y = inner.top(); y <= inner.bottom(); ++y) {
-        for (int x = inner.left(); x <= inner.right(); ++x) {
-            if (qGray(screen.pixel(x, y)) < 60)
-                drawn |= QRect(x, y, 1, 1);
-        }
-    }
-    if (drawn.isNull())
-        return QRectF();
-    return QRectF(double(drawn.left() - page.left()) / page.width(),
-                  double(drawn.top() - page.top()) / page.height(),
-                  double(drawn.width()) / page.width(),
-                  double(drawn.height()) / page.height());
-}
-
 QImage screenNow()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
@@ -438,21 +397,7 @@ void tst_DemoInstallation::boardsOfTwoInstallationsShareOnePage()
     QTest::qWait(1000);
     // The teacher draws a line across the page's middle part.
     const QRectF line(0.3, 0.35, 0.4, 0.3);
-    const auto at = [](const QRect &page, double x, double y) {
-        return QStringList{QString::number(page.left() + qRound(x * page.width())),
-                           QString::number(page.top() + qRound(y * page.height()))};
-    };
-    QVERIFY(WindowManager::xdotool(QStringList{"mousemove", "--sync"}
-                                   + at(teacherPage, line.left(), line.top())
-                                   + QStringList{"mousedown", "1"}));
-    for (int step = 1; step <= 20; ++step) {
-        QVERIFY(WindowManager::xdotool(QStringList{"mousemove", "--sync"}
-                                       + at(teacherPage,
-                                            line.left() + line.width() * step / 20,
-                                            line.top() + line.height() * step / 20)));
-        QTest::qWait(20);
-    }
-    QVERIFY(WindowManager::xdotool({"mouseup", "1"}));
+    QVERIFY(drawLine(teacherPage, line));
     // It shows on both boards at the same place of the page.
     const auto samePlace = [&line](const QRectF &drawn) {
         const double near = 0.03;

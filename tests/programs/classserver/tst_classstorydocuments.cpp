@@ -1,0 +1,245 @@
+#include "classserverrun.h"
+#include "classstory.h"
+#include "programrun.h"
+#include "testenvironment.h"
+#include "testmedia.h"
+#include "windowmanager.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QScreen>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace classstory;
+
+namespace {
+
+const char *const kStudent = ClassServerRun::kDemoStudent;
+const char kLateStudent[] = "2002";
+// The teacher's channel logged in to the class's room.
+const char kInRoom[] = "channellog:control loginResponse";
+const QColor kTeacherPicture(0, 200, 0);
+const QColor kStudentPicture(0, 0, 200);
+const QColor kLateStudentPicture(150, 150, 0);
+// The documents' colours: none of the seats' pictures, nor of the room.
+const QColor kFirstPage(200, 40, 140);
+const QColor kSecondPage(230, 180, 20);
+const QColor kPicture(120, 60, 200);
+// A page or a picture on a board of a screen's size is tens of thousands of
+// pixels; a thumbnail or a page's edge a few thousand at most.
+const int kShownPixels = 15000;
+const int kHiddenPixels = 2000;
+const int kToneSeconds = 30;
+// A stroke in the upper left part of the page, clear of the picture put in
+// the page's middle, in the pen's first colour.
+const QRectF kStroke(0.12, 0.15, 0.2, 0.15);
+const QColor kInk(200, 0, 0);
+
+QString writePicture(const QString &path, const QColor &colour)
+{
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture.save(path) ? path : QString();
+}
+
+// The seconds the client's media player shows as played: the smaller of its
+// two times (played and length); -1 when it shows none.
+int shownSeconds(const QProcess *client)
+{
+    int seconds = -1;
+    for (const QString &time : shownTexts(client, R"(\d\d:\d\d)", kShortBoundMs)) {
+        const int value = time.left(2).toInt() * 60 + time.mid(3).toInt();
+        seconds = seconds < 0 ? value : qMin(seconds, value);
+    }
+    return seconds;
+}
+
+// Whether the stroke shows on the page of the client's board, where it was
+// drawn on the teacher's.
+bool showsStroke(const QProcess *client, const QString &name)
+{
+    QRectF drawn;
+    const bool shows = within([&] {
+        const QImage screen = screenWith(client);
+        if (screen.isNull())
+            return false;
+        drawn = drawnOnPage(screen, whitePage(screen, screen.rect()), kInk);
+        const double near = 0.05;
+        return !drawn.isNull() && qAbs(drawn.left() - kStroke.left()) < near
+               && qAbs(drawn.top() - kStroke.top()) < near;
+    });
+    if (!shows) {
+        screenWith(client).save(
+                QStringLiteral("%1/stroke-%2.png").arg(TestEnvironment::root(), name));
+        qInfo() << name << "shows a stroke at" << drawn;
+    }
+    return shows;
+}
+
+} // namespace
+
+/*
+ * A 1-to-N class with the teacher and two students, each a real client, on
+ * the class server under one X display with a window manager; the class's
+ * documents are files the teacher uploaded, listed in the cloud box. The
+ * teacher draws on the whiteboard and puts a picture on it, which the
+ * student sees and a student who enters late finds there; the teacher opens
+ * a PDF, whose first page shows on the students' boards and whose page turn
+ * they follow; an audio document plays on the students' side, pausing and
+ * seeking with the teacher's.
+ */
+class tst_ClassStoryDocuments : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void teacherShowsDocumentsAndTheStudentsFollow();
+
+private:
+    // Opens the class's document of that name from the teacher's cloud box.
+    bool openDocument(const QProcess *teacher, const QString &name);
+
+    WindowManager m_windowManager;
+    ClassServerRun m_server;
+    QString m_program;
+    // The names of the class's documents, in the cloud box's order.
+    QStringList m_documents;
+};
+
+void tst_ClassStoryDocuments::initTestCase()
+{
+    // ProgramRun::finished waits on QProcess::finished.
+    qRegisterMetaType<QProcess::ExitStatus>();
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    m_program = ProgramRun::installBesideTest();
+    const QJsonObject kind{{"scenario", "1vsN"}};
+    QVERIFY(m_server.start(classSeed(kind, {"Amy"})));
+    const QString folder = TestEnvironment::freshDir("documents");
+    const QStringList files{writePdf(folder + "/Pages.pdf", {kFirstPage, kSecondPage, kFirstPage}),
+                            writePicture(folder + "/Square.png", kPicture),
+                            TestMedia::writeToneMp3(folder + "/Tone.mp3", kToneSeconds * 1000)};
+    // Uploaded as the teacher's client uploads a file, then listed in the
+    // class's cloud box by the server's path.
+    const QJsonArray documents = uploadDocuments(m_server, files);
+    QVERIFY(!documents.isEmpty());
+    for (const QJsonValue &document : documents)
+        m_documents.append(document.toObject().value("name").toString());
+    QJsonObject withDocuments = kind;
+    withDocuments.insert("documents", documents);
+    QVERIFY(m_server.restart(classSeed(withDocuments, {"Amy"})));
+    writeAppIni(m_server);
+}
+
+void tst_ClassStoryDocuments::cleanupTestCase()
+{
+    m_server.stop();
+    m_windowManager.stop();
+}
+
+bool tst_ClassStoryDocuments::openDocument(const QProcess *teacher, const QString &name)
+{
+    const int index = m_documents.indexOf(name);
+    return index >= 0 && openFromCloudBox(teacher, index);
+}
+
+void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
+{
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto tomRun = ProgramRun::inFreshHome(m_program);
+    const auto amyRun = ProgramRun::inFreshHome(m_program);
+    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
+        onDisplay(*run);
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
+    tomRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    amyRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kLateStudentPicture.name());
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("Tom", *tomRun);
+    report.addClient("Amy", *amyRun);
+    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
+    QVERIFY(teacher);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
+    QProcess *tom = startClient(m_server, *tomRun, m_server.logIn("student", "pw-s"));
+    QVERIFY(tom);
+    QVERIFY(within([&] {
+        return teacherRun->clientLog().contains(
+                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
+    }));
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, "Start class"));
+    QVERIFY(within([&] { return tomRun->clientLog().contains("ClassBoard::classStarted"); }));
+
+    // The teacher draws on the whiteboard's page and puts a picture on it;
+    // the student sees both.
+    QRect page;
+    QVERIFY(within([&] {
+        const QImage screen = screenWith(teacher);
+        page = screen.isNull() ? QRect() : whitePage(screen, screen.rect());
+        return page.width() > 200;
+    }));
+    QVERIFY(drawLine(page, kStroke));
+    QVERIFY(showsStroke(tom, "Tom"));
+    QVERIFY(openDocument(teacher, "Square.png"));
+    QVERIFY(comesToShow(tom, kPicture, kShownPixels, "picture-Tom"));
+
+    // A student who enters now finds the page as it is.
+    QProcess *amy = startClient(m_server, *amyRun, m_server.logIn("student2"));
+    QVERIFY(amy);
+    QVERIFY(within([&] {
+        return teacherRun->clientLog().contains(
+                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kLateStudent));
+    }));
+    QVERIFY(showsStroke(amy, "Amy"));
+    QVERIFY(comesToShow(amy, kPicture, kShownPixels, "picture-Amy"));
+
+    // The PDF: its first page on every board, then the page the teacher
+    // turns to.
+    QVERIFY(openDocument(teacher, "Pages.pdf"));
+    for (const auto &student : {qMakePair(tom, QString("Tom")), qMakePair(amy, QString("Amy"))})
+        QVERIFY(comesToShow(student.first, kFirstPage, kShownPixels, "pdf-" + student.second));
+    QVERIFY(press(teacher, "Next"));
+    for (const auto &student : {qMakePair(tom, QString("Tom")), qMakePair(amy, QString("Amy"))}) {
+        QVERIFY(comesToShow(student.first, kSecondPage, kShownPixels, "turn-" + student.second));
+        QVERIFY(comesToShow(
+                student.first, kFirstPage, kHiddenPixels, "turned-" + student.second, true));
+    }
+
+    // The audio: it plays on the student's side as on the teacher's, stops
+    // when the teacher pauses, and goes where the teacher seeks.
+    QVERIFY(openDocument(teacher, "Tone.mp3"));
+    QVERIFY(press(teacher, "Play"));
+    QVERIFY(within([&] { return shownSeconds(tom) >= 3; }));
+    QVERIFY(press(teacher, "Pause"));
+    int paused = -1;
+    QVERIFY(within([&] {
+        const int before = shownSeconds(tom);
+        QTest::qWait(2500);
+        paused = shownSeconds(tom);
+        return before >= 0 && paused == before;
+    }));
+    QVERIFY(press(teacher, "Play"));
+    // The seek: a click on the teacher's slider, between the play button
+    // and the time, near its end.
+    QVERIFY(bringToFront(teacher));
+    const QRect playButton = where(teacher, "Pause");
+    const QRect length = where(teacher, QStringLiteral("00:%1").arg(kToneSeconds));
+    QVERIFY(playButton.isValid() && length.isValid());
+    const int sliderX = playButton.right() + (length.left() - playButton.right()) * 7 / 10;
+    QVERIFY(clickAt(QPoint(sliderX, playButton.center().y())));
+    QVERIFY(within([&] { return shownSeconds(teacher) >= paused + 8; }));
+    QVERIFY(within([&] { return shownSeconds(tom) >= paused + 8; }));
+
+    for (QProcess *client : {teacher, tom, amy}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+QTEST_MAIN(tst_ClassStoryDocuments)
+#include "tst_classstorydocuments.moc"
