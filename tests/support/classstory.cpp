@@ -104,6 +104,46 @@ QProcess *startClient(const ClassServerRun &server,
     return run.start({link});
 }
 
+const char kInRoom[] = "channellog:control loginResponse";
+
+QProcess *enterTheRoom(const ClassServerRun &server,
+                       ProgramRun &teacherRun,
+                       const QString &token,
+                       const QString &classId)
+{
+    QProcess *teacher = startClient(server, teacherRun, token, classId);
+    if (!teacher || !within([&] { return teacherRun.clientLog().contains(kInRoom); })) {
+        qWarning("the teacher's client did not enter the class's room");
+        return nullptr;
+    }
+    return teacher;
+}
+
+bool startTheClass(const QProcess *teacher,
+                   const ProgramRun &teacherRun,
+                   const QStringList &studentIds,
+                   const QList<const ProgramRun *> &studentRuns)
+{
+    for (const QString &student : studentIds) {
+        const QString joined = QStringLiteral("ClassBoard::userJoined: %1 student").arg(student);
+        if (!within([&] { return teacherRun.clientLog().contains(joined); })) {
+            qWarning("the teacher did not hear student %s join", qPrintable(student));
+            return false;
+        }
+    }
+    if (!press(teacher, "Start") || !press(teacher, "Start class")) {
+        qWarning("the teacher could not start the class");
+        return false;
+    }
+    for (const ProgramRun *run : studentRuns) {
+        if (!within([&] { return run->clientLog().contains("ClassBoard::classStarted"); })) {
+            qWarning("a student's client did not hear the class start");
+            return false;
+        }
+    }
+    return true;
+}
+
 void onDisplay(ProgramRun &run)
 {
     run.setEnvironment("QT_QPA_PLATFORM", "xcb");
@@ -386,7 +426,9 @@ QStringList textsWithin(const QProcess *client, const QRect &area)
 
 void webPagesOnTheBus(ProgramRun &run)
 {
-    run.setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS", "--force-renderer-accessibility");
+    run.setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS",
+                       qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+                               + " --force-renderer-accessibility");
 }
 
 bool typeText(const QString &text)

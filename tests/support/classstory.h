@@ -62,6 +62,25 @@ QProcess *startClient(const ClassServerRun &server,
                       const QString &token,
                       const QString &classId = {});
 
+// The teacher's channel logged in to the class's room (a client log line).
+extern const char kInRoom[];
+
+// Starts the teacher's client as startClient does and waits until its
+// channel is in the class's room; null when either fails.
+QProcess *enterTheRoom(const ClassServerRun &server,
+                       ProgramRun &teacherRun,
+                       const QString &token,
+                       const QString &classId = {});
+
+// Waits until the teacher's client heard each student (by id) join, then the
+// teacher starts the class ("Start", then "Start class") and each student's
+// client hears that it started; false at the first step that did not come
+// within its bound (logged).
+bool startTheClass(const QProcess *teacher,
+                   const ProgramRun &teacherRun,
+                   const QStringList &studentIds,
+                   const QList<const ProgramRun *> &studentRuns);
+
 // A run on the test's X display at the display's own size (pointer clicks go
 // to screen pixels), with its windows on the accessibility bus.
 void onDisplay(ProgramRun &run);

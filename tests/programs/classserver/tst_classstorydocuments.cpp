@@ -19,8 +19,6 @@ namespace {
 
 const char *const kStudent = ClassServerRun::kDemoStudent;
 const char kLateStudent[] = "2002";
-// The teacher's channel logged in to the class's room.
-const char kInRoom[] = "channellog:control loginResponse";
 const QColor kTeacherPicture(0, 200, 0);
 const QColor kStudentPicture(0, 0, 200);
 const QColor kLateStudentPicture(150, 150, 0);
@@ -161,18 +159,11 @@ void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
     report.addClient("the teacher", *teacherRun);
     report.addClient("Tom", *tomRun);
     report.addClient("Amy", *amyRun);
-    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
+    QProcess *teacher = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     QProcess *tom = startClient(m_server, *tomRun, m_server.logIn("student", "pw-s"));
     QVERIFY(tom);
-    QVERIFY(within([&] {
-        return teacherRun->clientLog().contains(
-                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
-    }));
-    QVERIFY(press(teacher, "Start"));
-    QVERIFY(press(teacher, "Start class"));
-    QVERIFY(within([&] { return tomRun->clientLog().contains("ClassBoard::classStarted"); }));
+    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {tomRun.get()}));
 
     // The teacher draws on the whiteboard's page and puts a picture on it;
     // the student sees both.

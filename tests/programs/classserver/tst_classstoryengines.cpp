@@ -20,7 +20,6 @@ namespace {
 
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
 const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kInRoom[] = "channellog:control loginResponse";
 const QColor kTeacherPicture(0, 200, 0);
 const QColor kStudentPicture(0, 0, 200);
 // Each client's microphone plays a tone of its own, so that what comes out
@@ -165,23 +164,15 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
     QProcess *teacher
-            = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
+            = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
     QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     QProcess *student
             = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), classId);
     QVERIFY(student);
     const QString engine = QStringLiteral("StreamContextManager::updateStreamContext: ") + service;
     QVERIFY(within([&] { return teacherRun->clientLog().contains(engine); }));
     QVERIFY(within([&] { return studentRun->clientLog().contains(engine); }));
-    QVERIFY(within([&] {
-        return teacherRun->clientLog().contains(
-                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
-    }));
-
-    QVERIFY(press(teacher, "Start"));
-    QVERIFY(press(teacher, "Start class"));
-    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
@@ -211,10 +202,9 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
     teacherRun->setEnvironment("PULSE_SERVER", sound.address());
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
-    QProcess *teacher
-            = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), kRecordedClass);
+    QProcess *teacher = enterTheRoom(
+            m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), kRecordedClass);
     QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     QVERIFY(press(teacher, "Start"));
     QVERIFY(press(teacher, "Start class"));
 

@@ -12,7 +12,6 @@ namespace {
 const char *const kClassId = ClassServerRun::kDemoClass;
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
 const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kInRoom[] = "channellog:control loginResponse";
 const char kQuestion[] = "What is six times seven?";
 const char kAnswer[] = "Forty-two";
 // The student's confirmation of a close while the answer time runs.
@@ -23,16 +22,6 @@ const char kCloseConfirmation[] = "Did not submit an answer, do you want to clos
 const QPoint kExercisesFromTools(-90, -110);
 // Its fourth item, the online test, a row below.
 const QPoint kTestFromTools(-90, -76);
-
-// A client's run whose web pages' content is on the accessibility bus, to
-// read and to find (its buttons are pressed with the pointer: they take no
-// press over the bus).
-void withWebContentOnTheBus(ProgramRun &run)
-{
-    run.setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS",
-                       qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
-                               + " --force-renderer-accessibility");
-}
 
 } // namespace
 
@@ -87,20 +76,13 @@ void tst_StoryExercises::startClass(ProgramRun &teacherRun,
 {
     for (ProgramRun *run : {&teacherRun, &studentRun}) {
         onDisplay(*run);
-        withWebContentOnTheBus(*run);
+        webPagesOnTheBus(*run);
     }
-    *teacher = startClient(m_server, teacherRun, m_server.logIn("teacher", "pw-t"));
+    *teacher = enterTheRoom(m_server, teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(*teacher);
-    QVERIFY(within([&] { return teacherRun.clientLog().contains(kInRoom); }));
     *student = startClient(m_server, studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(*student);
-    QVERIFY(within([&] {
-        return teacherRun.clientLog().contains(
-                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
-    }));
-    QVERIFY(press(*teacher, "Start"));
-    QVERIFY(press(*teacher, "Start class"));
-    QVERIFY(within([&] { return studentRun.clientLog().contains("ClassBoard::classStarted"); }));
+    QVERIFY(startTheClass(*teacher, teacherRun, {kStudent}, {&studentRun}));
 }
 
 void tst_StoryExercises::exerciseEndsUnderTheStudentsConfirmation()

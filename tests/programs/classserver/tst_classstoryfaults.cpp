@@ -15,7 +15,6 @@ namespace {
 const char *const kClassId = ClassServerRun::kDemoClass;
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
 const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kInRoom[] = "channellog:control loginResponse";
 const QColor kTeacherPicture(0, 200, 0);
 const QColor kStudentPicture(0, 0, 200);
 // What the engine logs when the media room server goes and when it is back.
@@ -110,18 +109,11 @@ void tst_StoryFaults::picturesComeBackAfterTheMediaRoomServer()
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
-    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
+    QProcess *teacher = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(student);
-    QVERIFY(within([&] {
-        return teacherRun->clientLog().contains(
-                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
-    }));
-    QVERIFY(press(teacher, "Start"));
-    QVERIFY(press(teacher, "Start class"));
-    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
@@ -205,17 +197,11 @@ void tst_StoryFaults::killedStudentFindsTheClassAsItWas()
     // A second log-in of the teacher would sign the teacher's client out: the
     // chat line below goes with the client's own.
     const QString teacherToken = m_server.logIn("teacher", "pw-t");
-    QProcess *teacher = startClient(m_server, *teacherRun, teacherToken);
+    QProcess *teacher = enterTheRoom(m_server, *teacherRun, teacherToken);
     QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(student);
-    const QString studentRegistered
-            = QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(studentRegistered); }));
-    QVERIFY(press(teacher, "Start"));
-    QVERIFY(press(teacher, "Start class"));
-    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
 
     // The teacher opens the PDF, turns to its second page and draws on it;
     // the student sees it.

@@ -11,8 +11,6 @@ namespace {
 
 const char *const kStudent = ClassServerRun::kDemoStudent;
 const char kSecondStudent[] = "2002";
-// The teacher's channel logged in to the class's room.
-const char kInRoom[] = "channellog:control loginResponse";
 
 } // namespace
 
@@ -67,9 +65,8 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     report.addClient("the teacher", *teacherRun);
     report.addClient("Tom", *tomRun);
     report.addClient("Amy", *amyRun);
-    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
+    QProcess *teacher = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     QProcess *tom = startClient(m_server, *tomRun, m_server.logIn("student", "pw-s"));
     QProcess *amy = startClient(m_server, *amyRun, m_server.logIn("student2"));
     QVERIFY(tom && amy);

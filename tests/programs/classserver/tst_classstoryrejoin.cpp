@@ -16,7 +16,6 @@ using namespace classstory;
 namespace {
 
 const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kInRoom[] = "channellog:control loginResponse";
 const QColor kTeacherPicture(0, 200, 0);
 const QColor kStudentPicture(0, 0, 200);
 
@@ -97,16 +96,11 @@ void tst_StoryRejoin::killedStudentComesBack()
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
-    QProcess *teacher = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
+    QProcess *teacher = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(student);
-    const QString joined = QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(joined); }));
-    QVERIFY(press(teacher, "Start"));
-    QVERIFY(press(teacher, "Start class"));
-    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
@@ -129,6 +123,7 @@ void tst_StoryRejoin::killedStudentComesBack()
 
     // Back in the class while it runs: the teacher lets it speak, and both
     // sides show its microphone working.
+    const QString joined = QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent);
     const int joins = teacherRun->clientLog().count(joined);
     student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(student);

@@ -20,8 +20,6 @@ namespace {
 const char *const kStudent = ClassServerRun::kDemoStudent;
 const char kSecondStudent[] = "2002";
 const char kClass[] = "3001";
-// The teacher's channel logged in to the class's room.
-const char kInRoom[] = "channellog:control loginResponse";
 const QColor kTeacherPicture(0, 200, 0);
 const QColor kStudentPicture(0, 0, 200);
 const QColor kSecondStudentPicture(200, 0, 0);
@@ -191,9 +189,8 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     report.addClient("Amy", *amyRun);
     const QString teacherToken = m_server.logIn("teacher", "pw-t");
     keepClassForSimulatedStudents(QFileInfo(m_program).path(), m_server.launchLink(teacherToken));
-    QProcess *teacher = startClient(m_server, *teacherRun, teacherToken);
+    QProcess *teacher = enterTheRoom(m_server, *teacherRun, teacherToken);
     QVERIFY(teacher);
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     QProcess *tom = startClient(m_server, *tomRun, m_server.logIn("student", "pw-s"));
     QProcess *amy = startClient(m_server, *amyRun, m_server.logIn("student2"));
     QVERIFY(tom && amy);
@@ -202,16 +199,7 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     QStringList everyone{kStudent, kSecondStudent};
     for (int index = 1; index <= kSimulatedStudents; ++index)
         everyone.append(simulatedId(index));
-    for (const QString &student : everyone) {
-        QVERIFY(within([&] {
-            return teacherRun->clientLog().contains(
-                    QStringLiteral("ClassBoard::userJoined: %1 student").arg(student));
-        }));
-    }
-    QVERIFY(press(teacher, "Start"));
-    QVERIFY(press(teacher, "Start class"));
-    for (const ProgramRun *run : {tomRun.get(), amyRun.get()})
-        QVERIFY(within([&] { return run->clientLog().contains("ClassBoard::classStarted"); }));
+    QVERIFY(startTheClass(teacher, *teacherRun, everyone, {tomRun.get(), amyRun.get()}));
 
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
