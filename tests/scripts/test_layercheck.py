@@ -9,19 +9,28 @@ import unittest
 SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "layercheck.py")
 
 
+def write_tree(root, files, allowed):
+    """Writes the files and the allow-list into root; the allow-list's path."""
+    for path, text in files.items():
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+            f.write(text)
+    allow = os.path.join(root, "allowed.txt")
+    with open(allow, "w", encoding="utf-8") as f:
+        f.write(allowed)
+    return allow
+
+
+def check(root, allow, *options):
+    done = subprocess.run([sys.executable, SCRIPT, "--root", root, "--allow", allow, *options],
+                          capture_output=True, text=True)
+    return done.returncode, done.stderr
+
+
 def run(files, allowed=""):
     """Writes the files and the allow-list into a fresh tree and checks it."""
     with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
-                f.write(text)
-        allow = os.path.join(root, "allowed.txt")
-        with open(allow, "w", encoding="utf-8") as f:
-            f.write(allowed)
-        done = subprocess.run([sys.executable, SCRIPT, "--root", root, "--allow", allow],
-                              capture_output=True, text=True)
-        return done.returncode, done.stderr
+        return check(root, write_tree(root, files, allowed))
 
 
 BASE = {
@@ -88,16 +97,9 @@ class LayerCheck(unittest.TestCase):
                    "src/model/user.cpp -> src/view/mainwindow.h  # the record shows itself\n"
                    "src/model/user.h -> src/utils/json.h  # no longer upward\n")
         with tempfile.TemporaryDirectory() as root:
-            for path, text in files.items():
-                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-                with open(os.path.join(root, path), "w", encoding="utf-8") as f:
-                    f.write(text)
-            allow = os.path.join(root, "allowed.txt")
-            with open(allow, "w", encoding="utf-8") as f:
-                f.write(allowed)
-            done = subprocess.run([sys.executable, SCRIPT, "--root", root, "--allow", allow, "--prune"],
-                                  capture_output=True, text=True)
-            self.assertEqual(done.returncode, 0, done.stderr)
+            allow = write_tree(root, files, allowed)
+            code, errors = check(root, allow, "--prune")
+            self.assertEqual(code, 0, errors)
             with open(allow, encoding="utf-8") as f:
                 self.assertEqual(f.read(), "# reasons\n"
                                  "src/model/user.cpp -> src/view/mainwindow.h  # the record shows itself\n")
