@@ -104,6 +104,25 @@ QProcess *startClient(const ClassServerRun &server,
     return run.start({link});
 }
 
+bool startStage(WindowManager &windowManager,
+                ClassServerRun &server,
+                QString *program,
+                const QJsonObject &seed)
+{
+    // ProgramRun::finished waits on QProcess::finished.
+    qRegisterMetaType<QProcess::ExitStatus>();
+    if (!windowManager.start()) {
+        qWarning("no window manager: %s", qPrintable(windowManager.errorString()));
+        return false;
+    }
+    *program = ProgramRun::installBesideTest();
+    if (!server.start(seed)) {
+        qWarning("the class server did not start");
+        return false;
+    }
+    return true;
+}
+
 const char kInRoom[] = "channellog:control loginResponse";
 
 QProcess *enterTheRoom(const ClassServerRun &server,

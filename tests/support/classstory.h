@@ -16,6 +16,7 @@
 
 class ClassServerRun;
 class SoundServer;
+class WindowManager;
 
 /*
  * What the class stories share: real clients of the class server on the
@@ -61,6 +62,14 @@ QProcess *startClient(const ClassServerRun &server,
                       ProgramRun &run,
                       const QString &token,
                       const QString &classId = {});
+
+// Starts what a story's class runs on: the window manager on the test's
+// display, the class server with the seed, and the client installed beside
+// the test (its program into *program); false (logged) when one fails.
+bool startStage(WindowManager &windowManager,
+                ClassServerRun &server,
+                QString *program,
+                const QJsonObject &seed);
 
 // The teacher's channel logged in to the class's room (a client log line).
 extern const char kInRoom[];

@@ -20,8 +20,6 @@ namespace {
 const char *const kClassId = ClassServerRun::kDemoClass;
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
 const char *const kStudent = ClassServerRun::kDemoStudent;
-// The teacher's channel logged in to the class's room.
-const char kInRoom[] = "channellog:control loginResponse";
 const QColor kTeacherPicture(0, 200, 0);
 const QColor kStudentPicture(0, 0, 200);
 

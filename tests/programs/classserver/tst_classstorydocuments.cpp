@@ -111,12 +111,8 @@ private:
 
 void tst_ClassStoryDocuments::initTestCase()
 {
-    // ProgramRun::finished waits on QProcess::finished.
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
     const QJsonObject kind{{"scenario", "1vsN"}};
-    QVERIFY(m_server.start(classSeed(kind, {"Amy"})));
+    QVERIFY(startStage(m_windowManager, m_server, &m_program, classSeed(kind, {"Amy"})));
     const QString folder = TestEnvironment::freshDir("documents");
     const QStringList files{writePdf(folder + "/Pages.pdf", {kFirstPage, kSecondPage, kFirstPage}),
                             writePicture(folder + "/Square.png", kPicture),

@@ -117,10 +117,7 @@ private:
 
 void tst_StoryEngines::initTestCase()
 {
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(enginesSeed()));
+    QVERIFY(startStage(m_windowManager, m_server, &m_program, enginesSeed()));
     QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
     base.insert("language", "en");
     ProgramRun::writeAppIni(m_server.clientAppIni(base));

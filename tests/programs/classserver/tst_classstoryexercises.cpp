@@ -55,10 +55,7 @@ private:
 
 void tst_StoryExercises::initTestCase()
 {
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(classSeed({})));
+    QVERIFY(startStage(m_windowManager, m_server, &m_program, classSeed({})));
     writeAppIni(m_server);
 }
 

@@ -63,10 +63,7 @@ private:
 
 void tst_StoryFaults::initTestCase()
 {
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
+    QVERIFY(startStage(m_windowManager, m_server, &m_program, ClassServerRun::demonstrationSeed()));
     // The class's PDF, uploaded as the teacher's client uploads a file and
     // listed in the cloud box.
     const QString folder = TestEnvironment::freshDir("documents");

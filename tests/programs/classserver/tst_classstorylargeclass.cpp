@@ -38,11 +38,10 @@ private:
 
 void tst_ClassStoryLargeClass::initTestCase()
 {
-    // ProgramRun::finished waits on QProcess::finished.
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(classSeed({{"scenario", "largeClass"}}, {"Amy"})));
+    QVERIFY(startStage(m_windowManager,
+                       m_server,
+                       &m_program,
+                       classSeed({{"scenario", "largeClass"}}, {"Amy"})));
     writeAppIni(m_server);
 }
 

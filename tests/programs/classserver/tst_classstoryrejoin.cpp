@@ -62,10 +62,7 @@ private:
 
 void tst_StoryRejoin::initTestCase()
 {
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
+    QVERIFY(startStage(m_windowManager, m_server, &m_program, ClassServerRun::demonstrationSeed()));
     QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
     base.insert("language", "en");
     ProgramRun::writeAppIni(m_server.clientAppIni(base));

@@ -54,10 +54,10 @@ private:
 
 void tst_StoryReplay::initTestCase()
 {
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(
+    QVERIFY(startStage(
+            m_windowManager,
+            m_server,
+            &m_program,
             classSeed({{"scenario", "1vsN"},
                        {"startsInMinutes", -120},
                        {"finished", true},

@@ -61,11 +61,8 @@ private:
 
 void tst_ClassStoryScreenShare::initTestCase()
 {
-    // ProgramRun::finished waits on QProcess::finished.
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(classSeed({{"scenario", "1vsN"}}, {"Amy"})));
+    QVERIFY(startStage(
+            m_windowManager, m_server, &m_program, classSeed({{"scenario", "1vsN"}}, {"Amy"})));
     writeAppIni(m_server);
 }
 

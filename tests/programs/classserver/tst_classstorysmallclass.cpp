@@ -127,11 +127,7 @@ private:
 
 void tst_ClassStorySmallClass::initTestCase()
 {
-    // ProgramRun::finished waits on QProcess::finished.
-    qRegisterMetaType<QProcess::ExitStatus>();
-    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(smallClassSeed()));
+    QVERIFY(startStage(m_windowManager, m_server, &m_program, smallClassSeed()));
     writeAppIni(m_server);
     writeDemonstrationFiles(QFileInfo(m_program).path());
     const QString simulatedProgram = QFileInfo(m_program).path() + "/Orvane_Student";
