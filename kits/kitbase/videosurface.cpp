@@ -2,6 +2,7 @@
 
 #include <mediacore.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
@@ -157,13 +158,21 @@ void showFrame(const QPointer<QWidget> &view, const QImage &frame)
         if (handingOff)
             return;
     }
-    QMetaObject::invokeMethod(key, [key] {
+    // Handed through the application, which lives on the views' thread for
+    // the whole run, not through the view: the view may go on its thread
+    // meanwhile, and a gone view cannot be asked for its thread.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(application, [view, key] {
         QImage newest;
         {
             QMutexLocker locker(&pendingMutex);
             newest = pendingFrames.take(key).frame;
         }
-        if (VideoSurface *surface = VideoSurface::of(key))
+        if (!view)
+            return;
+        if (VideoSurface *surface = VideoSurface::of(view.data()))
             surface->showFrame(newest);
     });
 }
