@@ -6,10 +6,9 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "utils/utility.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
-#include "view/mainviewscenter.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/floatpreviewcontrolbar.h"
 #include "view/previewframe/floatpreviewframe.h"
@@ -215,9 +214,7 @@ void Actors1vsNPreviewFrame::doubleClickedPreview(const PreviewFrame *frame)
 
 QWidget *Actors1vsNPreviewFrame::getFloatRegion()
 {
-    ClassBoard *board = MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard()
-                                                     : nullptr;
-    return board ? board->getSlideFrame() : nullptr;
+    return boardaccess::slideFrame();
 }
 
 // --- Floating seats ---

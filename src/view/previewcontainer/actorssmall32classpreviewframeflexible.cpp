@@ -11,8 +11,7 @@
 #include "notificationcenter.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/previewcontainer/actorssmall32classteacherbtnframe.h"
 #include "view/previewcontainer/layouttypeoperation.h"
@@ -55,8 +54,7 @@ bool smallClassTeacherOrAssistant()
 
 void seatStatusChanged(const QString &userId)
 {
-    if (ClassBoard *board = classBoard())
-        board->slot_seatupStatusChanged();
+    boardaccess::seatUpStatusChanged();
     if (!userId.isEmpty())
         SmallClassGroupManager::instance()->studentSeatUpStatusChanged(userId);
 }
@@ -181,17 +179,12 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
             << "ActorsSmall32ClassPreviewFrameFlexible::createStudentsFrame:students max number "
                "limit:"
             << m_nMaxStudentNum;
-    auto *teacherBoard = qobject_cast<TeacherClassBoard *>(classBoard());
     for (int i = 0; i < m_nMaxStudentNum; ++i) {
         auto *seat = new StudentFrame;
         seat->frame = createSeat(size, m_pFrame16);
         seat->frame->installEventFilter(this);
         seat->frame->setAnimationVisable(true);
-        if (teacherBoard)
-            connect(seat->frame,
-                    &PreviewFrame::signal_handUpClicked,
-                    teacherBoard,
-                    &TeacherClassBoard::slot_handUpClicked);
+        boardaccess::relayHandUpClicks(seat->frame);
         m_listStudentFrames.append(seat);
     }
     qCInfo(lcSmallClassStrip) << "createStudentsFrame cost time:" << cost.elapsed();
@@ -770,8 +763,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
             = five ? static_cast<LayoutTypeOperation *>(m_pLayout5Operation) : m_pLayout16Operation;
     m_nEasyLayoutStudentNum = getEasylayoutStudentNum();
     // The strip's height follows the layout.
-    if (ClassBoard *board = classBoard())
-        board->ajustClassBoradContentSizeAndPos();
+    boardaccess::adjustContentSizeAndPos();
     if (five)
         changeSeatlayoutTo5();
     else

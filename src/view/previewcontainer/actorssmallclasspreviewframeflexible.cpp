@@ -6,7 +6,7 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/floatexploreframe.h"
@@ -395,7 +395,7 @@ void ActorsSmallClassPreviewFrameFlexible::showLayoutButton(bool show)
 {
     if (!smallClassTeacher())
         return;
-    if (FloatExploreFrame *toolBar = floatToolBar())
+    if (FloatExploreFrame *toolBar = boardaccess::floatExploreFrame())
         toolBar->ShowSmallclassChangeLayouBtn(show);
 }
 
@@ -590,8 +590,7 @@ void ActorsSmallClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
         rememberLayout(m_nLayoutType);
     }
     // The strip's height follows the layout.
-    if (ClassBoard *board = classBoard())
-        board->ajustClassBoradContentSizeAndPos();
+    boardaccess::adjustContentSizeAndPos();
     if (is5SeatsLayout())
         changeSeatlayoutTo5();
     else

@@ -6,7 +6,7 @@
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/previewcontainer/previewpageframe.h"
 #include "view/previewcontainer/seatpaging.h"
 #include "view/previewcontainer/smallclassseats.h"
@@ -141,8 +141,7 @@ void ActorsSmallClassPreviewFrameStudentFlexible::setup()
     updateStudentSeatsShow5(0);
     for (StudentFrame *seat : qAsConst(m_listStudentFrames))
         setActorFrameVisible(seat, seat->visible);
-    if (ClassBoard *board = classBoard())
-        board->ajustClassBoradContentSizeAndPos();
+    boardaccess::adjustContentSizeAndPos();
     updatePageBtnPos();
 }
 

@@ -10,8 +10,6 @@
 #include "model/usermanager.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/modules/reportcommonlog.h"
-#include "view/classboard/classboard.h"
-#include "view/mainviewscenter.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
 
@@ -27,17 +25,6 @@ namespace {
 const char kLayoutKey[] = "smallClassLayout";
 
 } // namespace
-
-ClassBoard *classBoard()
-{
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
-}
-
-FloatExploreFrame *floatToolBar()
-{
-    ClassBoard *board = classBoard();
-    return board ? board->getFloatExploreFrame() : nullptr;
-}
 
 const User *self()
 {

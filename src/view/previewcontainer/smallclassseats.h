@@ -12,10 +12,8 @@
 
 #include <initializer_list>
 
-class ClassBoard;
 class ClassController;
 class DeviceController;
-class FloatExploreFrame;
 class PreviewFrame;
 class PreviewVideoHolder;
 class User;
@@ -41,10 +39,6 @@ inline QSize wideSeat(int height)
     return {height * 16 / 9, height};
 }
 
-// The class board of the main window's class room; null outside a class.
-ClassBoard *classBoard();
-// The board's floating tool bar; null without a board or a tool bar.
-FloatExploreFrame *floatToolBar();
 const User *self();
 // A teacher's client in a small class: the one that owns the layout button.
 bool smallClassTeacher();
