@@ -55,7 +55,6 @@ protected:
 
 private:
     NoticeBoardFrame *createNoticeBoardFrame();
-    QFrame *createContainerFrame();
     QLabel *createHeadCountLabel();
     void setShowMemberCount(int count);
     void showHandupClock();

@@ -294,6 +294,16 @@ void Actors1vsNPreviewFrame::changeCoreVideoToPreview(PreviewVideoHolder *holder
         seat->updateUserState(stateOf(user->id));
 }
 
+bool Actors1vsNPreviewFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (is5SeatsLayout()) {
+        if (const PreviewVideoHolder *moved = detachBarFromMovedSeat(watched, event))
+            qCDebug(lcSeatRow) << metaObject()->className() << "eventFilter: seat_position changed:"
+                               << (moved->getUser() ? moved->getUser()->id : QString());
+    }
+    return ActorsPreviewFrame::eventFilter(watched, event);
+}
+
 const PreviewVideoHolder *Actors1vsNPreviewFrame::detachBarFromMovedSeat(QObject *watched,
                                                                          const QEvent *event)
 {

@@ -640,51 +640,33 @@ bool ActorsSmall32ClassPreviewFrameFlexible::isFrameShow(const QString &userId) 
     return found != m_listStudentFrames.cend() && (*found)->visible;
 }
 
-bool ActorsSmall32ClassPreviewFrameFlexible::eventFilter(QObject *watched, QEvent *event)
-{
-    // A hover bar never stays over a seat of the row that moved.
-    const PreviewVideoHolder *moved
-            = is5SeatsLayout() ? detachBarFromMovedSeat(watched, event) : nullptr;
-    if (moved)
-        qCDebug(lcSmallClassStrip)
-                << "ActorsSmall32ClassPreviewFrameFlexible::eventFilter: seat_position changed:"
-                << (moved->getUser() ? moved->getUser()->id : QString());
-    return Actors1vsNPreviewFrame::eventFilter(watched, event);
-}
-
 void ActorsSmall32ClassPreviewFrameFlexible::reset()
 {
     m_nStudentShowStartIndex = 0;
     m_bFloatReturning = false;
-    if (m_pTeacherFrame) {
-        teacherSeatOutOfLayout();
-        m_pTeacherFrame->deleteLater();
-    }
+    const auto takeOutOfRows = [this](QWidget *seat) {
+        for (QHBoxLayout *row : {m_pTeacherRow5,
+                                 m_pAwayRow5,
+                                 m_pSeatedRow5,
+                                 m_pOtherRow5,
+                                 m_pFillerRow5,
+                                 m_pGridRow1,
+                                 m_pGridRow2})
+            row->removeWidget(seat);
+        m_pTeacherColumn16->removeWidget(seat);
+    };
+    dropSeat(m_pTeacherFrame, takeOutOfRows);
     m_pLine->hide();
     m_pTeacherBtnFrame5->hide();
     m_pTeacherBtnFrame16->hide();
     m_bTeacherInCoreVideo = false;
     m_pTeacherHolder = nullptr;
-    m_pTeacherFrame = nullptr;
-    for (StudentFrame *seat : qAsConst(m_listStudentFrames)) {
-        for (QHBoxLayout *row :
-             {m_pAwayRow5, m_pSeatedRow5, m_pOtherRow5, m_pGridRow1, m_pGridRow2})
-            row->removeWidget(seat->frame);
-        seat->frame->deleteLater();
-        delete seat;
-    }
-    for (StudentFrame *filler : qAsConst(m_listFillerFrames)) {
-        m_pFillerRow5->removeWidget(filler->frame);
-        filler->frame->deleteLater();
-        delete filler;
-    }
+    dropSeats({&m_listStudentFrames, &m_listFillerFrames}, takeOutOfRows);
     m_pFillerRow5->setContentsMargins(0, 0, 0, 0);
     m_nStudentNum = 0;
     m_listTempStudentIds.clear();
     m_pPageFrame->hide();
     Actors1vsNPreviewFrame::reset();
-    m_listStudentFrames.clear();
-    m_listFillerFrames.clear();
     m_bSetup = false;
 }
 

@@ -49,7 +49,6 @@ public:
     explicit ActorsSmall32ClassPreviewFrameFlexible(QWidget *parent = nullptr);
     ~ActorsSmall32ClassPreviewFrameFlexible() override;
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Reads the remembered layout ("0" the sixteen-seat grid, anything else
     // the five-seat row) and listens for the layout button. Once until reset.
     void setup() override;

@@ -520,44 +520,21 @@ void ActorsSmallClassPreviewFrameFlexible::recoverTeacherSeatShowDefaultImage()
         m_pTeacherFrame->hideShareScreen();
 }
 
-bool ActorsSmallClassPreviewFrameFlexible::eventFilter(QObject *watched, QEvent *event)
-{
-    // A hover bar never stays over a seat of the row that moved.
-    const PreviewVideoHolder *moved
-            = is5SeatsLayout() ? detachBarFromMovedSeat(watched, event) : nullptr;
-    if (moved)
-        qCDebug(lcSmallClassTeacherStrip)
-                << "ActorsSmallClassPreviewFrameFlexible::eventFilter: seat_position changed:"
-                << (moved->getUser() ? moved->getUser()->id : QString());
-    return QObject::eventFilter(watched, event);
-}
-
 void ActorsSmallClassPreviewFrameFlexible::reset()
 {
     m_nStudentShowStartIndex = 0;
     m_bFloatReturning = false;
-    if (m_pTeacherFrame) {
-        takeOutOfLayouts(m_pTeacherFrame);
-        delete m_pTeacherFrame;
-    }
+    const auto takeOut = [this](QWidget *seat) {
+        takeOutOfLayouts(seat);
+    };
+    dropSeat(m_pTeacherFrame, takeOut);
     m_bTeacherInCoreVideo = false;
     m_pTeacherHolder = nullptr;
-    m_pTeacherFrame = nullptr;
-    for (const QList<StudentFrame *> *seats : {&m_listStudentFrames, &m_listFillerFrames}) {
-        for (StudentFrame *seat : *seats) {
-            takeOutOfLayouts(seat->frame);
-            delete seat->frame;
-            seat->frame = nullptr;
-        }
-    }
+    dropSeats({&m_listStudentFrames, &m_listFillerFrames}, takeOut);
     m_nStudentNum = 0;
     m_pPrePageWidget->hide();
     m_pNextPageWidget->hide();
     Actors1vsNPreviewFrame::reset();
-    qDeleteAll(m_listStudentFrames);
-    qDeleteAll(m_listFillerFrames);
-    m_listStudentFrames.clear();
-    m_listFillerFrames.clear();
     m_bSetup = false;
 }
 

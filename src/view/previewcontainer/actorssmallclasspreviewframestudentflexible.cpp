@@ -693,19 +693,11 @@ void ActorsSmallClassPreviewFrameStudentFlexible::reset()
 {
     if (!m_pTeacherFrame)
         return;
-    takeOutOfRows(m_pTeacherFrame);
-    m_pTeacherFrame->hide();
-    m_pTeacherFrame->deleteLater();
-    m_pTeacherFrame = nullptr;
-    for (QList<StudentFrame *> *seats : {&m_listStudentFrames, &m_listFillerFrames}) {
-        for (StudentFrame *seat : qAsConst(*seats)) {
-            takeOutOfRows(seat->frame);
-            seat->frame->hide();
-            seat->frame->deleteLater();
-        }
-        qDeleteAll(*seats);
-        seats->clear();
-    }
+    const auto takeOut = [this](QWidget *seat) {
+        takeOutOfRows(seat);
+    };
+    dropSeat(m_pTeacherFrame, takeOut);
+    dropSeats({&m_listStudentFrames, &m_listFillerFrames}, takeOut);
     m_pPageFrame->hide();
     Actors1vsNPreviewFrame::reset();
     m_pTeacherHolder = nullptr;

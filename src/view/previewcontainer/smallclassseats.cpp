@@ -291,6 +291,26 @@ void recoverSeats(QWidget *strip, PreviewFrame *teacher, std::initializer_list<c
     strip->setWindowOpacity(1.0);
 }
 
+void dropSeat(PreviewFrame *&seat, const std::function<void(QWidget *)> &takeOut)
+{
+    if (!seat)
+        return;
+    takeOut(seat);
+    seat->hide();
+    seat->deleteLater();
+    seat = nullptr;
+}
+
+void dropSeats(std::initializer_list<Seats *> lists, const std::function<void(QWidget *)> &takeOut)
+{
+    for (Seats *seats : lists) {
+        for (StudentFrame *seat : qAsConst(*seats))
+            dropSeat(seat->frame, takeOut);
+        qDeleteAll(*seats);
+        seats->clear();
+    }
+}
+
 void unmuteOnStage(StudentFrame *seat, const QString &userId)
 {
     if (DeviceController *devices = appcontext::deviceController()) {
