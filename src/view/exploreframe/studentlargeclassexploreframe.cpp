@@ -88,7 +88,6 @@ StudentLargeClassExploreFrame::~StudentLargeClassExploreFrame()
     memberCount.stop(this);
     if (countdownTimerId > 0)
         killTimer(countdownTimerId);
-    delete handsUpHandler;
 }
 
 void StudentLargeClassExploreFrame::setup()
@@ -328,8 +327,8 @@ void StudentLargeClassExploreFrame::onStreamTalkStateChanged(bool talking)
 void StudentLargeClassExploreFrame::handsUpBtnPress()
 {
     if (!handsUpHandler) {
-        handsUpHandler = new HandsUpHandler(kHandKeepMs);
-        connect(handsUpHandler,
+        handsUpHandler = std::make_unique<HandsUpHandler>(kHandKeepMs);
+        connect(handsUpHandler.get(),
                 &HandsUpHandler::signal_handsUp,
                 this,
                 &StudentLargeClassExploreFrame::onHandsUpUpdated);
