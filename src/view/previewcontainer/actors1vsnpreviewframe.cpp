@@ -329,6 +329,14 @@ void Actors1vsNPreviewFrame::detachBarFrom(PreviewControlBar *bar, PreviewFrame 
         bar->detach(holder);
 }
 
+void Actors1vsNPreviewFrame::onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame)
+{
+    if (PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr)
+        if (floatControlBar)
+            floatControlBar->detach(holder);
+    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
+}
+
 void Actors1vsNPreviewFrame::onEnterFloatPreviewFrame(PreviewFrame *seat)
 {
     attachBarTo(floatControlBar, seat ? getActorPreview(seat) : nullptr);

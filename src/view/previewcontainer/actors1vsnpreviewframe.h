@@ -106,6 +106,8 @@ public:
 protected Q_SLOTS:
     // Focus as the base does; the seat's raised hand stops waving.
     void doubleClickedPreview(const PreviewFrame *frame) override;
+    // The floating seats' bar lets go of the seat, then the seat returns.
+    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
 
 protected:
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroy) override;

@@ -584,18 +584,6 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeGaherToPreviewEnd()
     Actors1vsNPreviewFrame::changeGaherToPreviewEnd();
 }
 
-void ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(
-        const FloatPreviewFrame *frame)
-{
-    qCInfo(lcSmallClassStrip)
-            << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame:"
-            << frame;
-    PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr;
-    if (holder && floatControlBar)
-        floatControlBar->detach(holder);
-    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
-}
-
 // Whole strip.
 
 void ActorsSmall32ClassPreviewFrameFlexible::hideAllSeatFrames()

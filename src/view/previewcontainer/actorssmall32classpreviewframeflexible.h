@@ -124,7 +124,6 @@ public:
     PreviewPageFrame *pageFrame() const { return m_pPageFrame; }
 
 public Q_SLOTS:
-    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame);
     // Seats that are on screen are shown again once the rows settled.
     void onUpdatePreviewShow();
     void slot_prePreviewPageClick();

@@ -494,18 +494,6 @@ void ActorsSmallClassPreviewFrameFlexible::changeCoreVideoToPreview(PreviewVideo
     Actors1vsNPreviewFrame::changeCoreVideoToPreview(holder);
 }
 
-// The bar of the floating seats lets go of the seat, then the seat returns.
-void ActorsSmallClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(
-        const FloatPreviewFrame *frame)
-{
-    PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr;
-    if (!holder)
-        return;
-    if (floatControlBar)
-        floatControlBar->detach(holder);
-    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
-}
-
 void ActorsSmallClassPreviewFrameFlexible::teahcerSeatShowImage(const QString &teacherName)
 {
     // The seat shows the share's look; the teacher's name is not needed.

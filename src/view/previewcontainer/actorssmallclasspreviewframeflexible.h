@@ -82,7 +82,6 @@ public:
     PreviewPageWidget *nextPageButton() const { return m_pNextPageWidget; }
 
 public Q_SLOTS:
-    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
     void onPrePreviewPageClick();
     void onNextPreviewPageClick();
     // The layout button: the row gives way to the grid after the user agreed;

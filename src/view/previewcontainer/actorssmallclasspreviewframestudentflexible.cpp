@@ -561,17 +561,6 @@ void ActorsSmallClassPreviewFrameStudentFlexible::changeCoreVideoToPreview(
     Actors1vsNPreviewFrame::changeCoreVideoToPreview(holder);
 }
 
-void ActorsSmallClassPreviewFrameStudentFlexible::onDoubleClickFloatPreviewFrame(
-        const FloatPreviewFrame *frame)
-{
-    PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr;
-    if (!holder)
-        return;
-    if (floatControlBar)
-        floatControlBar->detach(holder);
-    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
-}
-
 // Gather mode.
 
 FloatPreviewFrame *
