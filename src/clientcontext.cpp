@@ -508,7 +508,7 @@ void ClientContext::setCurrentClass(const QString &classJson)
     delete std::exchange(currentClass, nullptr);
     auto *entry = new ClassEntry(classJson);
     entry->setParent(this);
-    delete std::exchange(currentClass, entry);
+    currentClass = entry;
     const QPointer<ClassEntry> cls = entry;
 
     setAppModeByScenario(entry->getScenario());

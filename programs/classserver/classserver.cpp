@@ -461,19 +461,27 @@ bool ClassServer::isMemberOfNamedClass(const Request &request)
     return member(request, field(request, "room_id"), &user, &refusal, false);
 }
 
-bool ClassServer::classOfMember(const Request &request,
-                                QJsonObject *user,
-                                ClassStore::ClassRecord *record,
-                                Response *refusal,
-                                const char *classField)
+ClassServer::MemberCall
+ClassServer::memberCall(const Request &request, const QString &classId, bool recordForm)
+{
+    MemberCall call;
+    Response refusal;
+    if (!member(request, classId, &call.user, &refusal, recordForm))
+        return {{}, refusal};
+    return call;
+}
+
+ClassServer::MemberClassCall ClassServer::classOfMember(const Request &request,
+                                                        const char *classField)
 {
     const QString classId = field(request, QLatin1String(classField));
-    if (!member(request, classId, user, refusal))
-        return false;
-    if (m_store.classRecord(classId, record))
-        return true;
-    *refusal = recordRefused(QStringLiteral("no such class"));
-    return false;
+    const MemberCall call = memberCall(request, classId);
+    if (call.refusal)
+        return {{}, {}, call.refusal};
+    MemberClassCall found{call.user, {}, {}};
+    if (!m_store.classRecord(classId, &found.record))
+        return {{}, {}, recordRefused(QStringLiteral("no such class"))};
+    return found;
 }
 
 ClassServer::Response ClassServer::login(const Request &request)
@@ -488,11 +496,9 @@ ClassServer::Response ClassServer::login(const Request &request)
 
 ClassServer::Response ClassServer::joinClass(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
-    ClassStore::ClassRecord record;
-    if (!classOfMember(request, &user, &record, &refusal))
-        return refusal;
+    const auto [user, record, refusal] = classOfMember(request);
+    if (refusal)
+        return *refusal;
     const QString classId = record.id;
     Response failure;
     if (!keep(request, user.value("id").toString(), classId, &failure))
@@ -505,11 +511,9 @@ ClassServer::Response ClassServer::joinClass(const Request &request)
 
 ClassServer::Response ClassServer::classInfo(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
-    ClassStore::ClassRecord record;
-    if (!classOfMember(request, &user, &record, &refusal))
-        return refusal;
+    const auto [user, record, refusal] = classOfMember(request);
+    if (refusal)
+        return *refusal;
     return recordOk(classData(record, field(request, "app_id")));
 }
 
@@ -526,11 +530,9 @@ ClassServer::Response ClassServer::endClass(const Request &request)
 ClassServer::Response
 ClassServer::changeClass(const Request &request, int status, const QString &action)
 {
-    QJsonObject user;
-    Response refusal;
-    ClassStore::ClassRecord record;
-    if (!classOfMember(request, &user, &record, &refusal))
-        return refusal;
+    const auto [user, record, refusal] = classOfMember(request);
+    if (refusal)
+        return *refusal;
     const QString classId = record.id;
     if (record.teacherId != user.value("id").toString()) {
         Response response
@@ -712,10 +714,9 @@ ClassServer::Response ClassServer::virtualDeviceNames(const Request &request)
 
 ClassServer::Response ClassServer::changeStreamService(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "room_id");
-    if (!member(request, classId, &user, &refusal, false))
+    const auto [user, refusal] = memberCall(request, classId, false);
+    if (refusal)
         return jsonRefused(QStringLiteral("not a member of this class"));
     Response failure;
     if (!keep(request, user.value("id").toString(), classId, &failure, false))
@@ -955,11 +956,10 @@ void ClassServer::answerChatWaiter(quint64 id)
 
 ClassServer::Response ClassServer::chatAnswer(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "room_id");
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     bool isNumber = false;
     const qint64 after = field(request, "after").toLongLong(&isNumber);
     if (!isNumber && !field(request, "after").isEmpty())
@@ -983,11 +983,10 @@ ClassServer::Response ClassServer::sendChatMessage(const Request &request)
 {
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("a message is sent with POST"), true);
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "room_id");
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     const QString text = field(request, "text").trimmed();
     if (text.isEmpty())
         return refusedWith(400, QStringLiteral("the message is empty"), true);
@@ -1007,11 +1006,10 @@ ClassServer::Response ClassServer::publishNotice(const Request &request)
 {
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("a notice is published with POST"), true);
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "room_id");
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     if (!teaches(classId, user))
         return refusedWith(
                 403, QStringLiteral("only the class's teacher publishes its notice"), true);
@@ -1029,11 +1027,10 @@ ClassServer::Response ClassServer::keepExerciseAnswer(const Request &request)
 {
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("an answer is given with POST"), true);
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "lessonId");
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     if (user.value("type").toString() != QLatin1String("student"))
         return refusedWith(403, QStringLiteral("only the class's students answer"), true);
     const QString exerciseId = field(request, "exerciseId");
@@ -1103,11 +1100,10 @@ ClassServer::Response ClassServer::teacherSettings(const Request &request)
 
 ClassServer::Response ClassServer::exerciseAnswers(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "lessonId");
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     if (!teaches(classId, user))
         return refusedWith(403, QStringLiteral("only the class's teacher reads the answers"), true);
     QJsonArray answers;
@@ -1124,10 +1120,9 @@ ClassServer::Response ClassServer::exerciseAnswers(const Request &request)
 // one, so that a sign-in's answers are told from the last one's.
 ClassServer::Response ClassServer::signInKey(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "lesson_id");
-    if (!member(request, classId, &user, &refusal, false))
+    const auto [user, refusal] = memberCall(request, classId, false);
+    if (refusal)
         return jsonRefused(QStringLiteral("not a member of this class"));
     if (!teaches(classId, user))
         return jsonRefused(QStringLiteral("only the class's teacher starts a sign-in"));
@@ -1183,11 +1178,10 @@ ClassServer::Response ClassServer::phoneUploaded(const Request &request)
 {
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("an upload is told with POST"), true);
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "lesson_id");
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     static const QRegularExpression provider(QStringLiteral("^[a-z]{1,32}$"));
     static const QRegularExpression kept(
             QStringLiteral("^/files/[0-9a-f]{64}(\\.[a-z0-9]{1,8})?$"));
@@ -1211,11 +1205,9 @@ ClassServer::Response ClassServer::redPacketStart(const Request &request)
 {
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("a game is started with POST"), true);
-    QJsonObject user;
-    Response refusal;
-    ClassStore::ClassRecord record;
-    if (!classOfMember(request, &user, &record, &refusal, "lessonId"))
-        return refusal;
+    const auto [user, record, refusal] = classOfMember(request, "lessonId");
+    if (refusal)
+        return *refusal;
     const QString classId = record.id;
     if (record.teacherId != user.value("id").toString())
         return refusedWith(
@@ -1243,11 +1235,9 @@ ClassServer::Response ClassServer::redPacketOpen(const Request &request)
 {
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("a red packet is opened with POST"), true);
-    QJsonObject user;
-    Response refusal;
-    ClassStore::ClassRecord record;
-    if (!classOfMember(request, &user, &record, &refusal, "lessonId"))
-        return refusal;
+    const auto [user, record, refusal] = classOfMember(request, "lessonId");
+    if (refusal)
+        return *refusal;
     const QString classId = record.id;
     const QString studentId = user.value("id").toString();
     const qint64 interactionId = field(request, "interactionId").toLongLong();
@@ -1270,11 +1260,9 @@ ClassServer::Response ClassServer::redPacketStop(const Request &request)
 {
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("a game is stopped with POST"), true);
-    QJsonObject user;
-    Response refusal;
-    ClassStore::ClassRecord record;
-    if (!classOfMember(request, &user, &record, &refusal, "lessonId"))
-        return refusal;
+    const auto [user, record, refusal] = classOfMember(request, "lessonId");
+    if (refusal)
+        return *refusal;
     const QString classId = record.id;
     if (record.teacherId != user.value("id").toString())
         return refusedWith(403, QStringLiteral("only the class's teacher ends the game"), true);
@@ -1312,11 +1300,10 @@ QJsonObject ClassServer::toolAddresses() const
 
 ClassServer::Response ClassServer::pageClass(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
     const QString classId = request.query.queryItemValue("lessonId", QUrl::FullyDecoded);
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     // Written out once per change too: the page's data is most of the answer.
     const QByteArray data = m_classPages.value(classId, [this, &classId] {
         const QJsonObject data = classPageData(classId);
@@ -1407,10 +1394,9 @@ ClassServer::lessonTally(const Request &request, const QString &classId, const Q
     const bool turns = call == QLatin1String("podium") || call == QLatin1String("mike");
     if (!reward && !turns)
         return plainRecord(request, classId, false);
-    QJsonObject user;
-    Response refusal;
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     const bool giving = request.method == "POST";
     if (giving) {
         if (!teaches(classId, user)) {
@@ -1447,10 +1433,9 @@ ClassServer::lessonTally(const Request &request, const QString &classId, const Q
 // The student's group in a large-group class; flag "0" when it has none.
 ClassServer::Response ClassServer::joinGroup(const Request &request, const QString &classId)
 {
-    QJsonObject user;
-    Response refusal;
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     const QString userId = user.value("id").toString();
     Response failure;
     if (!keep(request, userId, classId, &failure))
@@ -1467,10 +1452,9 @@ ClassServer::Response ClassServer::joinGroup(const Request &request, const QStri
 // group's total the stars of its members.
 ClassServer::Response ClassServer::smallGroupList(const Request &request, const QString &classId)
 {
-    QJsonObject user;
-    Response refusal;
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     const QHash<QString, int> stars = starsOf(classId);
     QJsonArray groups;
     for (const ClassStore::Group &group : m_store.groupsOf(classId)) {
@@ -1493,11 +1477,10 @@ ClassServer::Response ClassServer::saveGroups(const Request &request)
 {
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("a grouping is saved with POST"), true);
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "lessonId");
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     if (!teaches(classId, user))
         return refusedWith(
                 403, QStringLiteral("only the class's teacher groups its students"), true);
@@ -1837,11 +1820,10 @@ QStringList recordClasses(const HttpServer::Request &request, const QJsonObject 
 
 ClassServer::Response ClassServer::questionResult(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "cid");
-    if (!member(request, classId, &user, &refusal, false))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId, false);
+    if (refusal)
+        return *refusal;
     const QString userId = user.value("id").toString();
     if (field(request, "uid") != userId)
         return refusedWith(403, QStringLiteral("an answer is its own sender's only"), false);

@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class BrokerHost;
 class MediaRoomHost;
@@ -90,13 +91,24 @@ private:
     // For the configuration form, whose refusals are its own.
     bool isCaller(const Request &request);
     bool isMemberOfNamedClass(const Request &request);
-    // The class named by the request's field (its "room_id" unless told) when
-    // the caller belongs to it.
-    bool classOfMember(const Request &request,
-                       QJsonObject *user,
-                       ClassStore::ClassRecord *record,
-                       Response *refusal,
-                       const char *classField = "room_id");
+    // What a class endpoint checks first: the caller, once it is logged in
+    // and a member of the class; else (and then with nothing else) the
+    // refusal to answer with, as member() gives it.
+    struct MemberCall
+    {
+        QJsonObject user;
+        std::optional<Response> refusal;
+    };
+    MemberCall memberCall(const Request &request, const QString &classId, bool recordForm = true);
+    // The same with the class named by the request's field (its "room_id"
+    // unless told), refused as well when the class is not there.
+    struct MemberClassCall
+    {
+        QJsonObject user;
+        ClassStore::ClassRecord record;
+        std::optional<Response> refusal;
+    };
+    MemberClassCall classOfMember(const Request &request, const char *classField = "room_id");
 
     // A call the store could not keep: logged, and answered 500.
     Response notKept(const Request &request, bool recordForm);

@@ -10,9 +10,8 @@
 #include "report/modules/reportonlinedocinfo.h"
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainviewscenter.h"
 
 #include <QChildEvent>
 #include <QHash>
@@ -73,18 +72,11 @@ bool isWebAddress(const QString &url)
 
 } // namespace
 
-ClassBoard *web_courseware::classBoard()
-{
-    const MainViewsCenter *views = MainViewsCenter::viewsCenter;
-    return views ? views->getClassBoard() : nullptr;
-}
-
 void web_courseware::toastOnClassBoard(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (ClassBoard *board = classBoard())
-        board->toastTip(text, kCefWebPPTAdapterErrorToastMs);
+    boardaccess::toastTip(text, kCefWebPPTAdapterErrorToastMs);
 }
 
 CefWebPPTAdapter::CefWebPPTAdapter(const QString &docId, QWidget *host, DocType::Type type)

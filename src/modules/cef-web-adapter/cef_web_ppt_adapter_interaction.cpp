@@ -21,7 +21,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 
 #include <QDataStream>
 #include <QTimer>
@@ -173,8 +173,7 @@ void CefWebPPTAdapter::delayRecoverScribbleData(int page)
     const QByteArray strokes = getSerializationCenter()->getSsvedScribbleData(pageId, url());
     if (strokes.size() <= kEmptyScribbleBytes)
         return;
-    ClassBoard *board = web_courseware::classBoard();
-    const ScribbleRoom *room = board ? board->getScribbleRoom() : nullptr;
+    const ScribbleRoom *room = boardaccess::scribbleRoom();
     if (!room) {
         qCInfo(lcWebCourseware) << "DocPT:delayRecoverScribbleData:ScribbleRoom is null";
         return;

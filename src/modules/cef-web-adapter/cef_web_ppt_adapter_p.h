@@ -5,14 +5,10 @@
 #include <QLoggingCategory>
 #include <QString>
 
-class ClassBoard;
-
 Q_DECLARE_LOGGING_CATEGORY(lcWebCourseware)
 
 namespace web_courseware {
 
-// The board of the main window's current class room page; null without one.
-ClassBoard *classBoard();
 // A 3-second toast of text on the class board; nothing for an empty text or
 // without a board.
 void toastOnClassBoard(const QString &text);

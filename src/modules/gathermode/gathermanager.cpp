@@ -13,11 +13,11 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/mac/machelper.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
 #include "view/classroompage/classroomexecutivecenter.h"
 // The centre's header uses its pop-up type whole.
 #include "clientcontextaccess.h"
 #include "controller/contextcontrollers.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
 #include "view/exploreframe/floatexploreframe.h"
@@ -55,11 +55,6 @@ const MainViewsCenter *views()
 ActorsPreviewFrame *seatContainer()
 {
     return views() ? views()->getActorsPreviewFrame() : nullptr;
-}
-
-ClassBoard *gatherManagerClassBoard()
-{
-    return views() ? views()->getClassBoard() : nullptr;
 }
 
 ClassBoardHeaderBar *headerBar()
@@ -228,7 +223,7 @@ void GatherManager::slot_gatherOpen()
         qCInfo(lcGatherManager) << "Gather::slot_gatherOpen:not init";
         return;
     }
-    if (!gatherManagerClassBoard() || !headerBar()) {
+    if (!boardaccess::board() || !headerBar()) {
         qCWarning(lcGatherManager)
                 << "error:GatherManager::open but classBoard is null,maybe already "
                    "leave room";
@@ -332,7 +327,7 @@ void GatherManager::closePopupDialog()
 
 float GatherManager::getViewScaleFactor() const
 {
-    const ClassBoard *board = gatherManagerClassBoard();
+    const QWidget *board = boardaccess::board();
     const float scale = board ? float(board->height() / 724.0) : 1.0f;
     qCInfo(lcGatherManager) << "gather::getViewScaleFactor:" << scale;
     return scale;
@@ -340,7 +335,7 @@ float GatherManager::getViewScaleFactor() const
 
 void GatherManager::placeView()
 {
-    const ClassBoard *board = gatherManagerClassBoard();
+    const QWidget *board = boardaccess::board();
     if (!m_gatherView || !board)
         return;
     m_gatherView->setFixedSize(board->size());
@@ -363,12 +358,9 @@ void GatherManager::slot_classBoardChanged()
 void GatherManager::connectSignals()
 {
     disconnectSignals();
-    if (ClassBoard *board = gatherManagerClassBoard())
-        m_boardConnections << connect(board,
-                                      &ClassBoard::signal_sizeChanged,
-                                      this,
-                                      &GatherManager::slot_classBoardChanged,
-                                      Qt::QueuedConnection);
+    if (const QMetaObject::Connection resized = boardaccess::onSizeChanged(
+                this, [this] { slot_classBoardChanged(); }, Qt::QueuedConnection))
+        m_boardConnections << resized;
     if (m_gatherView)
         m_boardConnections << connect(m_gatherView,
                                       &GatherView::signal_gatherStop,
@@ -416,8 +408,7 @@ void GatherManager::hideFloatFrames()
         seats->hideAllSeatFrames();
     if (TransparentLayer *layer = views() ? views()->getTransparentLayer() : nullptr)
         layer->hide();
-    if (ClassBoard *board = gatherManagerClassBoard())
-        board->tempHideContentOnGatherOpen();
+    boardaccess::tempHideContentOnGatherOpen();
 }
 
 void GatherManager::recoverFloatFrames()
@@ -430,8 +421,7 @@ void GatherManager::recoverFloatFrames()
         seats->recoverAllSeatFrames();
     if (TransparentLayer *layer = views() ? views()->getTransparentLayer() : nullptr)
         layer->show();
-    if (ClassBoard *board = gatherManagerClassBoard())
-        board->recoverDisplayContentOnGatherStop();
+    boardaccess::recoverDisplayContentOnGatherStop();
 }
 
 // --- Moving the seats in ----------------------------------------------------------------

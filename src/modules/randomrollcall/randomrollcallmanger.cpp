@@ -12,7 +12,7 @@
 #include "notificationcenter.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/utility.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/mainviewscenter.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -121,9 +121,7 @@ void RandomRollCallManger::createView()
 
 QWidget *RandomRollCallManger::getParentWidget()
 {
-    MainViewsCenter *views = MainViewsCenter::viewsCenter;
-    ClassBoard *board = views ? views->getClassBoard() : nullptr;
-    return board ? board->getToolParentWidget() : nullptr;
+    return boardaccess::toolParentWidget();
 }
 
 QWidget *RandomRollCallManger::getContainerWidget()

@@ -17,7 +17,7 @@
 #include "utils/utility.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
@@ -66,17 +66,6 @@ ScreenshareManager::SourceChooser &sourceChooser()
 bool screenshareManagerLargeClass()
 {
     return appcontext::appMode() == AppModeLargeClass;
-}
-
-ClassBoard *currentBoard()
-{
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
-}
-
-WhiteBoardPanel *currentWhiteBoardPanel()
-{
-    ClassBoard *board = currentBoard();
-    return board ? board->getWhiteBoardPanel() : nullptr;
 }
 
 QSize primarySize()
@@ -367,7 +356,7 @@ void ScreenshareManager::start(QPointer<CaptureAdapter> adapter)
                              &NotificationCenter::signal_showPopWindow,
                              this,
                              &ScreenshareManager::slot_showPopWindow);
-    if (WhiteBoardPanel *panel = currentWhiteBoardPanel())
+    if (WhiteBoardPanel *panel = boardaccess::whiteBoardPanel())
         panel->startScreenshare(m_layer, m_scribbleTools);
     startScreenshare();
     m_scribbleTools->switchToDocMode();
@@ -408,8 +397,7 @@ void ScreenshareManager::setup()
     m_scribbleTools->SetTrackVisible(false, false);
     m_scribbleTools->hasImageButton = false;
     m_scribbleTools->supportDrag(true);
-    if (ClassBoard *board = currentBoard())
-        board->lendScribbleRoom(m_scribbleTools);
+    boardaccess::lendScribbleRoom(m_scribbleTools);
     m_scribbleTools->setup();
     m_scribbleTools->setEnabled(true);
     m_scribbleTools->show();
@@ -574,7 +562,7 @@ void ScreenshareManager::startScreenshare()
         qCWarning(lcScreenshare) << "ScreenshareManager::startScreenshare: no screen capture";
         return;
     }
-    WhiteBoardPanel *panel = currentWhiteBoardPanel();
+    WhiteBoardPanel *panel = boardaccess::whiteBoardPanel();
     if (panel)
         panel->clearScreenshareScribble();
     if (m_layer) {
@@ -733,9 +721,8 @@ void ScreenshareManager::slot_shareAreaChange(int x, int y, int width, int heigh
 
 void ScreenshareManager::slot_scribbleMode(bool drawing)
 {
-    if (ClassBoard *board = currentBoard())
-        if (ScribbleRoom *room = board->getScribbleRoom())
-            room->EnableDraw(drawing);
+    if (ScribbleRoom *room = boardaccess::scribbleRoom())
+        room->EnableDraw(drawing);
     if (m_layer)
         m_layer->setScribbleMode(drawing);
 }
@@ -852,7 +839,7 @@ void ScreenshareManager::slot_checkWindowShareState()
             m_layer->show();
         if (m_layer->size() != r.size()) {
             m_layer->setFixedSize(r.size());
-            if (WhiteBoardPanel *panel = currentWhiteBoardPanel())
+            if (WhiteBoardPanel *panel = boardaccess::whiteBoardPanel())
                 panel->setScreenshareScribbleArea(m_layer);
         }
         if (m_layer->pos() != r.topLeft())
@@ -894,7 +881,7 @@ void ScreenshareManager::stop()
     qCInfo(lcScreenshare) << "ScreenshareManager::stop";
     disconnectSignals();
     stopScreenshare();
-    if (WhiteBoardPanel *panel = currentWhiteBoardPanel()) {
+    if (WhiteBoardPanel *panel = boardaccess::whiteBoardPanel()) {
         QString checkedTool;
         if (m_scribbleTools)
             m_scribbleTools->getCheckedBtn(checkedTool);

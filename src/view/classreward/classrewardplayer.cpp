@@ -3,9 +3,8 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "utils/standardpath/standardpath.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/pngaanimation.h"
-#include "view/mainviewscenter.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/floatpreviewframe.h"
@@ -28,12 +27,6 @@ constexpr int kVeilAlpha = 200;
 constexpr int kSoundVolume = 80;
 const char *const kSoundFile = "/class_reward_sound.mp3";
 
-// The board of the class room page while its views are attached, or null.
-ClassBoard *classRewardPlayerClassRoomBoard()
-{
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
-}
-
 // Where a user's reward shows: the floating seat, else the core video while
 // it shows the user, else the seat in the strip; null when none.
 PreviewFrame *rewardSeatOf(const ActorsPreviewFrame *seats, const QString &userId)
@@ -41,10 +34,9 @@ PreviewFrame *rewardSeatOf(const ActorsPreviewFrame *seats, const QString &userI
     if (const FloatPreviewFrame *floating = seats->getFloatPreviewFrameByID(userId))
         if (PreviewFrame *seat = floating->getPreviewFrame())
             return seat;
-    if (const ClassBoard *board = classRewardPlayerClassRoomBoard())
-        if (CoreVideoFrame *core = board->getCoreVideoFrameByID(userId))
-            if (PreviewFrame *seat = core->getPreviewFrame())
-                return seat;
+    if (CoreVideoFrame *core = boardaccess::coreVideoFrame(userId))
+        if (PreviewFrame *seat = core->getPreviewFrame())
+            return seat;
     return seats->getPreviewFrameByID(userId);
 }
 
@@ -172,8 +164,7 @@ void ClassRewardPlayer::palyRewardNumberMovies()
         m_rewardQueue.clear();
         return;
     }
-    const ClassBoard *board = classRewardPlayerClassRoomBoard();
-    ActorsPreviewFrame *seats = board ? board->getActorsPreviewFrame() : nullptr;
+    ActorsPreviewFrame *seats = boardaccess::seatContainer();
     if (!seats) {
         if (!m_rewardQueue.isEmpty())
             m_rewardQueue.removeFirst();

@@ -7,7 +7,7 @@
 #include "notificationcenter.h"
 #include "utils/credentialmask.h"
 #include "utils/viewutility/uihelper.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/ninepatch.h"
 #include "view/common/roomaccess.h"
 #include "view/headview/dragbar.h"
@@ -170,7 +170,7 @@ void CefWebViewFrame::onRequestCenterWindow(QString type)
 
 void CefWebViewFrame::centerOverContent()
 {
-    QWidget *content = ClassBoard::shownContentFrame();
+    QWidget *content = boardaccess::shownContentFrame();
     if (!content) {
         qCWarning(lcWebFrame) << "CefWebViewFrame::onRequestCenterWindow: no class board content";
         return;

@@ -18,7 +18,7 @@
 #include "utils/democontroller/versionhelper.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/previewframe/controldevice.h"
@@ -61,11 +61,6 @@ SmallClassGroupManager *groups()
     return SmallClassGroupManager::instance();
 }
 
-TeacherClassBoard *teacherBoard()
-{
-    return qobject_cast<TeacherClassBoard *>(roomaccess::classBoard());
-}
-
 // An id the page reads as a number; 0 for one that is not a plain decimal.
 qint64 decimal(const QString &text)
 {
@@ -84,7 +79,6 @@ QJsonObject studentObject(const User &student)
     const QString &id = student.id;
     const UserState *state = studentGroupDialogUsers()->getUserState(id);
     const DeviceController *devices = appcontext::deviceController();
-    TeacherClassBoard *board = teacherBoard();
     return QJsonObject{
             {QStringLiteral("order"), student.orderId},
             {QStringLiteral("user_id"), decimal(id)},
@@ -92,7 +86,7 @@ QJsonObject studentObject(const User &student)
             {QStringLiteral("group_id"), decimal(student.groupId)},
             {QStringLiteral("mic"), devices && devices->isAudioMuted(id) ? 0 : 1},
             {QStringLiteral("camera"), devices && devices->isVideoMuted(id) ? 0 : 1},
-            {QStringLiteral("seat_up"), board && board->isSeatUp(id) ? 1 : 0},
+            {QStringLiteral("seat_up"), boardaccess::isSeatUp(id) ? 1 : 0},
             {QStringLiteral("podium"), state->getPodiumNum()},
             {QStringLiteral("mike"), state->getMikeNum()},
             {QStringLiteral("reward"), state->getStarNum()},
@@ -461,34 +455,31 @@ void StudentGroupDialog::authorizeCoursware(QString targetId, bool flag)
             return;
         }
     }
-    TeacherClassBoard *board = teacherBoard();
-    if (!board)
+    if (!boardaccess::hasTeacherBoard())
         return;
     UserState *state = studentGroupDialogUsers()->getUserState(targetId);
     if (state->getAuthorizeCoursware() != flag) {
         state->setAuthorizeCoursware(flag);
         state->notifyAuthorizeCourswareStatus();
     }
-    board->setAuthorizeCoursware(targetId, flag);
+    boardaccess::setAuthorizeCourseware(targetId, flag);
     Q_EMIT signal_notifyUpdateUI(state);
 }
 
 void StudentGroupDialog::seatUp(QString targetId, bool flag)
 {
-    TeacherClassBoard *board = teacherBoard();
-    if (!board)
+    if (!boardaccess::hasTeacherBoard())
         return;
-    board->seatUp(targetId, flag);
+    boardaccess::seatUp(targetId, flag);
     bringToFront();
 }
 
 void StudentGroupDialog::seatUpForGroup(QString groupId, bool flag)
 {
     const SmallClassGroup *group = groups()->getGroupByGroupId(groupId);
-    TeacherClassBoard *board = teacherBoard();
-    if (!group || !board)
+    if (!group || !boardaccess::hasTeacherBoard())
         return;
-    board->groupSeatUp(group->userIds(), flag);
+    boardaccess::groupSeatUp(group->userIds(), flag);
     bringToFront();
 }
 

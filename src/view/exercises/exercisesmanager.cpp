@@ -9,8 +9,7 @@
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/studentclassboard.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
 #include "view/exercises/exercisesimsession.h"
@@ -19,7 +18,6 @@
 #include "view/exercises/exercisesstudentview.h"
 #include "view/exercises/exercisesteacherview.h"
 #include "view/exercises/exercisesview.h"
-#include "view/mainviewscenter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,13 +79,6 @@ QString homeworkStatusHost()
         return QString();
     const QString configured = client->getParameter(QStringLiteral("pelorinHostUrl"));
     return configured.isEmpty() ? client->getParameter(homeworkStatusParameter()) : configured;
-}
-
-// The class room's board when it is the teacher's.
-TeacherClassBoard *exercisesManagerTeacherBoard()
-{
-    const MainViewsCenter *center = MainViewsCenter::viewsCenter;
-    return qobject_cast<TeacherClassBoard *>(center ? center->getClassBoard() : nullptr);
 }
 
 // The windows of the class room: the teacher's or the student's normal
@@ -157,36 +148,8 @@ void ExercisesManager::doConnectExternal(QWidget *board)
         return;
     // The photo answer's camera requests reach every board through the
     // connections the board makes itself when it is built.
-    if (auto *student = qobject_cast<StudentClassBoard *>(board);
-        student && isUserOfType("student")) {
-        const auto unique = Qt::UniqueConnection;
-        ExercisesImSession *session = imSession.get();
-        connect(session,
-                &ExercisesImSession::signal_exercisesStart,
-                student,
-                &StudentClassBoard::slot_exercisesStart,
-                unique);
-        connect(session,
-                &ExercisesImSession::signal_exercisesTeaching,
-                student,
-                &StudentClassBoard::slot_exercisesTeaching,
-                unique);
-        connect(session,
-                &ExercisesImSession::signal_exercisesAnswerEnd,
-                student,
-                &StudentClassBoard::slot_exercisesAnswerEnd,
-                unique);
-        connect(session,
-                &ExercisesImSession::signal_exerciseCorrectAnswer,
-                student,
-                &StudentClassBoard::slot_exerciseCorrectAnswer,
-                unique);
-        connect(session,
-                &ExercisesImSession::signal_exercisesClose,
-                student,
-                &StudentClassBoard::slot_exercisesClose,
-                unique);
-    }
+    if (isUserOfType("student"))
+        boardaccess::followExercises(board, imSession.get());
     externalConnected = true;
 }
 
@@ -661,14 +624,12 @@ void ExercisesManager::fromViewClose()
 
 void ExercisesManager::teacherSnapShotBlackBoard(const QString &name)
 {
-    if (TeacherClassBoard *teacher = exercisesManagerTeacherBoard())
-        teacher->saveBlackBoardForExercises(name);
+    boardaccess::saveBlackBoardForExercises(name);
 }
 
 FrameBase *ExercisesManager::getRefreshFrame() const
 {
-    const TeacherClassBoard *teacher = exercisesManagerTeacherBoard();
-    return teacher ? teacher->getRefreshFrame() : nullptr;
+    return boardaccess::refreshFrame();
 }
 
 void ExercisesManager::showToast(const QString &text)

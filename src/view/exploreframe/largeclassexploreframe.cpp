@@ -327,11 +327,8 @@ QFrame *LargeClassExploreFrame::createImTitleBar()
 
 QFrame *LargeClassExploreFrame::createContainerFrame()
 {
-    auto *frame = new QFrame(this);
-    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QVBoxLayout *column = newColumn();
-    frame->setLayout(column);
-    frame->setObjectName(QStringLiteral("containerFrame"));
+    QFrame *frame = largeclasspanel::newSeatContainer(this, Qt::Vertical);
+    auto *column = static_cast<QBoxLayout *>(frame->layout());
     frame->setStyleSheet(kDarkContainer);
 
     column->addStretch();
@@ -372,14 +369,11 @@ QFrame *LargeClassExploreFrame::createContainerFrame()
 
 NoticeBoardFrame *LargeClassExploreFrame::createNoticeBoardFrame()
 {
-    auto *board = new NoticeBoardFrame;
-    board->setup();
+    NoticeBoardFrame *board = largeclasspanel::newNoticeBoard(chatAdapter(), true);
     board->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    board->setCanEdit(true);
     board->setFixedHeight(120);
     connect(board, &NoticeBoardFrame::publishNotice, this, &LargeClassExploreFrame::onSendNotice);
     if (CefChatWebAdapter *adapter = chatAdapter()) {
-        connect(adapter, &CefChatWebAdapter::recivedNotice, board, &NoticeBoardFrame::onRecvNotice);
         connect(adapter,
                 &CefChatWebAdapter::chatLogInSuccess,
                 board,
@@ -402,9 +396,8 @@ void LargeClassExploreFrame::attachActorsPreviewFrame(ActorsPreviewFrame *frame)
     if (!frame || !containerFrame)
         return;
     actorsPreviewFrame = frame;
-    frame->hide();
     setHintVisible(false);
-    containerFrame->layout()->addWidget(frame);
+    largeclasspanel::holdSeats(containerFrame, frame);
     if (const User *user = appcontext::currentUser())
         podiumNameLabel->setText(user->name);
     connect(frame,
@@ -445,8 +438,7 @@ void LargeClassExploreFrame::onPreviewNumChanged(int num)
 
 void LargeClassExploreFrame::resizeEvent(QResizeEvent *)
 {
-    if (containerFrame)
-        containerFrame->setFixedHeight(int(width() * 0.75));
+    largeclasspanel::fitSeatContainer(containerFrame, width());
 }
 
 void LargeClassExploreFrame::classBoardReady()

@@ -1,8 +1,12 @@
 #include "view/exploreframe/largeclasspanelparts.h"
 
+#include "view/chatviews/cefchatwebadapter.h"
+#include "view/chatviews/noticeboardframe.h"
+#include "view/previewcontainer/actorspreviewframe.h"
+
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace largeclasspanel {
 
@@ -27,6 +31,42 @@ QFrame *newMessageFrame(QWidget *parent, QWidget *noticeBoard, QWidget *chatFram
     layout->addWidget(noticeBoard);
     layout->addWidget(chatFrame);
     return frame;
+}
+
+NoticeBoardFrame *newNoticeBoard(CefChatWebAdapter *channel, bool editable)
+{
+    auto *board = new NoticeBoardFrame;
+    board->setup();
+    board->setCanEdit(editable);
+    if (channel)
+        QObject::connect(
+                channel, &CefChatWebAdapter::recivedNotice, board, &NoticeBoardFrame::onRecvNotice);
+    return board;
+}
+
+QFrame *newSeatContainer(QWidget *parent, Qt::Orientation orientation)
+{
+    auto *frame = new QFrame(parent);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *layout = new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight
+                                                                : QBoxLayout::TopToBottom,
+                                  frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    frame->setObjectName(QStringLiteral("containerFrame"));
+    return frame;
+}
+
+void holdSeats(QFrame *container, ActorsPreviewFrame *seats)
+{
+    seats->hide();
+    container->layout()->addWidget(seats);
+}
+
+void fitSeatContainer(QFrame *container, int panelWidth)
+{
+    if (container)
+        container->setFixedHeight(int(panelWidth * 0.75));
 }
 
 } // namespace largeclasspanel

@@ -8,9 +8,8 @@
 #include "notificationcenter.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainviewscenter.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -153,16 +152,13 @@ void RewardPopViewRight::AwardClass(int count)
     }
     m_cooldownTimerId = startTimer(kCooldownMs, Qt::CoarseTimer);
     const QList<QString> recipients = joinedStudentsButSelf();
-    ClassBoard *board = MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard()
-                                                     : nullptr;
-    auto *teacherBoard = qobject_cast<TeacherClassBoard *>(board);
-    if (!teacherBoard)
+    if (!boardaccess::hasTeacherBoard())
         return;
     if (recipients.isEmpty()) {
         makeToast(ToastTip_Auto, QStringLiteral("rewardNoAllStudents"), kNoStudentToastMs);
         return;
     }
-    teacherBoard->playClassRewardList(recipients, count);
+    boardaccess::playClassRewardList(recipients, count);
 }
 
 bool RewardPopViewRight::eventFilter(QObject *watched, QEvent *event)

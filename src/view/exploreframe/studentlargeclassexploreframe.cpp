@@ -88,7 +88,6 @@ StudentLargeClassExploreFrame::~StudentLargeClassExploreFrame()
     memberCount.stop(this);
     if (countdownTimerId > 0)
         killTimer(countdownTimerId);
-    delete handsUpHandler;
 }
 
 void StudentLargeClassExploreFrame::setup()
@@ -101,7 +100,7 @@ void StudentLargeClassExploreFrame::setup()
     noticeBoard = createNoticeBoardFrame();
     messageFrame = largeclasspanel::newMessageFrame(this, noticeBoard, m_imFrame);
 
-    containerFrame = createContainerFrame();
+    containerFrame = largeclasspanel::newSeatContainer(this, Qt::Horizontal);
     containerFrame->installEventFilter(this);
     const ClassEntry *entry = appcontext::currentClass();
     if (entry && entry->status == kClassFinished
@@ -188,22 +187,10 @@ QLabel *StudentLargeClassExploreFrame::createHeadCountLabel()
 
 NoticeBoardFrame *StudentLargeClassExploreFrame::createNoticeBoardFrame()
 {
-    auto *board = new NoticeBoardFrame;
-    board->setup();
+    NoticeBoardFrame *board = largeclasspanel::newNoticeBoard(
+            m_imController ? m_imController->getChatChannel() : nullptr, false);
     board->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    board->setCanEdit(false);
-    if (CefChatWebAdapter *adapter = m_imController ? m_imController->getChatChannel() : nullptr)
-        connect(adapter, &CefChatWebAdapter::recivedNotice, board, &NoticeBoardFrame::onRecvNotice);
     return board;
-}
-
-QFrame *StudentLargeClassExploreFrame::createContainerFrame()
-{
-    auto *frame = new QFrame(this);
-    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    withoutMargins(new QHBoxLayout(frame));
-    frame->setObjectName(QStringLiteral("containerFrame"));
-    return frame;
 }
 
 void StudentLargeClassExploreFrame::attachActorsPreviewFrame(ActorsPreviewFrame *frame)
@@ -212,8 +199,7 @@ void StudentLargeClassExploreFrame::attachActorsPreviewFrame(ActorsPreviewFrame 
     if (!frame || !containerFrame)
         return;
     actorsPreviewFrame = frame;
-    frame->hide();
-    containerFrame->layout()->addWidget(frame);
+    largeclasspanel::holdSeats(containerFrame, frame);
     connect(frame,
             &ActorsPreviewFrame::signal_previewNumChanged,
             this,
@@ -237,8 +223,7 @@ void StudentLargeClassExploreFrame::onPreviewNumChanged(int num)
 
 void StudentLargeClassExploreFrame::resizeEvent(QResizeEvent *)
 {
-    if (containerFrame)
-        containerFrame->setFixedHeight(int(width() * 0.75));
+    largeclasspanel::fitSeatContainer(containerFrame, width());
 }
 
 void StudentLargeClassExploreFrame::onMemeberChanged(int num)
@@ -342,8 +327,8 @@ void StudentLargeClassExploreFrame::onStreamTalkStateChanged(bool talking)
 void StudentLargeClassExploreFrame::handsUpBtnPress()
 {
     if (!handsUpHandler) {
-        handsUpHandler = new HandsUpHandler(kHandKeepMs);
-        connect(handsUpHandler,
+        handsUpHandler = std::make_unique<HandsUpHandler>(kHandKeepMs);
+        connect(handsUpHandler.get(),
                 &HandsUpHandler::signal_handsUp,
                 this,
                 &StudentLargeClassExploreFrame::onHandsUpUpdated);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "controller/handsuphandler.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/exploreframe/membercountthrottle.h"
 
-class HandsUpHandler;
+#include <memory>
+
 class NoticeBoardFrame;
 class QLabel;
 class QPushButton;
@@ -55,7 +57,6 @@ protected:
 
 private:
     NoticeBoardFrame *createNoticeBoardFrame();
-    QFrame *createContainerFrame();
     QLabel *createHeadCountLabel();
     void setShowMemberCount(int count);
     void showHandupClock();
@@ -67,7 +68,7 @@ private:
     ActorsPreviewFrame *actorsPreviewFrame = nullptr;
     QFrame *messageFrame = nullptr;
     NoticeBoardFrame *noticeBoard = nullptr;
-    HandsUpHandler *handsUpHandler = nullptr;
+    std::unique_ptr<HandsUpHandler> handsUpHandler;
     QPushButton *handsUpButton = nullptr;
     QLabel *countdownLabel = nullptr;
     QLabel *headCountLabel = nullptr;

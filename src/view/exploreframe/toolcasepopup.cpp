@@ -7,12 +7,11 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "utils/utility.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/smallclassdockexploreframe.h"
 #include "view/exploreframe/xroompopup.h"
-#include "view/mainviewscenter.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -314,9 +313,7 @@ void ToolCasePopUp::slot_OpenLocalMediaBtnClicked()
 
 void ToolCasePopUp::slot_cancelCoursewareAuth()
 {
-    const MainViewsCenter *views = MainViewsCenter::viewsCenter;
-    auto *board = views ? qobject_cast<TeacherClassBoard *>(views->getClassBoard()) : nullptr;
     // Cleaning reports whether a student held the right and has lost it.
-    if (board && board->CleanAuthorizeCourswareState())
-        board->setAuthorizeCoursware(QString(), false);
+    if (boardaccess::cleanAuthorizeCoursewareState())
+        boardaccess::setAuthorizeCourseware(QString(), false);
 }

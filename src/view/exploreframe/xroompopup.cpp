@@ -6,9 +6,8 @@
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/json.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainviewscenter.h"
 #include "view/scribbleviews/scribbleframe.h"
 
 #include <QLabel>
@@ -147,9 +146,7 @@ void XRoomPopUp::openRoom(const int type)
     address = withLanguage(address, context->getLanguage());
     Q_EMIT NotificationCenter::instance()->signal_openOnlineDoc(address, name, {});
     // The room is a document: the board's tool bar leaves drawing for it.
-    ClassBoard *board = MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard()
-                                                     : nullptr;
-    if (ScribbleFrame *tools = board ? board->getScribbleFrame() : nullptr)
+    if (ScribbleFrame *tools = boardaccess::scribbleFrame())
         tools->switchToDocMode();
     const QString operation = QLatin1String(room->operation);
     ReportUserOptWithParas(

@@ -18,10 +18,7 @@ ReconnectTipBar::ReconnectTipBar(QWidget *parent)
             "border:none;color:white;background-color: rgba(86,200,180, 230);font-size:12px"));
 }
 
-ReconnectTipBar::~ReconnectTipBar()
-{
-    delete ui;
-}
+ReconnectTipBar::~ReconnectTipBar() = default;
 
 void ReconnectTipBar::showBar(bool show)
 {

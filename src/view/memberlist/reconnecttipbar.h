@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 namespace Ui {
 class ReconnectTipBar;
@@ -31,6 +33,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    Ui::ReconnectTipBar *ui;
+    std::unique_ptr<Ui::ReconnectTipBar> ui;
     QLabel *m_tipLabel = nullptr;
 };

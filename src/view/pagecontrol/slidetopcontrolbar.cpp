@@ -1,7 +1,7 @@
 #include "view/pagecontrol/slidetopcontrolbar.h"
 
 #include "adapter/docadapter/slideadapter.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/pagecontrol/adaptersignals.h"
 
 #include <QHBoxLayout>
@@ -81,10 +81,5 @@ void SlideTopControlBar::slot_loadend()
 
 void SlideTopControlBar::showBoardShadowMask(bool show)
 {
-    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
-        if (auto *board = qobject_cast<TeacherClassBoard *>(ancestor)) {
-            board->showShadowMask(show);
-            return;
-        }
-    }
+    boardaccess::showShadowMaskOfBoardHolding(this, show);
 }

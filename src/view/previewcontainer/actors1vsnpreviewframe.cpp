@@ -6,10 +6,9 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "utils/utility.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
-#include "view/mainviewscenter.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/floatpreviewcontrolbar.h"
 #include "view/previewframe/floatpreviewframe.h"
@@ -215,9 +214,7 @@ void Actors1vsNPreviewFrame::doubleClickedPreview(const PreviewFrame *frame)
 
 QWidget *Actors1vsNPreviewFrame::getFloatRegion()
 {
-    ClassBoard *board = MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard()
-                                                     : nullptr;
-    return board ? board->getSlideFrame() : nullptr;
+    return boardaccess::slideFrame();
 }
 
 // --- Floating seats ---
@@ -297,6 +294,16 @@ void Actors1vsNPreviewFrame::changeCoreVideoToPreview(PreviewVideoHolder *holder
         seat->updateUserState(stateOf(user->id));
 }
 
+bool Actors1vsNPreviewFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (is5SeatsLayout()) {
+        if (const PreviewVideoHolder *moved = detachBarFromMovedSeat(watched, event))
+            qCDebug(lcSeatRow) << metaObject()->className() << "eventFilter: seat_position changed:"
+                               << (moved->getUser() ? moved->getUser()->id : QString());
+    }
+    return ActorsPreviewFrame::eventFilter(watched, event);
+}
+
 const PreviewVideoHolder *Actors1vsNPreviewFrame::detachBarFromMovedSeat(QObject *watched,
                                                                          const QEvent *event)
 {
@@ -320,6 +327,14 @@ void Actors1vsNPreviewFrame::detachBarFrom(PreviewControlBar *bar, PreviewFrame 
 {
     if (PreviewVideoHolder *holder = bar && seat ? getActorPreview(seat) : nullptr)
         bar->detach(holder);
+}
+
+void Actors1vsNPreviewFrame::onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame)
+{
+    if (PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr)
+        if (floatControlBar)
+            floatControlBar->detach(holder);
+    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
 }
 
 void Actors1vsNPreviewFrame::onEnterFloatPreviewFrame(PreviewFrame *seat)

@@ -65,6 +65,9 @@ public:
                                         StreamType type) override;
     void removeActorPreview(const QString &userId, StreamType type) override;
     void reset() override;
+    // Hover bars never stay where a seat of the five-seat row was: a strip
+    // that watches its seats' moves lets the bar go of a seat that moved.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showFullScreen() override { adjustPreviewFrameSize(); }
     void showNormal() override { adjustPreviewFrameSize(); }
 
@@ -103,6 +106,8 @@ public:
 protected Q_SLOTS:
     // Focus as the base does; the seat's raised hand stops waving.
     void doubleClickedPreview(const PreviewFrame *frame) override;
+    // The floating seats' bar lets go of the seat, then the seat returns.
+    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
 
 protected:
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroy) override;
@@ -114,13 +119,14 @@ protected:
     FloatPreviewFrame *createFloatPreviewFrame(QWidget *parent,
                                                QList<QWidget *> dropTargets) override;
 
+    PreviewControlBar *gatherControlBar = nullptr;
+    FloatPreviewControlBar *floatControlBar = nullptr;
+
+private:
     // A seat of the strip moved (event is its move): the hover bar attached
     // to its stream lets go of it, since it would stay where the seat was.
     // Answers the holder it let go of, else null.
     const PreviewVideoHolder *detachBarFromMovedSeat(QObject *watched, const QEvent *event);
-
-    PreviewControlBar *gatherControlBar = nullptr;
-    FloatPreviewControlBar *floatControlBar = nullptr;
 
 private Q_SLOTS:
     void onEnterFloatPreviewFrame(PreviewFrame *seat);

@@ -3,8 +3,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/user.h"
-#include "view/classboard/classboard.h"
-#include "view/mainviewscenter.h"
+#include "view/common/boardaccess.h"
 #include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
 
@@ -122,10 +121,7 @@ FloatPreviewFrame *ActorsLargeClassPreviewFrame::changePreviewToFloat(const QStr
 
 QWidget *ActorsLargeClassPreviewFrame::getFloatRegion()
 {
-    const ClassBoard *board = MainViewsCenter::viewsCenter
-                                      ? MainViewsCenter::viewsCenter->getClassBoard()
-                                      : nullptr;
-    return board ? board->getSlideFrame() : nullptr;
+    return boardaccess::slideFrame();
 }
 
 void ActorsLargeClassPreviewFrame::showAllSeatFrames(bool show)

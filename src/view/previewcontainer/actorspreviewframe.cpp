@@ -12,10 +12,8 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "profile.h"
 #include "utils/utility.h"
-#include "view/classboard/classboard.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
-#include "view/mainviewscenter.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
@@ -51,11 +49,6 @@ QString floatingUserId(const FloatPreviewFrame *frame)
     const PreviewVideoHolder *holder = frame->getPreviewHolder();
     const User *user = holder ? holder->getUser() : nullptr;
     return user ? user->id : QString();
-}
-
-ClassBoard *classRoomBoard()
-{
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
 }
 
 } // namespace seatcontainer
@@ -418,8 +411,7 @@ void ActorsPreviewFrame::resizePreviewFrames()
 
 QWidget *ActorsPreviewFrame::getFloatRegion()
 {
-    ClassBoard *board = classRoomBoard();
-    return board ? board->getContentFrame() : nullptr;
+    return boardaccess::contentFrame();
 }
 
 void ActorsPreviewFrame::slot_showRandomRollCallStudent(QString userId, bool show)
@@ -500,12 +492,10 @@ int ActorsPreviewFrame::getUpPlatformStudentNum(bool includeCoreVideo) const
         --count;
     if (!includeCoreVideo)
         return count;
-    if (const ClassBoard *board = classRoomBoard()) {
-        if (board->isCorevideoRuning())
-            ++count;
-        if (board->isActorCorevideoRuning(selfId))
-            --count;
-    }
+    if (boardaccess::isCoreVideoRunning())
+        ++count;
+    if (boardaccess::isActorCoreVideoRunning(selfId))
+        --count;
     return count;
 }
 
@@ -516,8 +506,7 @@ bool ActorsPreviewFrame::upToPlatformOK(const User *user, bool fromDoubleClick)
     const int onStage = getUpPlatformStudentNum(!fromDoubleClick);
     if (onStage < getMaxiableFloatPreview())
         return true;
-    if (auto *teacherBoard = qobject_cast<TeacherClassBoard *>(classRoomBoard()))
-        teacherBoard->popOutofMaxAuthorizeStreamNumHint(getMaxiableFloatPreview());
+    boardaccess::popOutOfMaxAuthorizeStreamNumHint(getMaxiableFloatPreview());
     return false;
 }
 

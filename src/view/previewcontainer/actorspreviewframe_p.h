@@ -8,7 +8,6 @@
 #include <QLoggingCategory>
 #include <QString>
 
-class ClassBoard;
 class FloatPreviewFrame;
 class User;
 
@@ -22,7 +21,6 @@ bool isSeatOf(const PreviewVideoHolder *holder, const QString &userId, StreamTyp
 bool isSeatOf(const PreviewVideoHolder *holder, const QString &userId);
 // The user id of a floating seat; empty when its holder or user is gone.
 QString floatingUserId(const FloatPreviewFrame *frame);
-ClassBoard *classRoomBoard();
 using appcontext::appMode;
 using appcontext::currentUser;
 

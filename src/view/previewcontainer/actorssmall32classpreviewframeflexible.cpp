@@ -11,8 +11,7 @@
 #include "notificationcenter.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/previewcontainer/actorssmall32classteacherbtnframe.h"
 #include "view/previewcontainer/layouttypeoperation.h"
@@ -55,8 +54,7 @@ bool smallClassTeacherOrAssistant()
 
 void seatStatusChanged(const QString &userId)
 {
-    if (ClassBoard *board = classBoard())
-        board->slot_seatupStatusChanged();
+    boardaccess::seatUpStatusChanged();
     if (!userId.isEmpty())
         SmallClassGroupManager::instance()->studentSeatUpStatusChanged(userId);
 }
@@ -181,17 +179,12 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
             << "ActorsSmall32ClassPreviewFrameFlexible::createStudentsFrame:students max number "
                "limit:"
             << m_nMaxStudentNum;
-    auto *teacherBoard = qobject_cast<TeacherClassBoard *>(classBoard());
     for (int i = 0; i < m_nMaxStudentNum; ++i) {
         auto *seat = new StudentFrame;
         seat->frame = createSeat(size, m_pFrame16);
         seat->frame->installEventFilter(this);
         seat->frame->setAnimationVisable(true);
-        if (teacherBoard)
-            connect(seat->frame,
-                    &PreviewFrame::signal_handUpClicked,
-                    teacherBoard,
-                    &TeacherClassBoard::slot_handUpClicked);
+        boardaccess::relayHandUpClicks(seat->frame);
         m_listStudentFrames.append(seat);
     }
     qCInfo(lcSmallClassStrip) << "createStudentsFrame cost time:" << cost.elapsed();
@@ -591,18 +584,6 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeGaherToPreviewEnd()
     Actors1vsNPreviewFrame::changeGaherToPreviewEnd();
 }
 
-void ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(
-        const FloatPreviewFrame *frame)
-{
-    qCInfo(lcSmallClassStrip)
-            << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame:"
-            << frame;
-    PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr;
-    if (holder && floatControlBar)
-        floatControlBar->detach(holder);
-    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
-}
-
 // Whole strip.
 
 void ActorsSmall32ClassPreviewFrameFlexible::hideAllSeatFrames()
@@ -647,51 +628,33 @@ bool ActorsSmall32ClassPreviewFrameFlexible::isFrameShow(const QString &userId) 
     return found != m_listStudentFrames.cend() && (*found)->visible;
 }
 
-bool ActorsSmall32ClassPreviewFrameFlexible::eventFilter(QObject *watched, QEvent *event)
-{
-    // A hover bar never stays over a seat of the row that moved.
-    const PreviewVideoHolder *moved
-            = is5SeatsLayout() ? detachBarFromMovedSeat(watched, event) : nullptr;
-    if (moved)
-        qCDebug(lcSmallClassStrip)
-                << "ActorsSmall32ClassPreviewFrameFlexible::eventFilter: seat_position changed:"
-                << (moved->getUser() ? moved->getUser()->id : QString());
-    return Actors1vsNPreviewFrame::eventFilter(watched, event);
-}
-
 void ActorsSmall32ClassPreviewFrameFlexible::reset()
 {
     m_nStudentShowStartIndex = 0;
     m_bFloatReturning = false;
-    if (m_pTeacherFrame) {
-        teacherSeatOutOfLayout();
-        m_pTeacherFrame->deleteLater();
-    }
+    const auto takeOutOfRows = [this](QWidget *seat) {
+        for (QHBoxLayout *row : {m_pTeacherRow5,
+                                 m_pAwayRow5,
+                                 m_pSeatedRow5,
+                                 m_pOtherRow5,
+                                 m_pFillerRow5,
+                                 m_pGridRow1,
+                                 m_pGridRow2})
+            row->removeWidget(seat);
+        m_pTeacherColumn16->removeWidget(seat);
+    };
+    dropSeat(m_pTeacherFrame, takeOutOfRows);
     m_pLine->hide();
     m_pTeacherBtnFrame5->hide();
     m_pTeacherBtnFrame16->hide();
     m_bTeacherInCoreVideo = false;
     m_pTeacherHolder = nullptr;
-    m_pTeacherFrame = nullptr;
-    for (StudentFrame *seat : qAsConst(m_listStudentFrames)) {
-        for (QHBoxLayout *row :
-             {m_pAwayRow5, m_pSeatedRow5, m_pOtherRow5, m_pGridRow1, m_pGridRow2})
-            row->removeWidget(seat->frame);
-        seat->frame->deleteLater();
-        delete seat;
-    }
-    for (StudentFrame *filler : qAsConst(m_listFillerFrames)) {
-        m_pFillerRow5->removeWidget(filler->frame);
-        filler->frame->deleteLater();
-        delete filler;
-    }
+    dropSeats({&m_listStudentFrames, &m_listFillerFrames}, takeOutOfRows);
     m_pFillerRow5->setContentsMargins(0, 0, 0, 0);
     m_nStudentNum = 0;
     m_listTempStudentIds.clear();
     m_pPageFrame->hide();
     Actors1vsNPreviewFrame::reset();
-    m_listStudentFrames.clear();
-    m_listFillerFrames.clear();
     m_bSetup = false;
 }
 
@@ -770,8 +733,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
             = five ? static_cast<LayoutTypeOperation *>(m_pLayout5Operation) : m_pLayout16Operation;
     m_nEasyLayoutStudentNum = getEasylayoutStudentNum();
     // The strip's height follows the layout.
-    if (ClassBoard *board = classBoard())
-        board->ajustClassBoradContentSizeAndPos();
+    boardaccess::adjustContentSizeAndPos();
     if (five)
         changeSeatlayoutTo5();
     else

@@ -49,7 +49,6 @@ public:
     explicit ActorsSmall32ClassPreviewFrameFlexible(QWidget *parent = nullptr);
     ~ActorsSmall32ClassPreviewFrameFlexible() override;
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Reads the remembered layout ("0" the sixteen-seat grid, anything else
     // the five-seat row) and listens for the layout button. Once until reset.
     void setup() override;
@@ -125,7 +124,6 @@ public:
     PreviewPageFrame *pageFrame() const { return m_pPageFrame; }
 
 public Q_SLOTS:
-    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame);
     // Seats that are on screen are shown again once the rows settled.
     void onUpdatePreviewShow();
     void slot_prePreviewPageClick();

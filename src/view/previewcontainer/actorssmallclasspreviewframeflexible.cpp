@@ -6,7 +6,7 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/floatexploreframe.h"
@@ -395,7 +395,7 @@ void ActorsSmallClassPreviewFrameFlexible::showLayoutButton(bool show)
 {
     if (!smallClassTeacher())
         return;
-    if (FloatExploreFrame *toolBar = floatToolBar())
+    if (FloatExploreFrame *toolBar = boardaccess::floatExploreFrame())
         toolBar->ShowSmallclassChangeLayouBtn(show);
 }
 
@@ -494,18 +494,6 @@ void ActorsSmallClassPreviewFrameFlexible::changeCoreVideoToPreview(PreviewVideo
     Actors1vsNPreviewFrame::changeCoreVideoToPreview(holder);
 }
 
-// The bar of the floating seats lets go of the seat, then the seat returns.
-void ActorsSmallClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(
-        const FloatPreviewFrame *frame)
-{
-    PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr;
-    if (!holder)
-        return;
-    if (floatControlBar)
-        floatControlBar->detach(holder);
-    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
-}
-
 void ActorsSmallClassPreviewFrameFlexible::teahcerSeatShowImage(const QString &teacherName)
 {
     // The seat shows the share's look; the teacher's name is not needed.
@@ -520,44 +508,21 @@ void ActorsSmallClassPreviewFrameFlexible::recoverTeacherSeatShowDefaultImage()
         m_pTeacherFrame->hideShareScreen();
 }
 
-bool ActorsSmallClassPreviewFrameFlexible::eventFilter(QObject *watched, QEvent *event)
-{
-    // A hover bar never stays over a seat of the row that moved.
-    const PreviewVideoHolder *moved
-            = is5SeatsLayout() ? detachBarFromMovedSeat(watched, event) : nullptr;
-    if (moved)
-        qCDebug(lcSmallClassTeacherStrip)
-                << "ActorsSmallClassPreviewFrameFlexible::eventFilter: seat_position changed:"
-                << (moved->getUser() ? moved->getUser()->id : QString());
-    return QObject::eventFilter(watched, event);
-}
-
 void ActorsSmallClassPreviewFrameFlexible::reset()
 {
     m_nStudentShowStartIndex = 0;
     m_bFloatReturning = false;
-    if (m_pTeacherFrame) {
-        takeOutOfLayouts(m_pTeacherFrame);
-        delete m_pTeacherFrame;
-    }
+    const auto takeOut = [this](QWidget *seat) {
+        takeOutOfLayouts(seat);
+    };
+    dropSeat(m_pTeacherFrame, takeOut);
     m_bTeacherInCoreVideo = false;
     m_pTeacherHolder = nullptr;
-    m_pTeacherFrame = nullptr;
-    for (const QList<StudentFrame *> *seats : {&m_listStudentFrames, &m_listFillerFrames}) {
-        for (StudentFrame *seat : *seats) {
-            takeOutOfLayouts(seat->frame);
-            delete seat->frame;
-            seat->frame = nullptr;
-        }
-    }
+    dropSeats({&m_listStudentFrames, &m_listFillerFrames}, takeOut);
     m_nStudentNum = 0;
     m_pPrePageWidget->hide();
     m_pNextPageWidget->hide();
     Actors1vsNPreviewFrame::reset();
-    qDeleteAll(m_listStudentFrames);
-    qDeleteAll(m_listFillerFrames);
-    m_listStudentFrames.clear();
-    m_listFillerFrames.clear();
     m_bSetup = false;
 }
 
@@ -590,8 +555,7 @@ void ActorsSmallClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
         rememberLayout(m_nLayoutType);
     }
     // The strip's height follows the layout.
-    if (ClassBoard *board = classBoard())
-        board->ajustClassBoradContentSizeAndPos();
+    boardaccess::adjustContentSizeAndPos();
     if (is5SeatsLayout())
         changeSeatlayoutTo5();
     else

@@ -39,8 +39,6 @@ public:
     explicit ActorsSmallClassPreviewFrameFlexible(QWidget *parent = nullptr);
     ~ActorsSmallClassPreviewFrameFlexible() override;
 
-    // Hover bars never stay where a seat of the five-seat row was.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Reads the remembered layout ("0" the grid, anything else the row) and
     // listens for the layout button. Once until reset.
     void setup() override;
@@ -84,7 +82,6 @@ public:
     PreviewPageWidget *nextPageButton() const { return m_pNextPageWidget; }
 
 public Q_SLOTS:
-    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
     void onPrePreviewPageClick();
     void onNextPreviewPageClick();
     // The layout button: the row gives way to the grid after the user agreed;

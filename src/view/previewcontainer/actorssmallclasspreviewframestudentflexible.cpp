@@ -6,7 +6,7 @@
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/previewcontainer/previewpageframe.h"
 #include "view/previewcontainer/seatpaging.h"
 #include "view/previewcontainer/smallclassseats.h"
@@ -141,8 +141,7 @@ void ActorsSmallClassPreviewFrameStudentFlexible::setup()
     updateStudentSeatsShow5(0);
     for (StudentFrame *seat : qAsConst(m_listStudentFrames))
         setActorFrameVisible(seat, seat->visible);
-    if (ClassBoard *board = classBoard())
-        board->ajustClassBoradContentSizeAndPos();
+    boardaccess::adjustContentSizeAndPos();
     updatePageBtnPos();
 }
 
@@ -562,17 +561,6 @@ void ActorsSmallClassPreviewFrameStudentFlexible::changeCoreVideoToPreview(
     Actors1vsNPreviewFrame::changeCoreVideoToPreview(holder);
 }
 
-void ActorsSmallClassPreviewFrameStudentFlexible::onDoubleClickFloatPreviewFrame(
-        const FloatPreviewFrame *frame)
-{
-    PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr;
-    if (!holder)
-        return;
-    if (floatControlBar)
-        floatControlBar->detach(holder);
-    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
-}
-
 // Gather mode.
 
 FloatPreviewFrame *
@@ -694,19 +682,11 @@ void ActorsSmallClassPreviewFrameStudentFlexible::reset()
 {
     if (!m_pTeacherFrame)
         return;
-    takeOutOfRows(m_pTeacherFrame);
-    m_pTeacherFrame->hide();
-    m_pTeacherFrame->deleteLater();
-    m_pTeacherFrame = nullptr;
-    for (QList<StudentFrame *> *seats : {&m_listStudentFrames, &m_listFillerFrames}) {
-        for (StudentFrame *seat : qAsConst(*seats)) {
-            takeOutOfRows(seat->frame);
-            seat->frame->hide();
-            seat->frame->deleteLater();
-        }
-        qDeleteAll(*seats);
-        seats->clear();
-    }
+    const auto takeOut = [this](QWidget *seat) {
+        takeOutOfRows(seat);
+    };
+    dropSeat(m_pTeacherFrame, takeOut);
+    dropSeats({&m_listStudentFrames, &m_listFillerFrames}, takeOut);
     m_pPageFrame->hide();
     Actors1vsNPreviewFrame::reset();
     m_pTeacherHolder = nullptr;

@@ -74,7 +74,6 @@ public Q_SLOTS:
     void slot_showRandomRollCallStudent(QString userId, bool show) override;
 
 protected Q_SLOTS:
-    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
     void onPrePreviewPageClick();
     void onNextPreviewPageClick();
 

@@ -10,8 +10,6 @@
 #include "model/usermanager.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/modules/reportcommonlog.h"
-#include "view/classboard/classboard.h"
-#include "view/mainviewscenter.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
 
@@ -27,17 +25,6 @@ namespace {
 const char kLayoutKey[] = "smallClassLayout";
 
 } // namespace
-
-ClassBoard *classBoard()
-{
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
-}
-
-FloatExploreFrame *floatToolBar()
-{
-    ClassBoard *board = classBoard();
-    return board ? board->getFloatExploreFrame() : nullptr;
-}
 
 const User *self()
 {
@@ -302,6 +289,26 @@ void recoverSeats(QWidget *strip, PreviewFrame *teacher, std::initializer_list<c
             seat->frame->recoverFromHide();
     }
     strip->setWindowOpacity(1.0);
+}
+
+void dropSeat(PreviewFrame *&seat, const std::function<void(QWidget *)> &takeOut)
+{
+    if (!seat)
+        return;
+    takeOut(seat);
+    seat->hide();
+    seat->deleteLater();
+    seat = nullptr;
+}
+
+void dropSeats(std::initializer_list<Seats *> lists, const std::function<void(QWidget *)> &takeOut)
+{
+    for (Seats *seats : lists) {
+        for (StudentFrame *seat : qAsConst(*seats))
+            dropSeat(seat->frame, takeOut);
+        qDeleteAll(*seats);
+        seats->clear();
+    }
 }
 
 void unmuteOnStage(StudentFrame *seat, const QString &userId)

@@ -10,12 +10,11 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
-class ClassBoard;
 class ClassController;
 class DeviceController;
-class FloatExploreFrame;
 class PreviewFrame;
 class PreviewVideoHolder;
 class User;
@@ -41,10 +40,6 @@ inline QSize wideSeat(int height)
     return {height * 16 / 9, height};
 }
 
-// The class board of the main window's class room; null outside a class.
-ClassBoard *classBoard();
-// The board's floating tool bar; null without a board or a tool bar.
-FloatExploreFrame *floatToolBar();
 const User *self();
 // A teacher's client in a small class: the one that owns the layout button.
 bool smallClassTeacher();
@@ -127,6 +122,15 @@ void hideSeatsForAMoment(QWidget *strip,
 void recoverSeats(QWidget *strip,
                   PreviewFrame *teacher,
                   std::initializer_list<const Seats *> lists);
+
+// A strip's reset lets its seats go: each seat's widget leaves the strip's
+// boxes (through takeOut), hides, and is deleted once control is back in the
+// event loop, since the hover bar and the holders let go of it only in the
+// reset of the base that follows (and a seat may be amid an event of its
+// own); the seat records go and the lists are emptied. dropSeat does the same
+// for one seat (the teacher's), null afterwards.
+void dropSeats(std::initializer_list<Seats *> lists, const std::function<void(QWidget *)> &takeOut);
+void dropSeat(PreviewFrame *&seat, const std::function<void(QWidget *)> &takeOut);
 
 // A student goes on stage: the microphone state is kept in the seat and the
 // student is heard. Back from stage, the kept state returns (unless the

@@ -9,11 +9,10 @@
 #include "notificationcenter.h"
 #include "utils/mac/machelper.h"
 #include "utils/viewutility/translucency.h"
-#include "view/classboard/teacherclassboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/ninepatch.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainviewscenter.h"
 #include "view/previewcontainer/actorssmall32classpreviewframeflexible.h"
 #include "view/previewcontainer/actorssmallclasspreviewframeflexible.h"
 #include "view/previewcontainer/actorssmallclasspreviewframestudentflexible.h"
@@ -65,10 +64,7 @@ void refreshSmallClassSeats()
     const User *self = appcontext::currentUser();
     if (appcontext::appMode() != AppModeSmallClass || !self || self->isTeacher())
         return;
-    const ClassBoard *board = MainViewsCenter::viewsCenter
-                                      ? MainViewsCenter::viewsCenter->getClassBoard()
-                                      : nullptr;
-    ActorsPreviewFrame *strip = board ? board->getActorsPreviewFrame() : nullptr;
+    ActorsPreviewFrame *strip = boardaccess::seatContainer();
     if (auto *student = qobject_cast<ActorsSmallClassPreviewFrameStudentFlexible *>(strip))
         student->updateStudentSeatsShow5(0);
     else if (auto *small = qobject_cast<ActorsSmallClassPreviewFrameFlexible *>(strip))
@@ -219,13 +215,7 @@ void FloatPreviewFrame::createPreviewFrame()
     if (!self || !self->isTeacher())
         return;
     seat->setAnimationVisable(true);
-    ClassBoard *board = MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard()
-                                                     : nullptr;
-    if (auto *teacherBoard = qobject_cast<TeacherClassBoard *>(board))
-        connect(seat,
-                &PreviewFrame::signal_handUpClicked,
-                teacherBoard,
-                &TeacherClassBoard::slot_floathandUpClicked);
+    boardaccess::relayFloatHandUpClicks(seat);
 }
 
 void FloatPreviewFrame::makeFloatPreviewVideoHolder(PreviewVideoHolder *stripHolder)

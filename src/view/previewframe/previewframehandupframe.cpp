@@ -29,7 +29,6 @@ PreviewFrameHandUpFrame::PreviewFrameHandUpFrame(QWidget *parent)
 PreviewFrameHandUpFrame::~PreviewFrameHandUpFrame()
 {
     stopAnimation();
-    delete m_animation;
 }
 
 QRect PreviewFrameHandUpFrame::iconSquare(const QSize &markSize)

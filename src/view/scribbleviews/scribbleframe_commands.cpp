@@ -21,10 +21,9 @@
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard.h"
+#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainviewscenter.h"
 #include "view/scribbleviews/scribblebutton.h"
 #include "view/scribbleviews/scribblepopframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
@@ -629,9 +628,7 @@ void ScribbleFrame::onRecoverCall()
 ScribbleContext *ScribbleFrame::currentPageContext()
 {
     ScribbleRoom *room = scribbleRoom();
-    ClassBoard *board = MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard()
-                                                     : nullptr;
-    WhiteBoardPanel *panel = board ? board->getWhiteBoardPanel() : nullptr;
+    WhiteBoardPanel *panel = boardaccess::whiteBoardPanel();
     return room && panel ? room->getContextByDocId(panel->getCurrentDisplayDocId()) : nullptr;
 }
 

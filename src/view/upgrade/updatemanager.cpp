@@ -7,10 +7,7 @@ UpdateManager::UpdateManager()
     , m_upgrade(new UpgradeMac)
 {}
 
-UpdateManager::~UpdateManager()
-{
-    delete m_upgrade;
-}
+UpdateManager::~UpdateManager() = default;
 
 void UpdateManager::chechupdate()
 {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class Upgrade;
 
 /*
@@ -27,5 +29,5 @@ public:
     void updateOrvane();
 
 private:
-    Upgrade *m_upgrade;
+    std::unique_ptr<Upgrade> m_upgrade;
 };

@@ -188,16 +188,19 @@ void tst_LoaclWebServer::streamsLargeFilesFromDisk()
     QVERIFY(head.toLower().contains("content-length: " + QByteArray::number(size) + "\r\n"));
     qint64 received = head.size() - headEnd - 4;
     QByteArray tail = head.mid(headEnd + 4).right(3);
-    QVERIFY(QTest::qWaitFor(
-            [&] {
-                while (socket.bytesAvailable() > 0) {
-                    const QByteArray piece = socket.read(4 * 1024 * 1024);
-                    received += piece.size();
-                    tail = (tail + piece).right(3);
-                }
-                return received >= size || socket.state() != QAbstractSocket::ConnectedState;
-            },
-            120000));
+    // Read as it comes, blocking on the socket: a wait that naps between
+    // looks spends most of this transfer asleep.
+    QElapsedTimer clock;
+    clock.start();
+    while (received < size && clock.elapsed() < 120000) {
+        while (socket.bytesAvailable() > 0) {
+            const QByteArray piece = socket.read(4 * 1024 * 1024);
+            received += piece.size();
+            tail = (tail + piece).right(3);
+        }
+        if (received < size && !socket.waitForReadyRead(5000))
+            break;
+    }
     QCOMPARE(received, size);
     QCOMPARE(tail, QByteArray("end"));
     QFile status(QStringLiteral("/proc/%1/status").arg(m_server->processId()));
