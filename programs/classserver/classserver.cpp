@@ -386,6 +386,7 @@ void ClassServer::routeAll()
     on("/client/set/teacher/config", &ClassServer::setTeacherSetting);
     on("/client/get/teacher/config", &ClassServer::teacherSettings);
     on("/roll/setkey", &ClassServer::signInKey);
+    on("/roll/signed", &ClassServer::signInResults);
     on("/pc/student/custom_homework/detailWithAnswer", &ClassServer::homeworkStatus);
     on("/qrcode.svg", &ClassServer::qrPicture);
     on("/qrcode/uploaded", &ClassServer::phoneUploaded);
@@ -1132,6 +1133,38 @@ ClassServer::Response ClassServer::signInKey(const Request &request)
     if (!teaches(classId, user))
         return jsonRefused(QStringLiteral("only the class's teacher starts a sign-in"));
     return jsonOk(QString::fromLatin1(randomKey().toHex().left(16)));
+}
+
+// Each student once, by the first answer with the key; one who signed in
+// counts as signed in whatever else their client sent for the same key.
+ClassServer::Response ClassServer::signInResults(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "lesson_id");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    if (!teaches(classId, user))
+        return refusedWith(403, QStringLiteral("only the class's teacher reads the sign-in"), true);
+    const QString key = field(request, "key");
+    if (key.isEmpty())
+        return refusedWith(400, QStringLiteral("no sign-in key"), true);
+    const auto namesOf = [&](const char *path, const QStringList &leftOut, QStringList *ids) {
+        QJsonArray names;
+        for (const ClassStore::RecordedCall &call : m_store.callsOf(path, classId)) {
+            if (call.fields.value("key").toString() != key || leftOut.contains(call.userId)
+                || ids->contains(call.userId))
+                continue;
+            ids->append(call.userId);
+            names.append(call.userName);
+        }
+        return names;
+    };
+    QStringList signedIn;
+    QStringList missed;
+    const QJsonArray signedInNames = namesOf("/roll/stusign", {}, &signedIn);
+    const QJsonArray missedNames = namesOf("/roll/stusignoff", signedIn, &missed);
+    return recordOk(QJsonObject{{"signedIn", signedInNames}, {"missed", missedNames}});
 }
 
 // Asked by the student's client with the token in the address, as the
