@@ -1429,11 +1429,11 @@ const char kRollCallScript[] = R"JS(
 
 // The teacher's sign-in: the key and length the client hands the page,
 // then the sign-in started and finished through the client; from the start
-// on, the page reads who signed in and whose time ran out.
+// on, the page reads who signed in and who has not.
 const char kSignInBody[] = R"HTML(
 <label>Seconds <input id="duration" type="number" min="5" max="600"></label>
 <p id="actions"></p><p id="left" class="title"></p>
-<p id="signedIn"></p><p id="missed"></p>
+<p id="signedIn"></p><p id="notSignedIn"></p>
 )HTML";
 const char kSignInScript[] = R"JS(
   var params = {};
@@ -1452,8 +1452,8 @@ const char kSignInScript[] = R"JS(
         if (answer.status !== 'ok') throw new Error(answer.message);
         document.getElementById('signedIn').textContent =
             'Signed in: ' + (answer.data.signedIn.join(', ') || 'nobody yet');
-        document.getElementById('missed').textContent = answer.data.missed.length
-            ? 'Not signed in: ' + answer.data.missed.join(', ') : '';
+        document.getElementById('notSignedIn').textContent = answer.data.notSignedIn.length
+            ? 'Not signed in: ' + answer.data.notSignedIn.join(', ') : '';
       })
       .catch(showError);
   }

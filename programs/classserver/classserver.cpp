@@ -1135,8 +1135,9 @@ ClassServer::Response ClassServer::signInKey(const Request &request)
     return jsonOk(QString::fromLatin1(randomKey().toHex().left(16)));
 }
 
-// Each student once, by the first answer with the key; one who signed in
-// counts as signed in whatever else their client sent for the same key.
+// Who signed in with the key, each once in the order they did, and the
+// class's other students: a roll call names whoever did not answer, in
+// the class or not.
 ClassServer::Response ClassServer::signInResults(const Request &request)
 {
     QJsonObject user;
@@ -1149,22 +1150,20 @@ ClassServer::Response ClassServer::signInResults(const Request &request)
     const QString key = field(request, "key");
     if (key.isEmpty())
         return refusedWith(400, QStringLiteral("no sign-in key"), true);
-    const auto namesOf = [&](const char *path, const QStringList &leftOut, QStringList *ids) {
-        QJsonArray names;
-        for (const ClassStore::RecordedCall &call : m_store.callsOf(path, classId)) {
-            if (call.fields.value("key").toString() != key || leftOut.contains(call.userId)
-                || ids->contains(call.userId))
-                continue;
-            ids->append(call.userId);
-            names.append(call.userName);
-        }
-        return names;
-    };
     QStringList signedIn;
-    QStringList missed;
-    const QJsonArray signedInNames = namesOf("/roll/stusign", {}, &signedIn);
-    const QJsonArray missedNames = namesOf("/roll/stusignoff", signedIn, &missed);
-    return recordOk(QJsonObject{{"signedIn", signedInNames}, {"missed", missedNames}});
+    QJsonArray signedInNames;
+    for (const ClassStore::RecordedCall &call : m_store.callsOf("/roll/stusign", classId)) {
+        if (call.fields.value("key").toString() != key || signedIn.contains(call.userId))
+            continue;
+        signedIn.append(call.userId);
+        signedInNames.append(call.userName);
+    }
+    QJsonArray notSignedInNames;
+    for (const ClassStore::User &student : m_store.studentsOf(classId)) {
+        if (!signedIn.contains(student.id))
+            notSignedInNames.append(student.name);
+    }
+    return recordOk(QJsonObject{{"signedIn", signedInNames}, {"notSignedIn", notSignedInNames}});
 }
 
 // Asked by the student's client with the token in the address, as the

@@ -162,8 +162,8 @@ private:
     Response publishNotice(const Request &request);
     // A fresh key for the teacher's next sign-in of the class.
     Response signInKey(const Request &request);
-    // For the teacher's sign-in page: who signed in with a key and whose
-    // time ran out (the students' answers are plain records).
+    // For the teacher's sign-in page: who signed in with a key and who has
+    // not (the students' answers are plain records).
     Response signInResults(const Request &request);
     // The homework's status for one student: whether and when it was answered.
     Response homeworkStatus(const Request &request);
