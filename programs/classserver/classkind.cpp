@@ -4,10 +4,13 @@
 
 namespace {
 
+// "2" is the large class whose teacher calls the roll: the client gives it
+// the large class's board and panels and its teacher the sign-in button.
 const QStringList kScenarios = {QStringLiteral("1vs1"),
                                 QStringLiteral("1vsN"),
                                 QStringLiteral("smallClass"),
                                 QStringLiteral("largeClass"),
+                                QStringLiteral("2"),
                                 QStringLiteral("largeGroupClass")};
 // The engines the client starts by these names.
 const QStringList kStreamServices

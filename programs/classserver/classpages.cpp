@@ -1428,10 +1428,12 @@ const char kRollCallScript[] = R"JS(
 )JS";
 
 // The teacher's sign-in: the key and length the client hands the page,
-// then the sign-in started and finished through the client.
+// then the sign-in started and finished through the client; from the start
+// on, the page reads who signed in and who has not.
 const char kSignInBody[] = R"HTML(
 <label>Seconds <input id="duration" type="number" min="5" max="600"></label>
 <p id="actions"></p><p id="left" class="title"></p>
+<p id="signedIn"></p><p id="notSignedIn"></p>
 )HTML";
 const char kSignInScript[] = R"JS(
   var params = {};
@@ -1440,7 +1442,21 @@ const char kSignInScript[] = R"JS(
   var left = document.getElementById('left');
   var actions = document.getElementById('actions');
   var countdown = 0;
+  var reading = 0;
   duration.value = Math.max(parseInt(params.duration, 10) || 10, 5);
+  function readResults() {
+    var asked = new URLSearchParams({ lesson_id: params.lesson_id || '', key: params.key || '' });
+    fetch('/roll/signed?' + asked, { headers: { Authorization: 'Bearer ' + (params.token || '') } })
+      .then(function (reply) { return reply.json(); })
+      .then(function (answer) {
+        if (answer.status !== 'ok') throw new Error(answer.message);
+        document.getElementById('signedIn').textContent =
+            'Signed in: ' + (answer.data.signedIn.join(', ') || 'nobody yet');
+        document.getElementById('notSignedIn').textContent = answer.data.notSignedIn.length
+            ? 'Not signed in: ' + answer.data.notSignedIn.join(', ') : '';
+      })
+      .catch(showError);
+  }
   if (!params.key) message.textContent = 'The sign-in has no key yet: close and open it again.';
   function finish() {
     clearInterval(countdown);
@@ -1454,6 +1470,8 @@ const char kSignInScript[] = R"JS(
     var seconds = Math.min(Math.max(parseInt(duration.value, 10) || 10, 5), 600);
     adapter().startSignIn(seconds);
     message.textContent = 'The students are signing in.';
+    readResults();
+    if (!reading) reading = setInterval(readResults, 1000);
     left.textContent = seconds + ' s';
     countdown = setInterval(function () {
       seconds -= 1;

@@ -386,6 +386,7 @@ void ClassServer::routeAll()
     on("/client/set/teacher/config", &ClassServer::setTeacherSetting);
     on("/client/get/teacher/config", &ClassServer::teacherSettings);
     on("/roll/setkey", &ClassServer::signInKey);
+    on("/roll/signed", &ClassServer::signInResults);
     on("/pc/student/custom_homework/detailWithAnswer", &ClassServer::homeworkStatus);
     on("/qrcode.svg", &ClassServer::qrPicture);
     on("/qrcode/uploaded", &ClassServer::phoneUploaded);
@@ -1127,6 +1128,37 @@ ClassServer::Response ClassServer::signInKey(const Request &request)
     if (!teaches(classId, user))
         return jsonRefused(QStringLiteral("only the class's teacher starts a sign-in"));
     return jsonOk(QString::fromLatin1(randomKey().toHex().left(16)));
+}
+
+// Who signed in with the key, each once in the order they did, and the
+// class's other students: a roll call names whoever did not answer, in
+// the class or not.
+ClassServer::Response ClassServer::signInResults(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "lesson_id");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    if (!teaches(classId, user))
+        return refusedWith(403, QStringLiteral("only the class's teacher reads the sign-in"), true);
+    const QString key = field(request, "key");
+    if (key.isEmpty())
+        return refusedWith(400, QStringLiteral("no sign-in key"), true);
+    QStringList signedIn;
+    QJsonArray signedInNames;
+    for (const ClassStore::RecordedCall &call : m_store.callsOf("/roll/stusign", classId)) {
+        if (call.fields.value("key").toString() != key || signedIn.contains(call.userId))
+            continue;
+        signedIn.append(call.userId);
+        signedInNames.append(call.userName);
+    }
+    QJsonArray notSignedInNames;
+    for (const ClassStore::User &student : m_store.studentsOf(classId)) {
+        if (!signedIn.contains(student.id))
+            notSignedInNames.append(student.name);
+    }
+    return recordOk(QJsonObject{{"signedIn", signedInNames}, {"notSignedIn", notSignedInNames}});
 }
 
 // Asked by the student's client with the token in the address, as the

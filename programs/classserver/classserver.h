@@ -174,6 +174,9 @@ private:
     Response publishNotice(const Request &request);
     // A fresh key for the teacher's next sign-in of the class.
     Response signInKey(const Request &request);
+    // For the teacher's sign-in page: who signed in with a key and who has
+    // not (the students' answers are plain records).
+    Response signInResults(const Request &request);
     // The homework's status for one student: whether and when it was answered.
     Response homeworkStatus(const Request &request);
     // The QR code of the text a page posts, as a picture.

@@ -966,6 +966,20 @@ QHash<QString, int> ClassStore::totals(const QString &path)
     return totals;
 }
 
+QList<ClassStore::RecordedCall> ClassStore::callsOf(const QString &path, const QString &classId)
+{
+    Rows query = run(QStringLiteral("SELECT r.user_id, COALESCE(u.name, ''), r.fields FROM records "
+                                    "r LEFT JOIN users u ON u.id = r.user_id WHERE r.class_id = ? "
+                                    "AND r.path = ? ORDER BY r.id"),
+                     {classId, path});
+    QList<RecordedCall> calls;
+    while (query.next())
+        calls.append({query.value(0).toString(),
+                      query.value(1).toString(),
+                      QJsonDocument::fromJson(query.value(2).toString().toUtf8()).object()});
+    return calls;
+}
+
 QStringList ClassStore::idList(const QString &joined)
 {
     QStringList ids;

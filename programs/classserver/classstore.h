@@ -220,6 +220,15 @@ public:
     bool record(const Call &call);
     // What the recorded calls of a path gave each target.
     QHash<QString, int> totals(const QString &path);
+    // The calls of a path recorded for a class, oldest first, each with the
+    // name of the user who made it (empty for an unknown user).
+    struct RecordedCall
+    {
+        QString userId;
+        QString userName;
+        QJsonObject fields;
+    };
+    QList<RecordedCall> callsOf(const QString &path, const QString &classId);
 
     // A comma-joined list of ids, without blanks.
     static QStringList idList(const QString &joined);

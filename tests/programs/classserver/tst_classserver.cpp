@@ -158,6 +158,7 @@ private Q_SLOTS:
     void pagesAtTheClientsAddresses();
     void classPageRanksGroupsByStars();
     void signInKeysAreTheTeachersAndFresh();
+    void signInResultsNameWhoAnswered();
     void homeworkStatusNamesWhoAnswered_data();
     void homeworkStatusNamesWhoAnswered();
     void qrPictureOfPostedText_data();
@@ -917,6 +918,46 @@ void tst_ClassServer::signInKeysAreTheTeachersAndFresh()
     QVERIFY(first != second);
     QCOMPARE(key(m_studentToken), QString());
     QCOMPARE(key(m_otherToken), QString());
+}
+
+void tst_ClassServer::signInResultsNameWhoAnswered()
+{
+    const auto freshKey = [this] {
+        return m_server
+                .post("/roll/setkey",
+                      {{"lesson_id", kClassId}, {"teacher_id", kTeacher}},
+                      m_teacherToken)
+                .body.value("data")
+                .toString();
+    };
+    const auto answer = [this](const char *path, const QString &key) {
+        return m_server.post(path, {{"lesson_id", kClassId}, {"key", key}}, m_studentToken).ok();
+    };
+    const auto results = [this](const QString &key, const QString &token) {
+        return m_server.get(QStringLiteral("/roll/signed?lesson_id=%1&key=%2").arg(kClassId, key),
+                            token);
+    };
+    const QJsonArray student{"name of student"};
+    const QString timedOut = freshKey();
+    const QString answered = freshKey();
+    QVERIFY(answer("/roll/stusignoff", timedOut));
+    // A client that sent the time out too: its sign-in counts, once.
+    QVERIFY(answer("/roll/stusignoff", answered));
+    QVERIFY(answer("/roll/stusign", answered));
+    QVERIFY(answer("/roll/stusign", answered));
+
+    const ClassServerRun::Reply late = results(timedOut, m_teacherToken);
+    QVERIFY(late.ok());
+    QCOMPARE(late.body.value("data").toObject().value("signedIn").toArray(), QJsonArray());
+    QCOMPARE(late.body.value("data").toObject().value("notSignedIn").toArray(), student);
+    const ClassServerRun::Reply inTime = results(answered, m_teacherToken);
+    QVERIFY(inTime.ok());
+    QCOMPARE(inTime.body.value("data").toObject().value("signedIn").toArray(), student);
+    QCOMPARE(inTime.body.value("data").toObject().value("notSignedIn").toArray(), QJsonArray());
+    // Only the class's teacher reads them, and only of a sign-in's key.
+    QCOMPARE(results(answered, m_studentToken).httpStatus, 403);
+    QCOMPARE(results(answered, m_otherToken).httpStatus, 403);
+    QCOMPARE(results(QString(), m_teacherToken).httpStatus, 400);
 }
 
 void tst_ClassServer::homeworkStatusNamesWhoAnswered_data()

@@ -19,7 +19,9 @@ const char kSecondStudent[] = "2002";
  * the class server under one X display with a window manager: the teacher's
  * member list page, the class server's own, lists the students who entered;
  * with stream talk on, a student's video-chat request shows there as a
- * raised hand; the chat carries a message each way.
+ * raised hand; the chat carries a message each way; the teacher calls the
+ * roll, and the sign-in page lists who answered and who did not.
+ * The class is the large class whose teacher calls the roll (scenario "2").
  */
 class tst_ClassStoryLargeClass : public QObject
 {
@@ -38,10 +40,8 @@ private:
 
 void tst_ClassStoryLargeClass::initTestCase()
 {
-    QVERIFY(startStage(m_windowManager,
-                       m_server,
-                       &m_program,
-                       classSeed({{"scenario", "largeClass"}}, {"Amy"})));
+    QVERIFY(startStage(
+            m_windowManager, m_server, &m_program, classSeed({{"scenario", "2"}}, {"Amy"})));
     writeAppIni(m_server);
 }
 
@@ -100,6 +100,23 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     QVERIFY(countShown(tom, ".*Hello from Ms Lin.*") >= 1);
     QVERIFY(say(tom, "Hello from Tom"));
     QVERIFY(countShown(teacher, ".*Hello from Tom.*") >= 1);
+
+    // The roll call: the tool bar's "Roll Call" opens the sign-in page; the
+    // teacher gives it half a minute and starts it, and it reaches both
+    // students; Tom answers, and the teacher's page lists him as signed in
+    // and Amy as not; the teacher finishes it, and Amy's call goes away.
+    QVERIFY(clickOn(teacher, "Roll Call"));
+    QVERIFY(clickOn(teacher, "Seconds"));
+    QVERIFY(WindowManager::xdotool({"key", "ctrl+a"}) && typeText("30"));
+    QVERIFY(clickOn(teacher, "Start the sign-in"));
+    QVERIFY(press(tom, "Answer"));
+    QVERIFY(find(tom, "Answer success", kShortBoundMs));
+    QVERIFY(find(teacher, "Signed in: Tom"));
+    QVERIFY(find(teacher, "Not signed in: Amy"));
+    const QString calling = QStringLiteral("The teacher is calling the roll.*");
+    QVERIFY(countShown(amy, calling) >= 1);
+    QVERIFY(clickOn(teacher, "Finish"));
+    QVERIFY(within([&] { return countShown(amy, calling, 1000) == 0; }));
 
     for (QProcess *client : {teacher, tom, amy}) {
         client->terminate();
