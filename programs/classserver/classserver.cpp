@@ -1135,11 +1135,10 @@ ClassServer::Response ClassServer::signInKey(const Request &request)
 // the class or not.
 ClassServer::Response ClassServer::signInResults(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
     const QString classId = field(request, "lesson_id");
-    if (!member(request, classId, &user, &refusal))
-        return refusal;
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
     if (!teaches(classId, user))
         return refusedWith(403, QStringLiteral("only the class's teacher reads the sign-in"), true);
     const QString key = field(request, "key");
