@@ -7,6 +7,7 @@
 #include "uidriving.h"
 #include "windowmanager.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -241,14 +242,15 @@ int countShown(const QProcess *client, const QString &pattern, int boundMs)
 
 bool clickAt(const QPoint &point, int clicks)
 {
-    return bool(WindowManager::xdotool({"mousemove",
-                                        "--sync",
-                                        QString::number(point.x()),
-                                        QString::number(point.y()),
-                                        "click",
-                                        "--repeat",
-                                        QString::number(clicks),
-                                        "1"}));
+    const QStringList click{"click", "--repeat", QString::number(clicks), "1"};
+    // The move waits (--sync) for the pointer to move, which it never does
+    // when it is there already: the same button clicked again.
+    if (QCursor::pos() == point)
+        return bool(WindowManager::xdotool(click));
+    return bool(WindowManager::xdotool(
+            QStringList{
+                    "mousemove", "--sync", QString::number(point.x()), QString::number(point.y())}
+            + click));
 }
 
 bool clickOn(const QProcess *client, const QString &text, int clicks)
