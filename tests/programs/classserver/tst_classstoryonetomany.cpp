@@ -60,6 +60,8 @@ int shownTimerSeconds(const QProcess *client)
 QStringList linesMatching(QProcess &subscriber, const QString &pattern)
 {
     const QRegularExpression wanted(pattern);
+    // What the pipe holds by now, whether the events ran since or not.
+    subscriber.waitForReadyRead(0);
     const QString lines = QString::fromUtf8(subscriber.peek(subscriber.bytesAvailable()));
     QStringList found;
     for (const QString &line : lines.split('\n')) {
@@ -238,13 +240,14 @@ void tst_ClassStoryOneToMany::raceForTheAnswer(QProcess *teacher,
     QVERIFY(find(teacher, "Tom answered successfully"));
     const QString result = commandOn(QStringLiteral("all/%1").arg(kTeacher), "result");
     QVERIFY(within([&] { return !linesMatching(subscriber, result).isEmpty(); }));
+    // The other student is told who won.
+    QVERIFY(find(amy, "Tom answered successfully!", kShortBoundMs));
+    // Told once: the later answer, read by now, won nothing.
     const QStringList results = linesMatching(subscriber, result);
     QCOMPARE(results.size(), 1);
     QVERIFY2(results.first().contains(
                      QRegularExpression(QStringLiteral(R"(winuserid\W+%1\b)").arg(kStudent))),
              qPrintable(results.first()));
-    // The other student is told who won.
-    QVERIFY(find(amy, "Tom answered successfully!", kShortBoundMs));
 }
 
 // The teacher starts the countdown timer from the tool case: each student's
