@@ -240,8 +240,15 @@ void tst_ClassStoryOneToMany::raceForTheAnswer(QProcess *teacher,
     QVERIFY(find(teacher, "Tom answered successfully"));
     const QString result = commandOn(QStringLiteral("all/%1").arg(kTeacher), "result");
     QVERIFY(within([&] { return !linesMatching(subscriber, result).isEmpty(); }));
-    // The other student is told who won.
-    QVERIFY(find(amy, "Tom answered successfully!", kShortBoundMs));
+    // Each student is told who won, in a toast shown for a few seconds: too
+    // short to find it on a loaded machine, its client's log line is read.
+    const auto toldOf = [](const ProgramRun &run, const QString &text) {
+        const QRegularExpression toast(QStringLiteral(R"(toast \d+ type \d+ : "%1")")
+                                               .arg(QRegularExpression::escape(text)));
+        return within([&] { return toast.match(run.clientLog()).hasMatch(); });
+    };
+    QVERIFY(toldOf(tomRun, "Congratulations on your success"));
+    QVERIFY(toldOf(amyRun, "Tom answered successfully!"));
     // Told once: the later answer, read by now, won nothing.
     const QStringList results = linesMatching(subscriber, result);
     QCOMPARE(results.size(), 1);
