@@ -7,6 +7,7 @@
 #include "uidriving.h"
 #include "windowmanager.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -241,21 +242,24 @@ int countShown(const QProcess *client, const QString &pattern, int boundMs)
 
 bool clickAt(const QPoint &point, int clicks)
 {
-    return bool(WindowManager::xdotool({"mousemove",
-                                        "--sync",
-                                        QString::number(point.x()),
-                                        QString::number(point.y()),
-                                        "click",
-                                        "--repeat",
-                                        QString::number(clicks),
-                                        "1"}));
+    const QStringList click{"click", "--repeat", QString::number(clicks), "1"};
+    // The move waits (--sync) for the pointer to move, which it never does
+    // when it is there already: the same button clicked again.
+    if (QCursor::pos() == point)
+        return bool(WindowManager::xdotool(click));
+    return bool(WindowManager::xdotool(
+            QStringList{
+                    "mousemove", "--sync", QString::number(point.x()), QString::number(point.y())}
+            + click));
 }
 
 bool clickOn(const QProcess *client, const QString &text, int clicks)
 {
     if (!bringToFront(client))
         return false;
-    const QRect area = where(client, text);
+    // Its part on the screen: a docked tool bar keeps its buttons' texts
+    // beyond the screen's edge until it slides open.
+    const QRect area = where(client, text) & QGuiApplication::primaryScreen()->geometry();
     return area.isValid() && clickAt(area.center(), clicks);
 }
 
@@ -722,6 +726,23 @@ namespace classstory {
 bool enterText(const QProcess *client, const QString &field, const QString &value)
 {
     return clickOn(client, field) && WindowManager::xdotool({"type", "--delay", "30", value});
+}
+
+} // namespace classstory
+
+// The 1-to-N story's and the exercises story's helpers.
+namespace classstory {
+
+bool openTool(const QProcess *teacher, const QString &tool)
+{
+    // A student's client, started last, may keep the window manager's
+    // focus a while: the teacher's room is raised until it is.
+    return within([&] { return clickOn(teacher, "Tools"); }) && press(teacher, tool);
+}
+
+bool pressKeys(const QStringList &keys)
+{
+    return bool(WindowManager::xdotool(QStringList{"key", "--delay", "100"} + keys));
 }
 
 } // namespace classstory

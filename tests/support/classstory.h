@@ -273,3 +273,17 @@ namespace classstory {
 bool enterText(const QProcess *client, const QString &field, const QString &value);
 
 } // namespace classstory
+
+// The 1-to-N story's and the exercises story's helpers.
+namespace classstory {
+
+// Opens a tool of the teacher's tool case, by the item's name: the tool
+// bar's "Tools" with the pointer, the client's room on top, then the item
+// over the accessibility bus (raising the room again would close the case).
+bool openTool(const QProcess *teacher, const QString &tool);
+// Presses the keys (by their X names: "End", "Return"), one after the
+// other, on the window that has the focus; true when the window manager
+// did.
+bool pressKeys(const QStringList &keys);
+
+} // namespace classstory

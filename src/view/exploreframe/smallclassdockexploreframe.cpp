@@ -523,6 +523,9 @@ void SmallClassDockExploreFrameButton::setImage(const QString &normal, const QSt
 void SmallClassDockExploreFrameButton::setText(const QString &text)
 {
     m_textLabel->setText(text);
+    // The text is a label of its own, which a screen reader reads as mere
+    // text beside a button without a name: the button takes it as its name.
+    setAccessibleName(text);
     // The width the language gives, or the text's own when it needs more:
     // a longer text would be cut off ("Random Ca").
     const int width = isEnglish() ? kEnglishTextWidth : kDockTextWidth;

@@ -99,6 +99,7 @@ public:
     explicit SmallClassDockExploreFrameButton(QWidget *parent);
 
     void setImage(const QString &normal, const QString &hover);
+    // The text beside the icon, and the button's accessible name.
     void setText(const QString &text);
     void showText(bool show);
     void setMarkLabelPosition(MarkLabelPosition position);

@@ -155,7 +155,9 @@ SmallClassDockExploreFrameButton *ToolCasePopUp::createControlButton(const QStri
 
 void ToolCasePopUp::addToolButton(QVBoxLayout *layout, const QString &name)
 {
-    layout->addWidget(createControlButton(name, name, name, true));
+    // A command, not a switch: a screen reader tells a checkable item as a
+    // check box left unchecked.
+    layout->addWidget(createControlButton(name, name, name, false));
     layout->addStretch(1);
 }
 

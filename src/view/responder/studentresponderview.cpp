@@ -1,6 +1,7 @@
 #include "studentresponderview.h"
 
 #include "view/common/roomaccess.h"
+#include "view/common/uisettings.h"
 
 #include <QPushButton>
 #include <QTimerEvent>
@@ -67,6 +68,10 @@ void StudentResponderView::changeBtnImage(int stage)
         return;
     m_stage = stage;
     m_answerButton->setEnabled(stage == Stage_Live);
+    // The stage shows only in the button's picture: a screen reader reads
+    // the countdown's number, then the answer.
+    m_answerButton->setAccessibleName(stage < Stage_Live ? QString::number(Stage_Live - stage)
+                                                         : uiText("responderanswer"));
     m_answerButton->setStyleSheet(QString::fromLatin1(kStudentResponderViewButtonStyle)
                                           .arg(m_normalImages[stage], m_hoverImages[stage]));
 }

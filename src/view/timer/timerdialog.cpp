@@ -7,6 +7,7 @@
 #include "model/user.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/templatefill.h"
+#include "view/common/uisettings.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -70,6 +71,8 @@ TimerDialog::~TimerDialog()
 void TimerDialog::setupView()
 {
     BaseDragFrame::setupView();
+    // Its frame shows no title, but a screen reader names the window by it.
+    setWindowTitle(uiText("timerCaption"));
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &TimerDialog::onTimeOut);

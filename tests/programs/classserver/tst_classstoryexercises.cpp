@@ -17,12 +17,6 @@ const char kAnswer[] = "Forty-two";
 // The student's confirmation of a close while the answer time runs.
 const char kCloseConfirmation[] = "Did not submit an answer, do you want to close?";
 
-// The tools' menu opens beside its button, off the accessibility bus: its
-// third item, "Exercises" in a class of this kind, is there.
-const QPoint kExercisesFromTools(-90, -110);
-// Its fourth item, the online test, a row below.
-const QPoint kTestFromTools(-90, -76);
-
 } // namespace
 
 /*
@@ -97,12 +91,7 @@ void tst_StoryExercises::exerciseEndsUnderTheStudentsConfirmation()
 
     // The teacher hands a question out from the tools; it reaches the
     // student's small exercise window.
-    const QRect tools = where(teacher, "Tools");
-    QVERIFY(!tools.isNull());
-    // The student's client, started last, may keep the window manager's
-    // focus a while: the teacher's room is raised until it is.
-    QVERIFY(within([&] { return clickOn(teacher, "Tools"); }));
-    QVERIFY(clickAt(tools.center() + kExercisesFromTools));
+    QVERIFY(openTool(teacher, "Exercises"));
     QVERIFY(enterText(teacher, "Question", kQuestion));
     QVERIFY(clickOn(teacher, "Hand out"));
     QVERIFY(within([&] { return studentRun->clientLog().contains("slot_exercisesStart"); }));
@@ -159,10 +148,7 @@ void tst_StoryExercises::onlineTestAnswerEarnsTheReward()
 
     // The teacher puts the test's question (its right answer A) to the
     // class; the student answers A, and the teacher's client rewards it.
-    const QRect tools = where(teacher, "Tools");
-    QVERIFY(!tools.isNull());
-    QVERIFY(within([&] { return clickOn(teacher, "Tools"); }));
-    QVERIFY(clickAt(tools.center() + kTestFromTools));
+    QVERIFY(openTool(teacher, "Test"));
     QVERIFY(find(teacher, "Right answer"));
     // The test's window, newly shown, is on top (raising the room would
     // wait on it).

@@ -14,6 +14,7 @@
 #include "view/exploreframe/xroompopup.h"
 #include "view/mainwindow.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void xSpaceKeepsTheToolCaseOpen();
     void itemsShowTheirWholeText_data();
     void itemsShowTheirWholeText();
+    void itemsAreButtonsNamedByTheirText();
 
 private:
     ToolCasePopUp *openMenu();
@@ -390,6 +392,42 @@ void tst_ToolCasePopUp::itemsShowTheirWholeText()
                                     .arg(needed)));
         QVERIFY2(item->rect().contains(text->geometry()), qPrintable(text->text()));
     }
+}
+
+// A screen reader (and the class stories' driver) finds each item as a
+// button by the text it shows, and presses it.
+void tst_ToolCasePopUp::itemsAreButtonsNamedByTheirText()
+{
+    m_context->appMode = AppMode1vsN;
+    m_context->setLanguage(QStringLiteral("en"));
+    ToolCasePopUp *menu = openMenu();
+    menu->show();
+    QStringList names;
+    for (SmallClassDockExploreFrameButton *item :
+         menu->findChildren<SmallClassDockExploreFrameButton *>()) {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        names << button->text(QAccessible::Name);
+    }
+    QCOMPARE(names,
+             QStringList({"X Space",
+                          "Fall in",
+                          "Exercises",
+                          "Test",
+                          "Red packets",
+                          "Dice",
+                          "Responder",
+                          "Timer",
+                          "Random Call"}));
+
+    QSignalSpy responder(NotificationCenter::instance(),
+                         &NotificationCenter::signal_responderClicked);
+    QAccessibleInterface *item = QAccessible::queryAccessibleInterface(
+            menu->findChild<SmallClassDockExploreFrameButton *>(ToolName::responder));
+    QVERIFY(item && item->actionInterface());
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(responder.count(), 1);
 }
 
 QTEST_MAIN(tst_ToolCasePopUp)

@@ -2,6 +2,7 @@
 #include "uisupport.h"
 #include "view/responder/studentresponderview.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QtTest>
 
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void answerWindowClosesTheView();
     void longCloseTimeOutStartsItsTimer();
     void stageOutsideTheListIsIgnored();
+    void buttonIsNamedByItsStage_data();
+    void buttonIsNamedByItsStage();
 
 private:
     StudentResponderView *makeView(QWidget *parent);
@@ -122,6 +125,33 @@ void tst_StudentResponderView::stageOutsideTheListIsIgnored()
         view.changeBtnImage(stage);
     QCOMPARE(view.stage(), int(StudentResponderView::Stage_Live));
     QVERIFY(view.answerButton()->isEnabled());
+}
+
+void tst_StudentResponderView::buttonIsNamedByItsStage_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("three") << int(StudentResponderView::Stage_Three) << "3";
+    QTest::newRow("two") << int(StudentResponderView::Stage_Two) << "2";
+    QTest::newRow("one") << int(StudentResponderView::Stage_One) << "1";
+    QTest::newRow("live") << int(StudentResponderView::Stage_Live) << "Answer";
+    QTest::newRow("answered") << int(StudentResponderView::Stage_Answered) << "Answer";
+}
+
+// The stage shows only in the button's picture: a screen reader (and the
+// class stories' driver) reads it from the button's name.
+void tst_StudentResponderView::buttonIsNamedByItsStage()
+{
+    QFETCH(int, stage);
+    QFETCH(QString, name);
+    loadShippedUiTables(QStringLiteral("en"));
+    StudentResponderView view(nullptr);
+    view.setupView();
+    view.changeBtnImage(stage);
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(view.answerButton());
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), name);
 }
 
 QTEST_MAIN(tst_StudentResponderView)

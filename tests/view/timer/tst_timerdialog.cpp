@@ -3,6 +3,7 @@
 #include "view/timer/studenttimerdialog.h"
 #include "view/timer/timerspinbox.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMediaPlaylist>
 #include <QPushButton>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void indexBelowOneIsIgnored();
     void lastSecondShowsTheEnd();
     void zeroCannotStart();
+    void screenReaderReadsTheWindowAndItsTime();
 };
 
 void tst_TimerDialog::initTestCase()
@@ -187,6 +189,35 @@ void tst_TimerDialog::zeroCannotStart()
     QCOMPARE(dialog.getTimerState(), int(TimerDialog::State_Paused));
     QVERIFY(dialog.runTimer());
     QCOMPARE(dialog.getTimerState(), int(TimerDialog::State_Running));
+}
+
+namespace {
+
+// The names and texts of the element and the elements under it, in the
+// order a screen reader goes through them.
+QStringList readOut(QAccessibleInterface *element)
+{
+    QStringList texts{element->text(QAccessible::Name)};
+    for (int index = 0; index < element->childCount(); ++index)
+        texts << readOut(element->child(index));
+    return texts;
+}
+
+} // namespace
+
+// The window is named by its caption, which its frame does not show, and
+// its digits are read in the order they stand.
+void tst_TimerDialog::screenReaderReadsTheWindowAndItsTime()
+{
+    StudentTimerDialog dialog(nullptr);
+    dialog.setupView();
+    dialog.setTimerSeconds(754);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&dialog);
+    QVERIFY(window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Timer"));
+    const QStringList digits
+            = readOut(window).filter(QRegularExpression(QStringLiteral("^[0-9]$")));
+    QCOMPARE(digits, QStringList({"1", "2", "3", "4"}));
 }
 
 QTEST_MAIN(tst_TimerDialog)
