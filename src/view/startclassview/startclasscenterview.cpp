@@ -44,9 +44,7 @@ StartClassCenterView::StartClassCenterView(QWidget *buddy, QWidget *parent)
     : FrameBase(parent)
     , m_buddy(buddy)
 {
-    // Its own background without a compositor: a picture of the prompt taken
-    // for its shape missed the button it is for.
-    translucency::makeTranslucent(this, translucency::Fallback::Background);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
 }
 
