@@ -15,7 +15,9 @@
 #include <cefmanager.h>
 #include <cefwebview.h>
 
+#include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QX11Info>
 #include <QtTest>
@@ -31,6 +33,8 @@ const int kWaitMs = 60000;
 const QSize kBoardSize(1280, 720);
 const QColor kPage(200, 40, 40);
 const QColor kCloseButton(40, 160, 60);
+// The primary blue of a tip's OK.
+const QColor kTipButton(0x52, 0x80, 0xFB);
 // Where the page's Close lies in the page (and so in the window, which the
 // page fills).
 const QPoint kCloseInPage(195, 430);
@@ -162,13 +166,23 @@ void tst_TeacherRedPacketWindow::drawsItsPageHoldsTheShareAndClosesByItsPage()
     const QPoint close = view->mapToGlobal(kCloseInPage);
     QVERIFY(screenShows(close, kCloseButton));
 
-    // While it shows, a share is held back with the reason.
-    DialogAnswerer answerer;
+    // While it shows, a share is held back with the reason, told where the
+    // teacher sees it: above the game window.
+    bool tipOnTop = false;
+    DialogAnswerer answerer([&tipOnTop](QDialog *tip) {
+        if (auto *ok = tip->findChild<QPushButton *>(QStringLiteral("okButton"))) {
+            // Beside its text, on the button's blue.
+            tipOnTop = screenShows(ok->mapToGlobal(QPoint(ok->width() - 20, ok->height() / 2)),
+                                   kTipButton);
+        }
+        DialogAnswerer::pressButton(QStringLiteral("okButton"))(tip);
+    });
     m_board->onShareScreen();
     QVERIFY(!m_board->m_isScreenSharing);
     QCOMPARE(
             answerer.texts(),
             QStringList{QStringLiteral("Please close the red packets before sharing the screen.")});
+    QVERIFY(tipOnTop);
     QVERIFY(game && game->isVisible());
 
     // The page's Close, clicked on the screen, closes the window.
