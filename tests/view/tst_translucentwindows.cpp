@@ -1,19 +1,24 @@
 #include "uisupport.h"
 #include "windowmanager.h"
 
+#include "mainfunctions.h"
 #include "modules/screenshare/screensharescribble.h"
 #include "utils/viewutility/translucency.h"
 #include "view/device/devicechangepopupview.h"
 #include "view/devicetest/soundflowerpilotdialog.h"
 #include "view/dialog/backgrounddialog.h"
+#include "view/dialog/confirmdialog.h"
 #include "view/headview/closeconfirmview.h"
 #include "view/maskframe/snappopupview.h"
 #include "view/micmutepopupview/micindicationview.h"
 #include "view/popup/changemediaplayerpopupview.h"
+#include "view/popup/commonbubbletips.h"
 #include "view/popup/micstatuspopupview.h"
 #include "view/previewcontainer/transparentbuttonwidget.h"
 #include "view/sharescreenview/screensharetool.h"
+#include "view/startclassview/startclasscenterview.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -27,12 +32,14 @@ namespace {
 
 const QColor kRoom(0x26, 0x6A, 0x38);
 
-// A window over the room, and the points of it (its own coordinates) that
-// are no part of what it draws: there the room must show.
+// A window over the room, the points of it (its own coordinates) that are no
+// part of what it draws, where the room must show, and points of what it
+// draws with their colour.
 struct Opened
 {
     QWidget *window = nullptr;
     QVector<QPoint> clearPoints;
+    QVector<QPair<QPoint, QColor>> drawnPoints;
 };
 using Opener = std::function<Opened(QWidget *room)>;
 
@@ -102,6 +109,88 @@ Opener drawingLayer(bool drawing)
     };
 }
 
+// A window that draws a square of the side asked for in its top-left
+// corner, changing with no resize or new layout.
+class SquareWindow : public QWidget
+{
+public:
+    static constexpr QRgb colour = 0xff3050c0;
+
+    SquareWindow()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    {
+        translucency::makeTranslucent(this);
+    }
+
+    void setSide(int side)
+    {
+        m_side = side;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(0, 0, m_side, m_side, QColor(colour));
+    }
+
+private:
+    int m_side = 40;
+};
+
+// The self-closing bubble, as the class board shows it: it shows itself.
+Opened bubbleTip(QWidget *room)
+{
+    const QPoint point = room->mapToGlobal(room->rect().center());
+    CommonBubbleTips::showTips(QStringLiteral("The students see the board now"), point, 0, 60000);
+    CommonBubbleTips *bubble = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<CommonBubbleTips *>(window))
+            bubble = shown;
+    }
+    QObject::connect(room, &QObject::destroyed, bubble, &QObject::deleteLater);
+    // The dark card from end to end, the room beyond its rounded corners.
+    const QColor card(0x45, 0x49, 0x61);
+    return {bubble,
+            {QPoint(0, 0), QPoint(bubble->width() - 1, bubble->height() - 1)},
+            {{QPoint(4, bubble->height() / 2), card},
+             {QPoint(bubble->width() - 5, bubble->height() / 2), card},
+             {QPoint(bubble->width() / 2, 3), card}}};
+}
+
+// A question with its card in a shadow: the shadow's margin shows the room.
+Opened confirmDialog(QWidget *room)
+{
+    auto *dialog = new ConfirmDialog(room, ConfirmDlg_OkCancel, false, {}, {});
+    dialog->setText(QStringLiteral("Save the board before leaving the class room?"));
+    Opened opened = centred(dialog, room);
+    const int margin = BackgroundDialog::shadowMargin;
+    const int middle = dialog->height() / 2;
+    opened.clearPoints = {QPoint(margin / 2, middle),
+                          QPoint(dialog->width() - margin / 2, middle),
+                          QPoint(dialog->width() / 2, margin / 2),
+                          QPoint(dialog->width() / 2, dialog->height() - margin / 2)};
+    opened.drawnPoints = {{QPoint(margin + 4, middle), Qt::white},
+                          {QPoint(dialog->width() - margin - 5, middle), Qt::white}};
+    return opened;
+}
+
+// The start-class prompt over the middle of the room: its button in a glow.
+Opened startClassPrompt(QWidget *room)
+{
+    auto *prompt = new StartClassCenterView(room, room);
+    prompt->setup();
+    prompt->showStartClassBtn();
+    auto *button = prompt->findChild<QPushButton *>(QStringLiteral("StartClassCenterViewBtn"));
+    const QPoint buttonMiddle = button->mapTo(prompt, button->rect().center());
+    return {prompt,
+            {QPoint(2, 2), QPoint(prompt->width() - 3, prompt->height() - 3)},
+            {{QPoint(buttonMiddle.x(), button->mapTo(prompt, QPoint(0, 8)).y()),
+              QColor(82, 128, 251)},
+             {buttonMiddle + QPoint(button->width() / 2 - 30, 0), QColor(82, 128, 251)}}};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
@@ -125,6 +214,8 @@ private Q_SLOTS:
     void showsTheRoomAroundIt_data();
     void showsTheRoomAroundIt();
     void drawingLayerLetsClicksThroughUntilDrawing();
+    void shapeFollowsWhatIsDrawn_data();
+    void shapeFollowsWhatIsDrawn();
 
 private:
     WindowManager m_windowManager;
@@ -138,6 +229,8 @@ void tst_TranslucentWindows::initTestCase()
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
     QVERIFY(!QX11Info::isCompositingManagerRunning());
     loadShippedUiTables(QStringLiteral("en"));
+    // As start-up sets it: it gives every dialog a white background.
+    qApp->setStyleSheet(applicationStyleSheet());
 }
 
 void tst_TranslucentWindows::cleanupTestCase()
@@ -197,6 +290,9 @@ void tst_TranslucentWindows::showsTheRoomAroundIt_data()
                      [](ChangeMediaPlayerPopupView *view) { view->setup(); })},
             {"snapshot pop-up", popUp<SnapPopupView>([](SnapPopupView *view) { view->setup(); })},
             {"seat buttons", popUp<TransparentButtonWidget>()},
+            {"bubble tip", bubbleTip},
+            {"confirm dialog", confirmDialog},
+            {"start-class prompt", startClassPrompt},
     };
     for (const auto &window : windows) {
         QTest::addRow("%s, no compositing manager", window.first) << window.second << false;
@@ -245,7 +341,18 @@ void tst_TranslucentWindows::showsTheRoomAroundIt()
     for (const QPoint &clear : opened.clearPoints) {
         const QPoint global = window->mapToGlobal(clear);
         QTRY_VERIFY2((screen = screenNow(), near(screen.pixelColor(global), kRoom)),
-                     qPrintable(screen.pixelColor(global).name()));
+                     qPrintable(QStringLiteral("%1 at %2,%3")
+                                        .arg(screen.pixelColor(global).name())
+                                        .arg(clear.x())
+                                        .arg(clear.y())));
+    }
+    for (const auto &drawn : opened.drawnPoints) {
+        const QPoint global = window->mapToGlobal(drawn.first);
+        QTRY_VERIFY2((screen = screenNow(), near(screen.pixelColor(global), drawn.second)),
+                     qPrintable(QStringLiteral("%1 at %2,%3")
+                                        .arg(screen.pixelColor(global).name())
+                                        .arg(drawn.first.x())
+                                        .arg(drawn.first.y())));
     }
 }
 
@@ -277,6 +384,50 @@ void tst_TranslucentWindows::drawingLayerLetsClicksThroughUntilDrawing()
     QTest::qWait(200);
     QVERIFY(clickAt(onButton(1)));
     QTRY_COMPARE(clicked.count(), 2);
+}
+
+void tst_TranslucentWindows::shapeFollowsWhatIsDrawn_data()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("no compositing manager") << false;
+    QTest::newRow("compositing manager") << true;
+}
+
+void tst_TranslucentWindows::shapeFollowsWhatIsDrawn()
+{
+    QFETCH(bool, compositor);
+    std::unique_ptr<CompositorClaim> claim;
+    if (compositor)
+        claim = std::make_unique<CompositorClaim>();
+    QTRY_COMPARE(translucency::compositorRunning(), compositor);
+
+    SquareWindow window;
+    window.setGeometry(QRect(m_room->mapToGlobal(QPoint(100, 100)), QSize(300, 300)));
+    window.show();
+    QVERIFY(WindowManager::waitForExposed(&window));
+    QCOMPARE(window.testAttribute(Qt::WA_TranslucentBackground), compositor);
+    const QColor square(SquareWindow::colour);
+    const QPoint inSmall = window.mapToGlobal(QPoint(20, 20));
+    const QPoint outOfSmall = window.mapToGlobal(QPoint(150, 150));
+    if (compositor) {
+        // Translucent: no shape to follow.
+        window.setSide(200);
+        QTest::qWait(200);
+        QVERIFY(window.mask().isEmpty());
+        return;
+    }
+    QImage screen;
+    QTRY_VERIFY((screen = screenNow(), near(screen.pixelColor(inSmall), square)));
+    QTRY_VERIFY((screen = screenNow(), near(screen.pixelColor(outOfSmall), kRoom)));
+
+    // Drawn larger: the shape grows with it, and shrinks back.
+    window.setSide(200);
+    QTRY_VERIFY2((screen = screenNow(), near(screen.pixelColor(outOfSmall), square)),
+                 qPrintable(screen.pixelColor(outOfSmall).name()));
+    window.setSide(40);
+    QTRY_VERIFY2((screen = screenNow(), near(screen.pixelColor(outOfSmall), kRoom)),
+                 qPrintable(screen.pixelColor(outOfSmall).name()));
+    QVERIFY(near(screen.pixelColor(inSmall), square));
 }
 
 QTEST_MAIN(tst_TranslucentWindows)

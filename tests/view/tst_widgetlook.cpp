@@ -213,10 +213,20 @@ void tst_WidgetLook::dialogs()
     QVERIFY(hasColour(shot, kPrimary));
     const QColor corner = shot.pixelColor(41, 41);
     if (!translucent) {
-        // Opaque: the shadow's margin is the window's own light background
-        // (or cut away), never the black of clear pixels nobody composes.
+        // Opaque: the shadow's margin is the window's own light background,
+        // never the black of clear pixels nobody composes, and the window is
+        // cut to its card, so that the margin shows what lies beneath.
         QVERIFY2(corner.lightness() > 200, qPrintable(corner.name()));
-        QVERIFY(shape.isEmpty() || !shape.contains(QPoint(1, 1)));
+        const int margin = BackgroundDialog::shadowMargin;
+        const QRect card = QRect(QPoint(0, 0), size).adjusted(margin, margin, -margin, -margin);
+        QVERIFY(shape.contains(card.center()));
+        QVERIFY(shape.contains(card.topLeft() + QPoint(8, 8)));
+        for (const QPoint &inMargin : {QPoint(margin / 2, size.height() / 2),
+                                       QPoint(size.width() - margin / 2, size.height() / 2),
+                                       QPoint(size.width() / 2, margin / 2),
+                                       QPoint(size.width() / 2, size.height() - margin / 2)})
+            QVERIFY2(!shape.contains(inMargin),
+                     qPrintable(QStringLiteral("%1,%2").arg(inMargin.x()).arg(inMargin.y())));
         return;
     }
     QVERIFY(qAbs(corner.red() - kBackdrop.red()) < 8);

@@ -1,6 +1,7 @@
 #include "translucency.h"
 
 #include <QBitmap>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QLoggingCategory>
@@ -23,6 +24,8 @@ public:
         , m_window(window)
     {
         setObjectName(QLatin1String(objectNameOfAll));
+        m_pending.setSingleShot(true);
+        connect(&m_pending, &QTimer::timeout, this, &DrawnShape::follow);
         window->installEventFilter(this);
     }
 
@@ -36,12 +39,21 @@ public:
         case QEvent::Show:
             // Before the window is mapped: it never shows its clear pixels.
             follow();
-            followLater();
+            followWithin(0);
             break;
         case QEvent::Resize:
         case QEvent::LayoutRequest:
             // The layout is done after the event reached the window.
-            followLater();
+            followWithin(0);
+            break;
+        case QEvent::UpdateRequest:
+            // Something in the window is drawn anew (a text, a picture, a
+            // part shown or hidden), which may change what it covers. A
+            // window that draws all the time (a clock, a picture that
+            // moves) is measured a few times a second only.
+            followWithin(m_sinceFollowed.isValid()
+                                 ? qMax<qint64>(0, kContentPauseMs - m_sinceFollowed.elapsed())
+                                 : 0);
             break;
         default:
             break;
@@ -50,21 +62,20 @@ public:
     }
 
 private:
-    void followLater()
+    static constexpr qint64 kContentPauseMs = 100;
+
+    void followWithin(qint64 ms)
     {
-        if (m_pending)
+        if (m_pending.isActive() && m_pending.remainingTime() <= ms)
             return;
-        m_pending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_pending = false;
-            follow();
-        });
+        m_pending.start(int(ms));
     }
 
     void follow()
     {
         if (!m_window->isVisible())
             return;
+        m_sinceFollowed.start();
         // A window that shapes itself knows its shape better.
         if (!m_window->mask().isEmpty() && m_window->mask() != m_shape)
             return;
@@ -75,13 +86,19 @@ private:
             m_window->clearMask();
             return;
         }
+        // What a mask leaves out is not painted either (updates are clipped
+        // to it): a part the shape grows by is drawn now.
+        const QRegion grown = m_window->mask().isEmpty() ? QRegion() : drawn - m_window->mask();
         m_shape = drawn;
         m_window->setMask(m_shape);
+        if (!grown.isEmpty())
+            m_window->update(grown);
     }
 
     QWidget *const m_window;
     QRegion m_shape;
-    bool m_pending = false;
+    QTimer m_pending;
+    QElapsedTimer m_sinceFollowed;
 };
 
 } // namespace
@@ -120,7 +137,14 @@ QRegion drawnArea(QWidget *widget)
     if (picture.isNull())
         return QRegion();
     picture.fill(Qt::transparent);
-    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    // As a compositor would show it: a translucent window paints no
+    // background of its own (nor the one a style sheet gives it, as the
+    // application's does every dialog), and the shape it has now must not
+    // clip what it draws beyond it, or a shape could only ever shrink.
+    const bool hadNoBackground = widget->testAttribute(Qt::WA_NoSystemBackground);
+    widget->setAttribute(Qt::WA_NoSystemBackground, true);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+    widget->setAttribute(Qt::WA_NoSystemBackground, hadNoBackground);
     return QRegion(QBitmap::fromImage(picture.createAlphaMask(Qt::ThresholdAlphaDither)));
 }
 

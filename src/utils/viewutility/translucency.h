@@ -29,8 +29,9 @@ enum class Fallback {
     // browser views, whose pixels a picture of the window does not hold.
     Background,
     // The screen beneath: the window is cut to the pixels it draws at least
-    // half opaque, followed as it is shown, resized or laid out again. A
-    // shape the window sets itself (its own setMask) is left alone.
+    // half opaque, followed as it is shown, resized, laid out or drawn
+    // again (a new text or picture, a part shown or hidden). A shape the
+    // window sets itself (its own setMask) is left alone.
     DrawnShape,
 };
 
@@ -44,7 +45,8 @@ void makeTranslucent(QWidget *window, Fallback fallback = Fallback::DrawnShape);
 QRegion nothingShown();
 
 // The pixels of widget (its own drawing and its children's) at least half
-// opaque, in its coordinates; its background is not drawn.
+// opaque, in its coordinates; its background (a style sheet's too) is not
+// drawn, and its mask does not clip them.
 QRegion drawnArea(QWidget *widget);
 
 } // namespace translucency

@@ -120,7 +120,10 @@ void TeacherClassBoard::onShareScreen()
     if (m_isScreenSharing)
         return;
     if (m_ovRedPacketDialog && m_ovRedPacketDialog->isVisible()) {
-        popTipDialogWithKey(QStringLiteral("closeRedPackagesThenStartScreenshare"), true, this);
+        // Over the game window, which the window manager keeps above the
+        // board's dialogs: a modal tip under it would hold the room hidden.
+        popTipDialogWithKey(
+                QStringLiteral("closeRedPackagesThenStartScreenshare"), true, m_ovRedPacketDialog);
         Q_EMIT signal_unShareScreen();
         return;
     }
@@ -304,7 +307,8 @@ void TeacherClassBoard::onSharedScreenCancelled()
 {
     // The game covers the screen being shared: it goes first.
     if (m_ovRedPacketDialog && m_ovRedPacketDialog->isVisible()) {
-        popTipDialogWithKey(QStringLiteral("closeRedPackagesThenStopScreenshare"), true, this);
+        popTipDialogWithKey(
+                QStringLiteral("closeRedPackagesThenStopScreenshare"), true, m_ovRedPacketDialog);
         return;
     }
     qCInfo(lcClassBoard) << "TeacherClassBoard::onSharedScreenCancelled";

@@ -50,9 +50,15 @@ void CommonBubbleTips::_setup()
     setAutoFillBackground(true);
     translucency::makeTranslucent(this);
 
+    // The card fills the bubble through a layout, so that it has its size
+    // before the bubble shows: the shape an opaque bubble is cut to is taken
+    // from it then.
     m_background = new QFrame(this);
     m_background->setStyleSheet(
             QStringLiteral("QFrame{background-color:#454961; border-radius:6px}"));
+    auto *cardLayout = new QVBoxLayout(this);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(m_background);
     auto *layout = new QVBoxLayout(m_background);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,12 +90,6 @@ void CommonBubbleTips::_updateSizeAndPos(const QPoint &point)
     const int width = textWidth + kTextPadding;
     const int left = (m_placement & kEndAtPoint) ? point.x() - width : point.x();
     setGeometry(left, point.y() + kTopOffset, width, kBubbleHeight);
-}
-
-void CommonBubbleTips::showEvent(QShowEvent *event)
-{
-    m_background->setGeometry(0, 0, width(), height());
-    QWidget::showEvent(event);
 }
 
 void CommonBubbleTips::mousePressEvent(QMouseEvent *event)

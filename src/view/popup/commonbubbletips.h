@@ -30,7 +30,6 @@ public:
     void _updateSizeAndPos(const QPoint &point);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

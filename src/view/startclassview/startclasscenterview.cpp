@@ -44,9 +44,7 @@ StartClassCenterView::StartClassCenterView(QWidget *buddy, QWidget *parent)
     : FrameBase(parent)
     , m_buddy(buddy)
 {
-    // Its own background without a compositor: a picture of the prompt taken
-    // for its shape missed the button it is for.
-    translucency::makeTranslucent(this, translucency::Fallback::Background);
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
 }
 
@@ -78,7 +76,9 @@ void StartClassCenterView::setup()
     m_button = new QPushButton(m_innerFrame);
     m_button->setObjectName(QStringLiteral("StartClassCenterViewBtn"));
     m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->resize(scaled(170), scaled(54));
+    // A push button keeps the height of its text in a layout: a fixed one
+    // makes it the pill its radius is for, over the glow's lower margin.
+    m_button->setFixedHeight(scaled(54));
     m_button->setStyleSheet(QStringLiteral(
             "QPushButton{background-color: rgba(82,128,251,1);border-radius:27px;color:#FFFEFE}"
             "QPushButton:hover{background-color: rgba(109,149,255,1);}"

@@ -111,6 +111,10 @@ void tst_StartClassCenterView::setupBuildsHiddenButton()
     QVERIFY(m_view->isTrackVisible());
     QVERIFY(button());
     QCOMPARE(button()->focusPolicy(), Qt::NoFocus);
+    // The pill fills the view but for the glow's margin below it.
+    m_view->show();
+    QCOMPARE(button()->geometry(), QRect(0, 0, 170, 54));
+    m_view->hide();
     const QList<QLabel *> labels = button()->findChildren<QLabel *>();
     QCOMPARE(labels.size(), 2);
     // The bell keeps its picture's size, so the picture must be there.
