@@ -537,6 +537,11 @@ const char kCommonScript[] = R"JS(
     return made;
   }
   function showError(error) { message.textContent = String(error && error.message || error); }
+  // A QR code's text: Base64 of UTF-8 JSON.
+  function decodedCode(text) {
+    var bytes = Uint8Array.from(atob(text), function (letter) { return letter.charCodeAt(0); });
+    return JSON.parse(new TextDecoder().decode(bytes));
+  }
 )JS";
 
 const char kInClassPage[] = R"HTML(<!DOCTYPE html>
@@ -1466,8 +1471,9 @@ const char kSignInScript[] = R"JS(
 )JS";
 
 // The QR code a phone follows to upload a picture: the code the client
-// gives (who and which class, with the user's token) goes in the link's
-// fragment, which the phone never sends to a server.
+// gives (who and which class, with the user's token) asks the server for
+// the link, which names the server's address for phones when it has one
+// and carries a token good for the phone upload alone.
 const char kQrCodeBody[] = R"HTML(<div id="shown" hidden>
 <p><img id="code" alt="QR code" width="240" height="240"></p>
 <p>Scan it with your phone, or open <span id="link"></span></p></div>)HTML";
@@ -1476,10 +1482,17 @@ const char kQrCodeScript[] = R"JS(
   if (!code) {
     message.textContent = 'No class to upload to.';
   } else {
-    document.getElementById('shown').hidden = false;
-    var link = window.location.origin + '/pages/phoneupload#' + encodeURIComponent(code);
-    document.getElementById('link').textContent = link;
-    fetch('/qrcode.svg', { method: 'POST', body: link })
+    var info = decodedCode(code);
+    fetch('/qrcode/link', { method: 'POST', headers: { Authorization: 'Bearer ' + (info.token || '') },
+                            body: new URLSearchParams({ lesson_id: String(info.lessonid),
+                                                        provider: String(info.provider) }) })
+      .then(function (reply) { return reply.json(); })
+      .then(function (answer) {
+        if (answer.status !== 'ok') throw new Error(answer.message);
+        document.getElementById('shown').hidden = false;
+        document.getElementById('link').textContent = answer.data.link;
+        return fetch('/qrcode.svg', { method: 'POST', body: answer.data.link });
+      })
       .then(function (reply) {
         if (!reply.ok) throw new Error('The QR code cannot be made.');
         return reply.blob();
@@ -1496,11 +1509,7 @@ const char kQrCodeScript[] = R"JS(
 const char kPhoneUploadBody[] = R"HTML(<p><input id="picture" type="file" accept="image/*"></p>
 <p><button id="send" type="button">Send the picture</button></p>)HTML";
 const char kPhoneUploadScript[] = R"JS(
-  function codeInfo() {
-    var text = atob(decodeURIComponent(window.location.hash.slice(1)));
-    var bytes = Uint8Array.from(text, function (letter) { return letter.charCodeAt(0); });
-    return JSON.parse(new TextDecoder().decode(bytes));
-  }
+  function codeInfo() { return decodedCode(decodeURIComponent(window.location.hash.slice(1))); }
   function post(path, body, info) {
     return fetch(path, { method: 'POST', body: body,
                          headers: { Authorization: 'Bearer ' + (info.token || '') } })
