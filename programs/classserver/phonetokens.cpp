@@ -48,6 +48,7 @@ QString PhoneTokens::tokenFor(const QString &classId, const QString &userId) con
            + QString::fromLatin1(digest(classId, userId).toBase64(kForm));
 }
 
+// Only the very text tokenFor makes is taken, compared in constant time.
 QString PhoneTokens::userOf(const QString &token, const QString &classId) const
 {
     if (!token.startsWith(QLatin1String(kPrefix)))
@@ -55,14 +56,14 @@ QString PhoneTokens::userOf(const QString &token, const QString &classId) const
     const QStringList parts = token.mid(int(sizeof kPrefix) - 1).split('.');
     if (parts.size() != 2)
         return {};
-    const auto decoded = QByteArray::fromBase64Encoding(parts.at(0).toLatin1(), kForm);
-    const auto givenDigest = QByteArray::fromBase64Encoding(parts.at(1).toLatin1(), kForm);
-    if (!decoded || !givenDigest)
+    const auto decoded = QByteArray::fromBase64Encoding(
+            parts.at(0).toLatin1(), kForm | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
         return {};
     const QString userId = QString::fromUtf8(*decoded);
-    const QByteArray given = *givenDigest;
-    const QByteArray expected = digest(classId, userId);
-    if (userId.isEmpty() || given.size() != expected.size()
+    const QByteArray given = token.toUtf8();
+    const QByteArray expected = tokenFor(classId, userId).toUtf8();
+    if (given.size() != expected.size()
         || CRYPTO_memcmp(given.constData(), expected.constData(), size_t(expected.size())) != 0)
         return {};
     return userId;
