@@ -1361,6 +1361,27 @@ const char kStudentExerciseScript[] = R"JS(%EXERCISE%
   bridge.showMinBtn(false);
 )JS";
 
+// The help the header bar's help button opens: what the room's parts do,
+// and what to try when something does not work.
+const char kHelpBody[] = R"HTML(<h2>In the class room</h2>
+<ul>
+<li>The header bar: the class's title and time, the network's state, the sound volume,
+the device check (camera, microphone, speaker), this help, and leaving the class.</li>
+<li>The seats show each member's picture; a seat's bar mutes its microphone or camera.</li>
+<li>The teacher's tool case holds the class's tools: documents, the whiteboard's tools,
+the roll call, the red packets, exercises, the timer and more.</li>
+<li>The chat and the member list are in the side panel of a large class.</li>
+</ul>
+<h2>When something does not work</h2>
+<ul>
+<li>No picture or no sound: open the device check and choose another camera, microphone
+or speaker.</li>
+<li>A picture that stays black or stops: switch the line in the header bar, or leave the
+class and enter it again.</li>
+<li>A phone cannot open the QR code's page unless the class server serves it on this
+machine's address in the local network.</li>
+</ul>)HTML";
+
 // The slide sorter: a tile per page of the open courseware, the current
 // one marked; a tile picked turns the courseware to its page (the client
 // marks the page it turns to through window.changPreviewPage).
@@ -1574,6 +1595,7 @@ const InClassPage kInClassPages[] = {
         {"/exercises/teacher", false, "Exercise", kTeacherExerciseBody, kTeacherExerciseScript},
         {"/exercises/student", false, "Exercise", kStudentExerciseBody, kStudentExerciseScript},
         {"/pages/slidesorter", false, "Slides", kSlideSorterBody, kSlideSorterScript},
+        {"/pages/help", false, "Help", kHelpBody, ""},
         {"/pages/rollcall", false, "Roll call", kRollCallBody, kRollCallScript},
         {"/pages/signin", false, "Sign-in", kSignInBody, kSignInScript},
         {"/pages/qrcode", false, "Photo from a phone", kQrCodeBody, kQrCodeScript},

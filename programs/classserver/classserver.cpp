@@ -1402,7 +1402,9 @@ QJsonObject ClassServer::toolAddresses() const
             // The page whose QR code a phone follows to upload a picture.
             {"picQRCodeUrl", baseUrl() + "/pages/qrcode"},
             // The red-packet game's pages, under which the client adds theirs.
-            {"redPacketUrl", baseUrl() + "/redpacket/"}};
+            {"redPacketUrl", baseUrl() + "/redpacket/"},
+            // The header bar's help.
+            {"helpPageUrl", baseUrl() + "/pages/help"}};
 }
 
 ClassServer::Response ClassServer::pageClass(const Request &request)

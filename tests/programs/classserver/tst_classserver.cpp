@@ -817,6 +817,9 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("qr-code") << "qrCode"
                              << "?lang=en"
                              << "Photo from a phone";
+    QTest::newRow("help") << "help"
+                          << ""
+                          << "Help";
     QTest::newRow("phone-upload") << "server"
                                   << "/pages/phoneupload"
                                   << "Photo from a phone";
@@ -880,6 +883,7 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             {"rollCall", classConfig.value("randomRollCall").toString()},
             {"signIn", classConfig.value("largeClassSignIn").toString()},
             {"qrCode", classConfig.value("picQRCodeUrl").toString()},
+            {"help", classConfig.value("helpPageUrl").toString()},
             {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
