@@ -1361,6 +1361,36 @@ const char kStudentExerciseScript[] = R"JS(%EXERCISE%
   bridge.showMinBtn(false);
 )JS";
 
+// The X space's rooms, which the board opens as documents: the stage and
+// the rostrum (scenes the class looks at together), and the eye exercises,
+// a step every fifteen seconds.
+const char kStageRoomBody[] = R"HTML(<div class="scene" style="background:#7a1f2b;color:#fff;
+padding:2em;border-radius:8px;text-align:center"><p>The stage</p>
+<p>Invite a student on stage from the student's seat: the whole class watches.</p></div>)HTML";
+const char kRostrumRoomBody[] = R"HTML(<div class="scene" style="background:#24345c;color:#fff;
+padding:2em;border-radius:8px;text-align:center"><p>&#9733; The rostrum &#9733;</p>
+<p>Give the best students their stars on the rostrum.</p></div>)HTML";
+const char kEyeExercisesBody[] = R"HTML(<p id="step" style="font-size:1.5em"></p>
+<p id="left"></p>)HTML";
+const char kEyeExercisesScript[] = R"JS(
+  var steps = ['Close your eyes and breathe slowly.', 'Look far away, out of the window.',
+               'Roll your eyes slowly, left to right.', 'Press lightly around your eyes.',
+               'Open your eyes: well done!'];
+  var at = 0;
+  var seconds = 15;
+  function show() {
+    document.getElementById('step').textContent = steps[at];
+    document.getElementById('left').textContent = at < steps.length - 1 ? seconds + ' s' : '';
+  }
+  show();
+  var timer = setInterval(function () {
+    if (--seconds > 0) { show(); return; }
+    seconds = 15;
+    if (++at >= steps.length - 1) clearInterval(timer);
+    show();
+  }, 1000);
+)JS";
+
 // The help the header bar's help button opens: what the room's parts do,
 // and what to try when something does not work.
 const char kHelpBody[] = R"HTML(<h2>In the class room</h2>
@@ -1596,6 +1626,9 @@ const InClassPage kInClassPages[] = {
         {"/exercises/student", false, "Exercise", kStudentExerciseBody, kStudentExerciseScript},
         {"/pages/slidesorter", false, "Slides", kSlideSorterBody, kSlideSorterScript},
         {"/pages/help", false, "Help", kHelpBody, ""},
+        {"/xspace/stage", false, "Stage room", kStageRoomBody, ""},
+        {"/xspace/rostrum", false, "Rostrum room", kRostrumRoomBody, ""},
+        {"/xspace/eyeexercises", false, "Eye exercises", kEyeExercisesBody, kEyeExercisesScript},
         {"/pages/rollcall", false, "Roll call", kRollCallBody, kRollCallScript},
         {"/pages/signin", false, "Sign-in", kSignInBody, kSignInScript},
         {"/pages/qrcode", false, "Photo from a phone", kQrCodeBody, kQrCodeScript},

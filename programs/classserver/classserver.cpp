@@ -1404,7 +1404,15 @@ QJsonObject ClassServer::toolAddresses() const
             // The red-packet game's pages, under which the client adds theirs.
             {"redPacketUrl", baseUrl() + "/redpacket/"},
             // The header bar's help.
-            {"helpPageUrl", baseUrl() + "/pages/help"}};
+            {"helpPageUrl", baseUrl() + "/pages/help"},
+            // The X space's rooms: the stage's and the rostrum's as a JSON
+            // text, as the client reads them.
+            {"xSpaceList",
+             QString::fromUtf8(
+                     QJsonDocument(QJsonObject{{"stage_space", baseUrl() + "/xspace/stage"},
+                                               {"podium_space", baseUrl() + "/xspace/rostrum"}})
+                             .toJson(QJsonDocument::Compact))},
+            {"eye_exercises_space", baseUrl() + "/xspace/eyeexercises"}};
 }
 
 ClassServer::Response ClassServer::pageClass(const Request &request)

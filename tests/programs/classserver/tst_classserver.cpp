@@ -820,6 +820,16 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("help") << "help"
                           << ""
                           << "Help";
+    // The client adds the language to the X space's rooms.
+    QTest::newRow("x-space-stage") << "stageRoom"
+                                   << "?lang=en"
+                                   << "Stage room";
+    QTest::newRow("x-space-rostrum") << "rostrumRoom"
+                                     << "?lang=en"
+                                     << "Rostrum room";
+    QTest::newRow("x-space-eye-exercises") << "eyeExercises"
+                                           << "?lang=en"
+                                           << "Eye exercises";
     QTest::newRow("phone-upload") << "server"
                                   << "/pages/phoneupload"
                                   << "Photo from a phone";
@@ -872,6 +882,9 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
                       .body.value("data")
                       .toObject();
+    // A JSON text, as the client reads it.
+    const QJsonObject xSpace
+            = QJsonDocument::fromJson(classConfig.value("xSpaceList").toString().toUtf8()).object();
     const QMap<QString, QString> bases{
             {"start", appIni.value("startPageUrl").toString()},
             {"bridge", appIni.value("bridgePageUrl").toString()},
@@ -884,6 +897,9 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             {"signIn", classConfig.value("largeClassSignIn").toString()},
             {"qrCode", classConfig.value("picQRCodeUrl").toString()},
             {"help", classConfig.value("helpPageUrl").toString()},
+            {"stageRoom", xSpace.value("stage_space").toString()},
+            {"rostrumRoom", xSpace.value("podium_space").toString()},
+            {"eyeExercises", classConfig.value("eye_exercises_space").toString()},
             {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
