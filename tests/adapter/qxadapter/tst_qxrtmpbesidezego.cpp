@@ -86,13 +86,7 @@ void tst_QxRtmpBesideZego::teachersStreamPlaysFromTheClassMediaRoom()
     const QJsonObject teachers = classConfiguration(m_server, m_server.logIn("teacher", "pw-t"));
     QVERIFY(!teachers.value("mediaVideoServer").toString().isEmpty());
     MediaPeer teacher;
-    teacher.setPin(teachers.value("mediaVideoPin").toString());
-    QVERIFY(teacher.start(QUrl(teachers.value("mediaVideoServer").toString()),
-                          kClassId,
-                          teachers.value("mediaVideoToken").toString(),
-                          "teacher_1",
-                          "#ff0000",
-                          440));
+    QVERIFY(teacher.startAsMember(teachers, kClassId, "teacher_1", "#ff0000", 440));
     QVERIFY(teacher.waitForLine("published 0"));
 
     // The student's client, as the class configuration sets it up.
