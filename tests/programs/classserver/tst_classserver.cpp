@@ -93,6 +93,7 @@ QJsonObject seed()
                                     {"streamService", "trtc"},
                                     {"streamOptions", QJsonArray{"trtc", "zego"}},
                                     {"clientRecord", true},
+                                    {"watermark", true},
                                     {"playbackLines",
                                      QJsonArray{"/media/replay-line-1.y4m",
                                                 "http://127.0.0.1:1/line-2.mp4"}}}}}};
@@ -1191,6 +1192,8 @@ void tst_ClassServer::everyAnswerFollowsTheClassKind()
     QCOMPARE(configuration.value("streamService").toString(), QString("trtc"));
     QCOMPARE(configuration.value("streamSdkOptions").toString(), QString("trtc;zego"));
     QCOMPARE(configuration.value("enableClientRecord").toString(), QString("true"));
+    QCOMPARE(configuration.value("watermark_status").toString(), QString("1"));
+    QCOMPARE(configuration.value("watermark_type").toString(), QString("4"));
     QCOMPARE(configuration.value("trtcUserId").toString(), QString(kTeacher));
     QVERIFY(!configuration.value("trtcUserSig").toString().isEmpty());
     QVERIFY(configuration.value("new_pull_list").isArray());
@@ -1226,6 +1229,7 @@ void tst_ClassServer::everyAnswerFollowsTheClassKind()
     QCOMPARE(plain.value("streamService").toString(), QString("zego"));
     QCOMPARE(plain.value("streamSdkOptions").toString(), QString("zego"));
     QCOMPARE(plain.value("enableClientRecord").toString(), QString("false"));
+    QCOMPARE(plain.value("watermark_status").toString(), QString("0"));
     QCOMPARE(plain.value("vodUrls").toString(), QString());
 }
 
