@@ -21,7 +21,9 @@
 #       launch link the server gives, instead of showing the start page
 # ARGS go to the client. CLASSDESK_SERVER_PORT and CLASSDESK_SCRIBBLE_PORT
 # choose the server's and the whiteboard room service's ports (a free one
-# each otherwise). CLASSDESK_BUILT names a tree already built (its bin/, lib/
+# each otherwise). CLASSDESK_PHONE_ADDRESS, this machine's address in the
+# local network, also serves the phone upload page there (the server's
+# --phone-address; off otherwise). CLASSDESK_BUILT names a tree already built (its bin/, lib/
 # and share/, as build/out): it is run as it is, without set-up or build. The
 # clients speak the language of the locale (LANG): Chinese for a Chinese
 # locale, English otherwise.
@@ -143,8 +145,13 @@ fi
 start_server() {
     local log="$run/classserver.log"
     rm -f "$port_file"
+    local phone=()
+    if [ -n "${CLASSDESK_PHONE_ADDRESS:-}" ]; then
+        phone=(--phone-address "$CLASSDESK_PHONE_ADDRESS")
+    fi
     "$out/bin/classserver" --port "${CLASSDESK_SERVER_PORT:-0}" \
         --scribble-port "${CLASSDESK_SCRIBBLE_PORT:-0}" --data "$run/server" \
+        "${phone[@]}" \
         --seed "$out/share/classserver/demo-class.json" > "$log" 2>&1 &
     server_pid=$!
     trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" || true; rm -f "$port_file"' EXIT

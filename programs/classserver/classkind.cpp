@@ -44,6 +44,7 @@ bool ClassKind::fromSeed(const QJsonObject &seedClass, ClassKind *kind, QString 
     read.streamOptions = texts(seedClass.value("streamOptions"));
     read.clientRecord = seedClass.value("clientRecord").toBool();
     read.playbackLines = texts(seedClass.value("playbackLines"));
+    read.watermark = seedClass.value("watermark").toBool();
     const QString id = seedClass.value("id").toString();
     if (!kScenarios.contains(read.scenario)) {
         *error = QStringLiteral("class %1: the scenario \"%2\" is none of %3")
@@ -75,7 +76,8 @@ QJsonObject ClassKind::toJson() const
             {"streamService", streamService},
             {"streamOptions", QJsonArray::fromStringList(streamOptions)},
             {"clientRecord", clientRecord},
-            {"playbackLines", QJsonArray::fromStringList(playbackLines)}};
+            {"playbackLines", QJsonArray::fromStringList(playbackLines)},
+            {"watermark", watermark}};
 }
 
 ClassKind ClassKind::fromJson(const QJsonObject &object)
@@ -122,5 +124,9 @@ QJsonObject ClassKind::configFields(const QString &baseUrl) const
     return {{"streamService", streamService},
             {"streamSdkOptions", options.join(';')},
             {"enableClientRecord", trueOrFalse(clientRecord)},
-            {"vodUrls", playbackAddresses(baseUrl).join(';')}};
+            {"vodUrls", playbackAddresses(baseUrl).join(';')},
+            // The viewer's name and id (type 4), moved every minute.
+            {"watermark_status", watermark ? "1" : "0"},
+            {"watermark_type", "4"},
+            {"watermark_time", "60"}};
 }

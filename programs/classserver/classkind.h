@@ -9,7 +9,8 @@
  * carry it: its scenario (which board, seats and panels the client builds),
  * the same-city flag, the lesson kind and sub-lesson number, the stream
  * service and the services it may switch to, whether the client records
- * it, and the lines its recording plays back from. A seed class names these
+ * it, the lines its recording plays back from, and whether the students see
+ * a watermark. A seed class names these
  * (all optional); every endpoint answers from them.
  */
 struct ClassKind
@@ -25,6 +26,9 @@ struct ClassKind
     // Playback lines of the class's recording, as paths on this server
     // ("/media/...") or whole addresses.
     QStringList playbackLines;
+    // The students see their name and id over the class's video and its
+    // replay.
+    bool watermark = false;
 
     // The kind a seed class names; false with the reason when a value is
     // not one the client knows.

@@ -537,6 +537,11 @@ const char kCommonScript[] = R"JS(
     return made;
   }
   function showError(error) { message.textContent = String(error && error.message || error); }
+  // A QR code's text: Base64 of UTF-8 JSON.
+  function decodedCode(text) {
+    var bytes = Uint8Array.from(atob(text), function (letter) { return letter.charCodeAt(0); });
+    return JSON.parse(new TextDecoder().decode(bytes));
+  }
 )JS";
 
 const char kInClassPage[] = R"HTML(<!DOCTYPE html>
@@ -1356,6 +1361,57 @@ const char kStudentExerciseScript[] = R"JS(%EXERCISE%
   bridge.showMinBtn(false);
 )JS";
 
+// The X space's rooms, which the board opens as documents: the stage and
+// the rostrum (scenes the class looks at together), and the eye exercises,
+// a step every fifteen seconds.
+const char kStageRoomBody[] = R"HTML(<div class="scene" style="background:#7a1f2b;color:#fff;
+padding:2em;border-radius:8px;text-align:center"><p>The stage</p>
+<p>Invite a student on stage from the student's seat: the whole class watches.</p></div>)HTML";
+const char kRostrumRoomBody[] = R"HTML(<div class="scene" style="background:#24345c;color:#fff;
+padding:2em;border-radius:8px;text-align:center"><p>&#9733; The rostrum &#9733;</p>
+<p>Give the best students their stars on the rostrum.</p></div>)HTML";
+const char kEyeExercisesBody[] = R"HTML(<p id="step" style="font-size:1.5em"></p>
+<p id="left"></p>)HTML";
+const char kEyeExercisesScript[] = R"JS(
+  var steps = ['Close your eyes and breathe slowly.', 'Look far away, out of the window.',
+               'Roll your eyes slowly, left to right.', 'Press lightly around your eyes.',
+               'Open your eyes: well done!'];
+  var at = 0;
+  var seconds = 15;
+  function show() {
+    document.getElementById('step').textContent = steps[at];
+    document.getElementById('left').textContent = at < steps.length - 1 ? seconds + ' s' : '';
+  }
+  show();
+  var timer = setInterval(function () {
+    if (--seconds > 0) { show(); return; }
+    seconds = 15;
+    if (++at >= steps.length - 1) clearInterval(timer);
+    show();
+  }, 1000);
+)JS";
+
+// The help the header bar's help button opens: what the room's parts do,
+// and what to try when something does not work.
+const char kHelpBody[] = R"HTML(<h2>In the class room</h2>
+<ul>
+<li>The header bar: the class's title and time, the network's state, the sound volume,
+the device check (camera, microphone, speaker), this help, and leaving the class.</li>
+<li>The seats show each member's picture; a seat's bar mutes its microphone or camera.</li>
+<li>The teacher's tool case holds the class's tools: documents, the whiteboard's tools,
+the roll call, the red packets, exercises, the timer and more.</li>
+<li>The chat and the member list are in the side panel of a large class.</li>
+</ul>
+<h2>When something does not work</h2>
+<ul>
+<li>No picture or no sound: open the device check and choose another camera, microphone
+or speaker.</li>
+<li>A picture that stays black or stops: switch the line in the header bar, or leave the
+class and enter it again.</li>
+<li>A phone cannot open the QR code's page unless the class server serves it on this
+machine's address in the local network.</li>
+</ul>)HTML";
+
 // The slide sorter: a tile per page of the open courseware, the current
 // one marked; a tile picked turns the courseware to its page (the client
 // marks the page it turns to through window.changPreviewPage).
@@ -1484,8 +1540,9 @@ const char kSignInScript[] = R"JS(
 )JS";
 
 // The QR code a phone follows to upload a picture: the code the client
-// gives (who and which class, with the user's token) goes in the link's
-// fragment, which the phone never sends to a server.
+// gives (who and which class, with the user's token) asks the server for
+// the link, which names the server's address for phones when it has one
+// and carries a token good for the phone upload alone.
 const char kQrCodeBody[] = R"HTML(<div id="shown" hidden>
 <p><img id="code" alt="QR code" width="240" height="240"></p>
 <p>Scan it with your phone, or open <span id="link"></span></p></div>)HTML";
@@ -1494,10 +1551,17 @@ const char kQrCodeScript[] = R"JS(
   if (!code) {
     message.textContent = 'No class to upload to.';
   } else {
-    document.getElementById('shown').hidden = false;
-    var link = window.location.origin + '/pages/phoneupload#' + encodeURIComponent(code);
-    document.getElementById('link').textContent = link;
-    fetch('/qrcode.svg', { method: 'POST', body: link })
+    var info = decodedCode(code);
+    fetch('/qrcode/link', { method: 'POST', headers: { Authorization: 'Bearer ' + (info.token || '') },
+                            body: new URLSearchParams({ lesson_id: String(info.lessonid),
+                                                        provider: String(info.provider) }) })
+      .then(function (reply) { return reply.json(); })
+      .then(function (answer) {
+        if (answer.status !== 'ok') throw new Error(answer.message);
+        document.getElementById('shown').hidden = false;
+        document.getElementById('link').textContent = answer.data.link;
+        return fetch('/qrcode.svg', { method: 'POST', body: answer.data.link });
+      })
       .then(function (reply) {
         if (!reply.ok) throw new Error('The QR code cannot be made.');
         return reply.blob();
@@ -1514,11 +1578,7 @@ const char kQrCodeScript[] = R"JS(
 const char kPhoneUploadBody[] = R"HTML(<p><input id="picture" type="file" accept="image/*"></p>
 <p><button id="send" type="button">Send the picture</button></p>)HTML";
 const char kPhoneUploadScript[] = R"JS(
-  function codeInfo() {
-    var text = atob(decodeURIComponent(window.location.hash.slice(1)));
-    var bytes = Uint8Array.from(text, function (letter) { return letter.charCodeAt(0); });
-    return JSON.parse(new TextDecoder().decode(bytes));
-  }
+  function codeInfo() { return decodedCode(decodeURIComponent(window.location.hash.slice(1))); }
   function post(path, body, info) {
     return fetch(path, { method: 'POST', body: body,
                          headers: { Authorization: 'Bearer ' + (info.token || '') } })
@@ -1583,6 +1643,10 @@ const InClassPage kInClassPages[] = {
         {"/exercises/teacher", false, "Exercise", kTeacherExerciseBody, kTeacherExerciseScript},
         {"/exercises/student", false, "Exercise", kStudentExerciseBody, kStudentExerciseScript},
         {"/pages/slidesorter", false, "Slides", kSlideSorterBody, kSlideSorterScript},
+        {"/pages/help", false, "Help", kHelpBody, ""},
+        {"/xspace/stage", false, "Stage room", kStageRoomBody, ""},
+        {"/xspace/rostrum", false, "Rostrum room", kRostrumRoomBody, ""},
+        {"/xspace/eyeexercises", false, "Eye exercises", kEyeExercisesBody, kEyeExercisesScript},
         {"/pages/rollcall", false, "Roll call", kRollCallBody, kRollCallScript},
         {"/pages/signin", false, "Sign-in", kSignInBody, kSignInScript},
         {"/pages/qrcode", false, "Photo from a phone", kQrCodeBody, kQrCodeScript},

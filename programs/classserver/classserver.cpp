@@ -67,6 +67,11 @@ const int kGroupNameChars = 100;
 const int kNoticeChars = 2000;
 // A phone link with its token fits many times over.
 const int kQrTextBytes = 1024;
+// The phone upload page's face on the local network: a few phones at once.
+const int kPhoneConnections = 64;
+const int kPhoneConnectionsPerAddress = 8;
+// Who a phone's picture is told to: a client's module name.
+const QRegularExpression kProvider(QStringLiteral("^[a-z]{1,32}$"));
 // Fields that carry a credential: never stored in a record.
 const QStringList kSecretFields = {"access_token", "third_token", "token", "password", "sign"};
 
@@ -332,6 +337,53 @@ bool ClassServer::listen(quint16 port)
     return true;
 }
 
+// A phone has no way to this machine's loopback. Another face on the local
+// network serves what the phone needs and nothing else, and takes no member's
+// own token: the link carries a token good for the phone upload alone.
+bool ClassServer::listenForPhones(const QHostAddress &address)
+{
+    HttpServer::Limits limits = m_http.limits();
+    limits.connections = kPhoneConnections;
+    limits.connectionsPerAddress = kPhoneConnectionsPerAddress;
+    limits.knownCallerConnections = 0;
+    m_phoneHttp.setRecording(false);
+    m_phoneHttp.setLimits(limits);
+    m_phoneHttp.setBodyLimit(QStringLiteral("/file/upload"), kUploadBytes);
+    routePhoneFace();
+    if (!m_phoneHttp.listen(address, m_http.port()))
+        return false;
+    // Read by the workers: set before any request comes.
+    m_phoneBaseUrl = QStringLiteral("http://%1:%2").arg(address.toString()).arg(m_phoneHttp.port());
+    return true;
+}
+
+void ClassServer::routePhoneFace()
+{
+    const auto onPhoneFace = [this](const QString &path, Handler handler, bool upload) {
+        m_phoneHttp.routeDeferred(
+                path, [this, handler, upload](const Request &request, const Responder &respond) {
+                    m_requestWorkers.run([this, handler, upload, request, respond] {
+                        const bool phoneToken = !m_phoneTokens
+                                                         .userOf(bearerToken(request),
+                                                                 field(request, "lesson_id"))
+                                                         .isEmpty();
+                        respond.send(!upload || phoneToken
+                                             ? (this->*handler)(request)
+                                             : refusedWith(403,
+                                                           QStringLiteral("only a phone link's "
+                                                                          "token is taken here"),
+                                                           true));
+                    });
+                });
+    };
+    onPhoneFace("/pages/phoneupload", &ClassServer::otherPath, false);
+    onPhoneFace("/file/upload", &ClassServer::upload, true);
+    onPhoneFace("/qrcode/uploaded", &ClassServer::phoneUploaded, true);
+    m_phoneHttp.setFallback([](const Request &) {
+        return refusedWith(404, QStringLiteral("only the phone upload page is served here"), false);
+    });
+}
+
 void ClassServer::on(const QString &path, Handler handler)
 {
     m_http.routeDeferred(path, [this, handler](const Request &request, const Responder &respond) {
@@ -390,6 +442,7 @@ void ClassServer::routeAll()
     on("/pc/student/custom_homework/detailWithAnswer", &ClassServer::homeworkStatus);
     on("/qrcode.svg", &ClassServer::qrPicture);
     on("/qrcode/uploaded", &ClassServer::phoneUploaded);
+    on("/qrcode/link", &ClassServer::phoneLink);
     on("/redpacket/start", &ClassServer::redPacketStart);
     on("/redpacket/open", &ClassServer::redPacketOpen);
     on("/redpacket/stop", &ClassServer::redPacketStop);
@@ -1210,15 +1263,16 @@ ClassServer::Response ClassServer::phoneUploaded(const Request &request)
     if (request.method != "POST")
         return refusedWith(405, QStringLiteral("an upload is told with POST"), true);
     const QString classId = field(request, "lesson_id");
-    const auto [user, refusal] = memberCall(request, classId);
-    if (refusal)
-        return *refusal;
-    static const QRegularExpression provider(QStringLiteral("^[a-z]{1,32}$"));
+    QJsonObject user;
+    Response refusal;
+    if (!phoneUploader(request, classId, &user, &refusal))
+        return refusal;
+    if (!kProvider.match(field(request, "provider")).hasMatch())
+        return refusedWith(400, QStringLiteral("no such provider"), true);
     static const QRegularExpression kept(
             QStringLiteral("^/files/[0-9a-f]{64}(\\.[a-z0-9]{1,8})?$"));
     const QString url = field(request, "url");
-    if (!provider.match(field(request, "provider")).hasMatch() || !url.startsWith(m_baseUrl)
-        || !kept.match(url.mid(m_baseUrl.size())).hasMatch())
+    if (!url.startsWith(m_baseUrl) || !kept.match(url.mid(m_baseUrl.size())).hasMatch())
         return refusedWith(400, QStringLiteral("no picture of this server"), true);
     const QJsonObject notice{{"provider", field(request, "provider")},
                              {"userid", user.value("id").toString()},
@@ -1228,6 +1282,47 @@ ClassServer::Response ClassServer::phoneUploaded(const Request &request)
                 classId, QString::fromUtf8(QJsonDocument(notice).toJson(QJsonDocument::Compact))))
         return refusedWith(503, QStringLiteral("the class cannot be told now"), true);
     return recordOk(QJsonObject());
+}
+
+bool ClassServer::phoneUploader(const Request &request,
+                                const QString &classId,
+                                QJsonObject *user,
+                                Response *refusal)
+{
+    const QString phoneUser = m_phoneTokens.userOf(bearerToken(request), classId);
+    ClassStore::User found;
+    if (!phoneUser.isEmpty() && m_store.isMember(classId, phoneUser)
+        && m_store.user(phoneUser, &found)) {
+        *user = userObject(found);
+        return true;
+    }
+    return member(request, classId, user, refusal, true);
+}
+
+// What the phone page reads from its link's fragment, which a phone never
+// sends to a server: the class, the member's phone token and the provider
+// to tell.
+ClassServer::Response ClassServer::phoneLink(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("a phone link is asked for with POST"), true);
+    const QString classId = field(request, "lesson_id");
+    const auto [user, refusal] = memberCall(request, classId);
+    if (refusal)
+        return *refusal;
+    const QString provider = field(request, "provider");
+    if (!kProvider.match(provider).hasMatch())
+        return refusedWith(400, QStringLiteral("no such provider"), true);
+    const QString userId = user.value("id").toString();
+    const QJsonObject code{{"lessonid", classId},
+                           {"provider", provider},
+                           {"userid", userId},
+                           {"token", m_phoneTokens.tokenFor(classId, userId)}};
+    const QByteArray encoded = QUrl::toPercentEncoding(
+            QString::fromLatin1(QJsonDocument(code).toJson(QJsonDocument::Compact).toBase64()));
+    const QString base = m_phoneBaseUrl.isEmpty() ? m_baseUrl : m_phoneBaseUrl;
+    return recordOk(QJsonObject{
+            {"link", base + QStringLiteral("/pages/phoneupload#") + QString::fromLatin1(encoded)}});
 }
 
 // The teacher's page names the students it offers the game to (the online
@@ -1326,7 +1421,17 @@ QJsonObject ClassServer::toolAddresses() const
             // The page whose QR code a phone follows to upload a picture.
             {"picQRCodeUrl", baseUrl() + "/pages/qrcode"},
             // The red-packet game's pages, under which the client adds theirs.
-            {"redPacketUrl", baseUrl() + "/redpacket/"}};
+            {"redPacketUrl", baseUrl() + "/redpacket/"},
+            // The header bar's help.
+            {"helpPageUrl", baseUrl() + "/pages/help"},
+            // The X space's rooms: the stage's and the rostrum's as a JSON
+            // text, as the client reads them.
+            {"xSpaceList",
+             QString::fromUtf8(
+                     QJsonDocument(QJsonObject{{"stage_space", baseUrl() + "/xspace/stage"},
+                                               {"podium_space", baseUrl() + "/xspace/rostrum"}})
+                             .toJson(QJsonDocument::Compact))},
+            {"eye_exercises_space", baseUrl() + "/xspace/eyeexercises"}};
 }
 
 ClassServer::Response ClassServer::pageClass(const Request &request)
@@ -1679,7 +1784,7 @@ ClassServer::Response ClassServer::upload(const Request &request)
     QJsonObject user;
     Response refusal;
     const bool allowed = classId.isEmpty() ? caller(request, &user, &refusal)
-                                           : member(request, classId, &user, &refusal, true);
+                                           : phoneUploader(request, classId, &user, &refusal);
     if (!allowed)
         return refusal;
     QString uploadedAs;

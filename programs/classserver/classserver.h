@@ -4,6 +4,7 @@
 #include "httpserver.h"
 #include "loginthrottle.h"
 #include "pdfcourseware.h"
+#include "phonetokens.h"
 #include "redpacketgames.h"
 #include "sendrate.h"
 #include "storecache.h"
@@ -63,6 +64,13 @@ public:
     quint16 port() const { return m_http.port(); }
     // "http://127.0.0.1:<port>", once it listens.
     QString baseUrl() const { return m_baseUrl; }
+    // Also serves, on that address of the local network and the same port,
+    // the phone upload page and its two uploads and nothing else, each upload
+    // taking a phone token only; the QR code then names that address. Once
+    // it listens on the loopback.
+    bool listenForPhones(const QHostAddress &address);
+    // "http://<address>:<port>" once it listens for phones; empty before.
+    QString phoneBaseUrl() const { return m_phoneBaseUrl; }
 
 private:
     using Request = HttpServer::Request;
@@ -73,6 +81,7 @@ private:
 
     void keepConnectionsForMembers();
     void routeAll();
+    void routePhoneFace();
     void on(const QString &path, Handler handler);
     void on(const QString &path, DeferredHandler handler, Workers &workers);
 
@@ -85,6 +94,12 @@ private:
                 QJsonObject *user,
                 Response *refusal,
                 bool recordForm = true);
+    // The member sending a phone's picture: the phone token of the class's
+    // member, or the member's own token.
+    bool phoneUploader(const Request &request,
+                       const QString &classId,
+                       QJsonObject *user,
+                       Response *refusal);
     // Whether the user (as caller() gives it) is the class's teacher.
     bool teaches(const QString &classId, const QJsonObject &user);
 
@@ -183,6 +198,8 @@ private:
     Response qrPicture(const Request &request);
     // A phone's upload told to the class, for the member's client to take.
     Response phoneUploaded(const Request &request);
+    // The link the member's QR code carries to a phone.
+    Response phoneLink(const Request &request);
     // The red-packet game's page: the teacher starts and stops a game, a
     // student opens the packet; the class is told each in the teacher's name.
     Response redPacketStart(const Request &request);
@@ -241,6 +258,10 @@ private:
     PdfCourseware m_pdfCourseware;
     HttpServer m_http;
     QString m_baseUrl;
+    PhoneTokens m_phoneTokens;
+    // The phone upload page's face on the local network, when asked for.
+    HttpServer m_phoneHttp;
+    QString m_phoneBaseUrl;
     quint16 m_scribblePort = 0;
     // Set before it listens: the workers read it.
     QString m_updatesFolder;

@@ -1,5 +1,6 @@
 // The local class server: the business endpoints, the start page and the
-// in-class pages on 127.0.0.1, with the message channel's broker and the
+// in-class pages on 127.0.0.1 (and, when asked, the phone upload page on an
+// address of the local network), with the message channel's broker and the
 // whiteboard room service beside it.
 #include "brokerhost.h"
 #include "classserver.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -194,6 +196,12 @@ int main(int argc, char *argv[])
             QString::number(kDefaultScribblePort));
     const QCommandLineOption dataOption(
             "data", "The folder of the database and the broker's files.", "folder");
+    const QCommandLineOption phoneAddressOption(
+            "phone-address",
+            "Also serves the phone upload page, and nothing else, on this IPv4 address of the "
+            "machine's local network (same port), so that a phone can open the page a QR code "
+            "names. Off unless given: the server listens on 127.0.0.1 only.",
+            "address");
     const QCommandLineOption seedOption(
             "seed", "A JSON file of users and classes to add or renew.", "file");
     const QCommandLineOption appIniOption(
@@ -209,6 +217,7 @@ int main(int argc, char *argv[])
                        scribblePortOption,
                        dataOption,
                        seedOption,
+                       phoneAddressOption,
                        appIniOption,
                        setOption});
     parser.process(app);
@@ -270,6 +279,16 @@ int main(int argc, char *argv[])
     server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
+    if (parser.isSet(phoneAddressOption)) {
+        const QHostAddress phoneAddress(parser.value(phoneAddressOption));
+        if (phoneAddress.protocol() != QAbstractSocket::IPv4Protocol)
+            return fail(QStringLiteral("--phone-address takes an IPv4 address, not %1")
+                                .arg(parser.value(phoneAddressOption)));
+        if (!server.listenForPhones(phoneAddress))
+            return fail(QStringLiteral("cannot listen for phones on %1 port %2")
+                                .arg(phoneAddress.toString())
+                                .arg(server.port()));
+    }
     quitOnTermination(app);
     // Read by scripts and tests: the addresses, once all listen. The broker
     // speaks MQTT; clients get its address in the channel's own form
@@ -282,6 +301,8 @@ int main(int argc, char *argv[])
                 unsigned(scribble.port()),
                 qPrintable(mediaRooms.address().toString()),
                 mediaRooms.processId());
+    if (!server.phoneBaseUrl().isEmpty())
+        std::printf("classserver phone upload page on %s\n", qPrintable(server.phoneBaseUrl()));
     std::fflush(stdout);
     const int code = app.exec();
     scribble.stop();

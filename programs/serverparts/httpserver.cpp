@@ -384,12 +384,21 @@ bool HttpServer::listen()
     return listen(0);
 }
 
+bool HttpServer::listen(quint16 port)
+{
+    return listen(QHostAddress(QHostAddress::LocalHost), port);
+}
+
 // Qt's own listen has the kernel hold 50 connections not yet taken: a
 // burst beyond (a class logging in at once) is dropped there, and each
 // connection dropped tries again only a second later. The kernel's own
 // bound instead.
-bool HttpServer::listen(quint16 port)
+bool HttpServer::listen(const QHostAddress &host, quint16 port)
 {
+    bool isIpv4 = false;
+    const quint32 hostAddress = host.toIPv4Address(&isIpv4);
+    if (!isIpv4)
+        return false;
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (descriptor < 0)
         return false;
@@ -399,7 +408,7 @@ bool HttpServer::listen(quint16 port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(hostAddress);
     if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::listen(descriptor, SOMAXCONN) != 0 || !m_server->setSocketDescriptor(descriptor)) {
         ::close(descriptor);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -166,6 +167,8 @@ public:
     bool listen();
     // On that port of 127.0.0.1 (0: any free one).
     bool listen(quint16 port);
+    // On that port of an IPv4 address of this machine.
+    bool listen(const QHostAddress &host, quint16 port);
     // HTTPS with the given identity.
     bool listenTls(const TlsIdentity &identity);
     quint16 port() const;

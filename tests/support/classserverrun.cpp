@@ -102,6 +102,7 @@ bool ClassServerRun::restart(const QJsonObject &seed)
                           "0",
                           "--data",
                           m_folder};
+    arguments << m_options.moreArguments;
     if (!seed.isEmpty())
         arguments << "--seed"
                   << TestEnvironment::writeFile(
@@ -196,6 +197,15 @@ QStringList ClassServerRun::threadWarnings()
 ClassServerRun::Reply
 ClassServerRun::post(const QString &path, const Fields &fields, const QString &token) const
 {
+    return postTo(m_baseUrl, path, fields, token);
+}
+
+ClassServerRun::Reply ClassServerRun::postTo(const QString &base,
+                                             const QString &path,
+                                             const Fields &fields,
+                                             const QString &token,
+                                             const FilePart &file) const
+{
     QNetworkAccessManager manager;
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const auto &field : fields) {
@@ -205,15 +215,30 @@ ClassServerRun::post(const QString &path, const Fields &fields, const QString &t
         part.setBody(field.second.toUtf8());
         form->append(part);
     }
-    QNetworkReply *reply = manager.post(requestFor(m_baseUrl + path, token), form);
+    if (!file.fileName.isEmpty()) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                               .arg(file.field, file.fileName));
+        part.setBody(file.content);
+        form->append(part);
+    }
+    QNetworkReply *reply = manager.post(requestFor(base + path, token), form);
     form->setParent(reply);
     return finish(reply);
 }
 
 ClassServerRun::Reply ClassServerRun::get(const QString &pathAndQuery, const QString &token) const
 {
+    return getFrom(m_baseUrl, pathAndQuery, token);
+}
+
+ClassServerRun::Reply ClassServerRun::getFrom(const QString &base,
+                                              const QString &pathAndQuery,
+                                              const QString &token) const
+{
     QNetworkAccessManager manager;
-    return finish(manager.get(requestFor(m_baseUrl + pathAndQuery, token)));
+    return finish(manager.get(requestFor(base + pathAndQuery, token)));
 }
 
 QJsonObject ClassServerRun::seedUser(const char *id, const char *login, const char *role)

@@ -33,6 +33,14 @@ public:
         QString dataFolder;     // empty: a fresh one
         quint16 brokerPort = 0; // 0: a free one
         quint16 mediaPort = 0;  // the media room server's; 0: a free one
+        QStringList moreArguments;
+    };
+    // A file part of a form, under the field's name.
+    struct FilePart
+    {
+        QString field;
+        QString fileName;
+        QByteArray content;
     };
 
     ClassServerRun();
@@ -76,6 +84,15 @@ public:
 
     Reply post(const QString &path, const Fields &fields, const QString &token = {}) const;
     Reply get(const QString &pathAndQuery, const QString &token = {}) const;
+    // The same at another of the server's addresses ("http://host:port"),
+    // the post with a file part when one is named.
+    Reply postTo(const QString &base,
+                 const QString &path,
+                 const Fields &fields,
+                 const QString &token = {},
+                 const FilePart &file = {}) const;
+    Reply
+    getFrom(const QString &base, const QString &pathAndQuery, const QString &token = {}) const;
     // The client's app.ini naming this server: the given one with the
     // server's addresses, as the server itself writes it.
     QJsonObject clientAppIni(const QJsonObject &base) const;

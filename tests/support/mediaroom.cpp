@@ -53,6 +53,21 @@ qint64 MediaRoomServer::processId() const
     return m_process->processId();
 }
 
+bool MediaPeer::startAsMember(const QJsonObject &configuration,
+                              const QString &room,
+                              const QString &streamId,
+                              const QString &colour,
+                              int toneHz)
+{
+    setPin(configuration.value("mediaVideoPin").toString());
+    return start(QUrl(configuration.value("mediaVideoServer").toString()),
+                 room,
+                 configuration.value("mediaVideoToken").toString(),
+                 streamId,
+                 colour,
+                 toneHz);
+}
+
 bool MediaPeer::start(const QUrl &server,
                       const QString &room,
                       const QString &token,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,13 @@ public:
                const QString &colour,
                int toneHz,
                bool stampTime = false);
+    // The same as a member of a class whose class configuration is given:
+    // its media room server, the room's pin and the member's token.
+    bool startAsMember(const QJsonObject &configuration,
+                       const QString &room,
+                       const QString &streamId,
+                       const QString &colour,
+                       int toneHz);
     qint64 processId() const { return m_process.processId(); }
     // Waits for a line of the program's ("published 0", "done mute").
     bool waitForLine(const QByteArray &line, int timeoutMs = kWaitMs);

@@ -44,6 +44,8 @@ public:
     QString getDestination() const;
     // Whether the memo holds streamUrl as an own stream; false without memo.
     bool existsOutStream(const QString &streamUrl) const;
+    // The stream room the engine is in; empty outside one.
+    QString streamRoomId() const { return m_roomId; }
 
     // Sending (DefaultStreamSession).
     virtual void close() = 0;

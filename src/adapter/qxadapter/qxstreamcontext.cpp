@@ -2,12 +2,16 @@
 
 #include "adapter/engineshutdown.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/mediaroomservers.h"
 #include "clientcontext.h"
 #include "qxenginelog.h"
 #include "qxplayeradapter.h"
 #include "qxstreamsession.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "vekmediasdkholder.h"
+
+#include <vekmediasdk.h>
+#include <vekmediasdkroom.h>
 
 #include <QTimerEvent>
 
@@ -61,8 +65,31 @@ bool QxStreamContext::initializeAsRtmpContext()
         qCWarning(lcQx) << "--initialize failed";
         return false;
     }
-    rtmpContext = new QxStreamContext(true);
+    auto *context = new QxStreamContext(true);
+    rtmpContext = context;
+    if (StreamSession *session = streamSession) {
+        connect(session,
+                &StreamSession::signal_enteredStreamRoom,
+                context,
+                &QxStreamContext::playFromRoom);
+        connect(session, &StreamSession::signal_leftStreamRoom, context, [context] {
+            context->playFromRoom(QString());
+        });
+        // A same-city class makes it once the engine is in the room.
+        context->playFromRoom(session->streamRoomId());
+    }
     return true;
+}
+
+void QxStreamContext::playFromRoom(const QString &roomId)
+{
+    qCDebug(lcQx).noquote() << "QxStreamContext::playFromRoom:" << roomId;
+    if (roomId.isEmpty()) {
+        VekMediaSdk::SetConfId(nullptr);
+        return;
+    }
+    passMediaRoomServers(nullptr, VekMediaSdkRoom::setVideoServer);
+    VekMediaSdk::SetConfId(roomId.toUtf8().constData());
 }
 
 void QxStreamContext::uninitializeRtmpContext()

@@ -48,6 +48,10 @@ public:
     static void uninitializeRtmpContext();
 
     bool isRtmpOnly() const { return m_rtmpOnly; }
+    // The RTMP context enters no room of its own: its players play from the
+    // media room of the room the current engine is in (roomId; empty:
+    // none).
+    void playFromRoom(const QString &roomId);
     bool qualityTimerRunning() const { return m_qualityTimerId != -1; }
     // A player going away frees its place.
     void releasePlayer(int index);

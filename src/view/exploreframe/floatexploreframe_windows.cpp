@@ -342,6 +342,12 @@ void FloatExploreFrame::createFloatCloudBoxFrame()
             &CloudBoxFrame::signal_beforeUploadFileSelecting,
             this,
             &FloatExploreFrame::beforeUploadFileSelecting);
+    // The page's own hide, and its opening of a document, which the box
+    // makes way for.
+    connect(m_cloudBoxFrame,
+            &CloudBoxFrame::signal_cloudboxShouldHide,
+            this,
+            &FloatExploreFrame::onHideCloudbox);
     connect(refresh, &QToolButton::clicked, m_cloudBoxFrame, &CloudBoxFrame::refresh);
     connect(close, &QToolButton::clicked, this, &FloatExploreFrame::onHideCloudbox);
 }

@@ -15,6 +15,7 @@
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/popup/changemediaplayerpopupview.h"
+#include "view/watermask/drawnwatermark.h"
 #include "view/watermask/watermarkframe.h"
 
 #include <QCursor>
@@ -263,8 +264,11 @@ void Replayer::shapeMaskFrame()
     QRegion shown;
     for (QWidget *part :
          m_maskFrame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (part->isVisibleTo(m_maskFrame))
-            shown += part->geometry();
+        if (!part->isVisibleTo(m_maskFrame))
+            continue;
+        // The watermark lies over the whole replay: only its text is shown.
+        shown += part == m_drawnWatermark ? m_drawnWatermark->textArea().translated(part->pos())
+                                          : QRegion(part->geometry());
     }
     // An empty region would take the shape away and show the whole window:
     // a pixel outside it leaves none of it.
@@ -785,10 +789,23 @@ void Replayer::setWatermark()
     QString watermark;
     int seconds = 0;
     context->getWatermarkInfo(watermark, seconds);
+    // The page's clear pixels need a compositor; without one the overlay is
+    // opaque wherever it is not cut away, and only drawn text can be cut to.
+    if (!translucency::compositorRunning()) {
+        if (!watermark.isEmpty() && !m_drawnWatermark) {
+            m_drawnWatermark = new DrawnWatermark(m_maskFrame);
+            m_drawnWatermark->resize(m_maskFrame->size());
+            m_drawnWatermark->lower();
+            connect(m_drawnWatermark, &DrawnWatermark::moved, this, &Replayer::shapeMaskFrame);
+            followMaskFramePart(m_drawnWatermark);
+        }
+        if (m_drawnWatermark)
+            m_drawnWatermark->setWatermark(watermark, seconds);
+        return;
+    }
     if (!watermark.isEmpty() && !m_watermarkFrame) {
         m_watermarkFrame = new WatermarkFrame(m_maskFrame);
         m_watermarkFrame->resize(m_maskFrame->size());
-        followMaskFramePart(m_watermarkFrame);
     }
     if (m_watermarkFrame)
         m_watermarkFrame->setWatermark(watermark, seconds);
@@ -799,8 +816,11 @@ void Replayer::updateMaskFrameRect()
     if (!m_maskFrame)
         return;
     m_maskFrame->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()));
-    if (m_watermarkFrame)
-        m_watermarkFrame->resize(m_maskFrame->size());
+    for (QWidget *watermark :
+         {static_cast<QWidget *>(m_watermarkFrame), static_cast<QWidget *>(m_drawnWatermark)}) {
+        if (watermark)
+            watermark->resize(m_maskFrame->size());
+    }
 }
 
 void Replayer::moveEvent(QMoveEvent *event)

@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QTimer;
+class DrawnWatermark;
 class WatermarkFrame;
 
 // Where the replay of one lesson stood: its media URLs, the item played and
@@ -184,6 +185,7 @@ protected:
     PlaybackRateMenu *m_rateMenu = nullptr;
     QPointer<ChangeMediaPlayerPopupView> m_changePlayerTip;
     WatermarkFrame *m_watermarkFrame = nullptr;
+    DrawnWatermark *m_drawnWatermark = nullptr;
 
 private:
     void showControlBarOnActivity();

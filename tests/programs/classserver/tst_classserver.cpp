@@ -93,6 +93,7 @@ QJsonObject seed()
                                     {"streamService", "trtc"},
                                     {"streamOptions", QJsonArray{"trtc", "zego"}},
                                     {"clientRecord", true},
+                                    {"watermark", true},
                                     {"playbackLines",
                                      QJsonArray{"/media/replay-line-1.y4m",
                                                 "http://127.0.0.1:1/line-2.mp4"}}}}}};
@@ -818,6 +819,19 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("qr-code") << "qrCode"
                              << "?lang=en"
                              << "Photo from a phone";
+    QTest::newRow("help") << "help"
+                          << ""
+                          << "Help";
+    // The client adds the language to the X space's rooms.
+    QTest::newRow("x-space-stage") << "stageRoom"
+                                   << "?lang=en"
+                                   << "Stage room";
+    QTest::newRow("x-space-rostrum") << "rostrumRoom"
+                                     << "?lang=en"
+                                     << "Rostrum room";
+    QTest::newRow("x-space-eye-exercises") << "eyeExercises"
+                                           << "?lang=en"
+                                           << "Eye exercises";
     QTest::newRow("phone-upload") << "server"
                                   << "/pages/phoneupload"
                                   << "Photo from a phone";
@@ -870,6 +884,9 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
                       .body.value("data")
                       .toObject();
+    // A JSON text, as the client reads it.
+    const QJsonObject xSpace
+            = QJsonDocument::fromJson(classConfig.value("xSpaceList").toString().toUtf8()).object();
     const QMap<QString, QString> bases{
             {"start", appIni.value("startPageUrl").toString()},
             {"bridge", appIni.value("bridgePageUrl").toString()},
@@ -881,6 +898,10 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             {"rollCall", classConfig.value("randomRollCall").toString()},
             {"signIn", classConfig.value("largeClassSignIn").toString()},
             {"qrCode", classConfig.value("picQRCodeUrl").toString()},
+            {"help", classConfig.value("helpPageUrl").toString()},
+            {"stageRoom", xSpace.value("stage_space").toString()},
+            {"rostrumRoom", xSpace.value("podium_space").toString()},
+            {"eyeExercises", classConfig.value("eye_exercises_space").toString()},
             {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
@@ -1212,6 +1233,8 @@ void tst_ClassServer::everyAnswerFollowsTheClassKind()
     QCOMPARE(configuration.value("streamService").toString(), QString("trtc"));
     QCOMPARE(configuration.value("streamSdkOptions").toString(), QString("trtc;zego"));
     QCOMPARE(configuration.value("enableClientRecord").toString(), QString("true"));
+    QCOMPARE(configuration.value("watermark_status").toString(), QString("1"));
+    QCOMPARE(configuration.value("watermark_type").toString(), QString("4"));
     QCOMPARE(configuration.value("trtcUserId").toString(), QString(kTeacher));
     QVERIFY(!configuration.value("trtcUserSig").toString().isEmpty());
     QVERIFY(configuration.value("new_pull_list").isArray());
@@ -1247,6 +1270,7 @@ void tst_ClassServer::everyAnswerFollowsTheClassKind()
     QCOMPARE(plain.value("streamService").toString(), QString("zego"));
     QCOMPARE(plain.value("streamSdkOptions").toString(), QString("zego"));
     QCOMPARE(plain.value("enableClientRecord").toString(), QString("false"));
+    QCOMPARE(plain.value("watermark_status").toString(), QString("0"));
     QCOMPARE(plain.value("vodUrls").toString(), QString());
 }
 

@@ -143,13 +143,7 @@ bool publishesIn(const QJsonObject &room)
     const QDeadlineTimer deadline(kWaitMs);
     while (!deadline.hasExpired()) {
         MediaPeer teacher;
-        teacher.setPin(room.value("mediaVideoPin").toString());
-        if (teacher.start(QUrl(room.value("mediaVideoServer").toString()),
-                          kClassId,
-                          room.value("mediaVideoToken").toString(),
-                          "teacher-camera",
-                          "#00c800",
-                          440)
+        if (teacher.startAsMember(room, kClassId, "teacher-camera", "#00c800", 440)
             && teacher.waitForLine("published 0"))
             return true;
     }

@@ -193,6 +193,34 @@ private:
     }
 };
 
+/*
+ * A page of the server in a browser view of its own, with the recording page
+ * object in the client's place; set the page object up before the load.
+ */
+class RecordedPage
+{
+public:
+    RecordedPage()
+        : page(new RecordingPageObject)
+    {
+        page->RegisterJsObject(QStringLiteral("webAdapter"));
+        view.setup(page);
+    }
+
+    // Loads the address and waits for it: whether it loaded.
+    bool load(const QString &address)
+    {
+        QSignalSpy loaded(&view, &CefWebView::loadFinished);
+        view.load(address);
+        return QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 60000)
+               && loaded.first().first().toBool();
+    }
+
+    CefWebViewOsr view;
+    // The view's.
+    RecordingPageObject *const page;
+};
+
 QJsonObject seed()
 {
     return {{"users",
@@ -279,15 +307,11 @@ void tst_ClassServerStartPage::offlineCoursewareGoesIntoTheOfflineStore()
     QSignalSpy unpacked(store, &SmallBlackBoardDownloader::signal_unZipfileSuc);
     QSignalSpy failed(store, &SmallBlackBoardDownloader::signal_fileDownLoadFail);
 
-    CefWebViewOsr view;
-    auto *page = new RecordingPageObject;
+    RecordedPage shown;
+    RecordingPageObject *page = shown.page;
     page->token = m_server.logIn("student", "pw-s");
-    page->RegisterJsObject(QStringLiteral("webAdapter"));
-    view.setup(page);
-    QSignalSpy loaded(&view, &CefWebView::loadFinished);
-    view.load(m_server.baseUrl() + "/pages/start");
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
-    view.executeJavaScript(
+    QVERIFY(shown.load(m_server.baseUrl() + "/pages/start"));
+    shown.view.executeJavaScript(
             QStringLiteral("(function wait() {"
                            "  var button = document.querySelector('#packages button');"
                            "  if (!button || document.getElementById('offline').hidden)"
@@ -319,14 +343,10 @@ void tst_ClassServerStartPage::offlineCoursewareGoesIntoTheOfflineStore()
 
 void tst_ClassServerStartPage::logsInAndJoinsThroughThePageObject()
 {
-    CefWebViewOsr view;
-    auto *page = new RecordingPageObject;
-    page->RegisterJsObject(QStringLiteral("webAdapter"));
-    view.setup(page);
-    QSignalSpy loaded(&view, &CefWebView::loadFinished);
-    view.load(m_server.baseUrl() + "/pages/start");
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
-    QVERIFY(loaded.first().first().toBool());
+    RecordedPage start;
+    RecordingPageObject *page = start.page;
+    CefWebViewOsr &view = start.view;
+    QVERIFY(start.load(m_server.baseUrl() + "/pages/start"));
 
     // A wrong password first: refused on the page, nothing handed to the
     // client; then the right one.
@@ -384,15 +404,12 @@ void tst_ClassServerStartPage::logsInAndJoinsThroughThePageObject()
 void tst_ClassServerStartPage::rememberedSignInGoesOnToTheClasses()
 {
     for (const bool known : {true, false}) {
-        CefWebViewOsr view;
-        auto *page = new RecordingPageObject;
+        RecordedPage start;
+        RecordingPageObject *page = start.page;
         page->token = known ? m_server.logIn("student", "pw-s") : QStringLiteral("forgotten");
         QVERIFY(!page->token.isEmpty());
-        page->RegisterJsObject(QStringLiteral("webAdapter"));
-        view.setup(page);
-        QSignalSpy loaded(&view, &CefWebView::loadFinished);
-        view.load(m_server.baseUrl() + "/pages/start");
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
+        QVERIFY(start.load(m_server.baseUrl() + "/pages/start"));
+        CefWebViewOsr &view = start.view;
         // Reported once the page settled: the class list, or the answer to
         // its question about the token.
         view.executeJavaScript(
@@ -534,20 +551,15 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient()
     const QString token = m_server.logIn("teacher", "pw-t");
     QVERIFY(!token.isEmpty());
 
-    CefWebViewOsr view;
-    auto *page = new RecordingPageObject;
+    RecordedPage shown;
+    RecordingPageObject *page = shown.page;
     page->token = token;
-    page->RegisterJsObject(QStringLiteral("webAdapter"));
-    view.setup(page);
-    QSignalSpy loaded(&view, &CefWebView::loadFinished);
-    view.load(m_server.baseUrl() + QString(address).replace("%T", token));
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
-    QVERIFY(loaded.first().first().toBool());
-    view.executeJavaScript(QStringLiteral("(function wait() {"
-                                          "  if (!(%1)) { setTimeout(wait, 20); return; }"
-                                          "  %2"
-                                          "})();")
-                                   .arg(ready, action));
+    QVERIFY(shown.load(m_server.baseUrl() + QString(address).replace("%T", token)));
+    shown.view.executeJavaScript(QStringLiteral("(function wait() {"
+                                                "  if (!(%1)) { setTimeout(wait, 20); return; }"
+                                                "  %2"
+                                                "})();")
+                                         .arg(ready, action));
     QTRY_VERIFY2_WITH_TIMEOUT(
             page->calls.contains(expected.last()), qPrintable(page->calls.join('\n')), 60000);
     for (const QString &call : qAsConst(expected))
@@ -570,15 +582,11 @@ void tst_ClassServerStartPage::startPageSpeaksTheClientsLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QString, shown);
-    CefWebViewOsr view;
-    auto *page = new RecordingPageObject;
+    RecordedPage start;
+    RecordingPageObject *page = start.page;
     page->language = language;
-    page->RegisterJsObject(QStringLiteral("webAdapter"));
-    view.setup(page);
-    QSignalSpy loaded(&view, &CefWebView::loadFinished);
-    view.load(m_server.baseUrl() + "/");
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
-    view.executeJavaScript(
+    QVERIFY(start.load(m_server.baseUrl() + "/"));
+    start.view.executeJavaScript(
             QStringLiteral("window.webAdapter.report([document.documentElement.lang,"
                            " document.querySelector('[data-text=login]').textContent,"
                            " document.getElementById('enter').textContent].join('|'));"));
@@ -600,17 +608,12 @@ void tst_ClassServerStartPage::pdfDocumentShowsItsPagesAsPictures()
     // A PDF that cannot be fetched is answered as such, not as a page.
     QCOMPARE(m_server.get(QString(coursewareOf(kDocumentUrl)).remove("%S")).httpStatus, 502);
 
-    CefWebViewOsr view;
-    view.resize(800, 600);
-    view.show();
-    auto *page = new RecordingPageObject;
-    page->RegisterJsObject(QStringLiteral("webAdapter"));
-    view.setup(page);
-    QSignalSpy loaded(&view, &CefWebView::loadFinished);
-    view.load(address);
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
-    QVERIFY(loaded.first().first().toBool());
-    view.executeJavaScript(QStringLiteral(
+    RecordedPage courseware;
+    RecordingPageObject *page = courseware.page;
+    courseware.view.resize(800, 600);
+    courseware.view.show();
+    QVERIFY(courseware.load(address));
+    courseware.view.executeJavaScript(QStringLiteral(
             "(function wait() {"
             "  var api = window.slideAPI;"
             "  if (!api || api.slidesCount() < 1) { setTimeout(wait, 20); return; }"

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void cloudBoxAddress_data();
     void cloudBoxAddress();
     void cloudBoxPlacedAgainOutsideItsArea();
+    void pageHidesTheCloudBox();
     void openStreamKeepsTheCloudBox();
     void rankSlideOut_data();
     void rankSlideOut();
@@ -305,6 +306,19 @@ void tst_FloatExploreFrameWindows::cloudBoxPlacedAgainOutsideItsArea()
     bar->toggleCloudbox();
     QCOMPARE(box->mapToGlobal(QPoint(0, 0)), placed);
     m_mainWindow->destroyClassRoomPage();
+}
+
+// The page's "Hide", and the page opening a document.
+void tst_FloatExploreFrameWindows::pageHidesTheCloudBox()
+{
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"));
+    MoveableFrame *box = bar->cloudBoxWindow();
+    bar->toggleCloudbox();
+    QVERIFY(box->isVisible());
+
+    Q_EMIT bar->cloudBoxFrame()->signal_cloudboxShouldHide();
+
+    QVERIFY(box->isHidden());
 }
 
 void tst_FloatExploreFrameWindows::openStreamKeepsTheCloudBox()
