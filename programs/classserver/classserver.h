@@ -28,10 +28,11 @@ class MediaRoomHost;
  * call and answer in the form the client reads; a write that fails is
  * answered 500.
  *
- * Its thread only reads requests and writes answers: the handlers run on
- * worker threads, log-ins (which hash passwords) on workers of their own,
- * and a log-in is answered once the broker takes its token, which nothing
- * else waits for.
+ * Its HTTP server reads requests and writes answers on a few threads of its
+ * own, where the quick handlers run too; the calls that wait and those that
+ * read or keep whole files run on worker threads, log-ins (which hash
+ * passwords) on workers of their own, and a log-in is answered once the
+ * broker takes its token, which nothing else waits for.
  */
 class ClassServer : public QObject
 {
@@ -72,7 +73,11 @@ private:
 
     void keepConnectionsForMembers();
     void routeAll();
+    // Answered on the HTTP server's thread that read the request, or on
+    // the workers given (calls that wait, hash passwords or keep files).
     void on(const QString &path, Handler handler);
+    void on(const QString &path, DeferredHandler handler);
+    void on(const QString &path, Handler handler, Workers &workers);
     void on(const QString &path, DeferredHandler handler, Workers &workers);
 
     // The caller of a request, from its bearer token; false (and *refusal
