@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -290,8 +291,14 @@ HttpServer::RequestReader::Step HttpServer::RequestReader::next(Request *request
     if (m_buffer.size() < m_bodyLength)
         return Step::NeedMore;
     *request = m_pending;
-    request->body = m_buffer.left(int(m_bodyLength));
-    m_buffer.remove(0, int(m_bodyLength));
+    // The body shares no bytes with the buffer: a request goes on to other
+    // threads while the buffer takes the connection's next bytes.
+    if (m_buffer.size() == m_bodyLength) {
+        request->body = std::exchange(m_buffer, QByteArray());
+    } else {
+        request->body = QByteArray(m_buffer.constData(), int(m_bodyLength));
+        m_buffer.remove(0, int(m_bodyLength));
+    }
     m_pending = Request();
     m_haveHeader = false;
     m_bodyLength = 0;
@@ -404,14 +411,15 @@ HttpServer::HttpServer(QObject *parent)
 
 HttpServer::~HttpServer()
 {
-    // No connection comes after: the shards' queued ones come before their end.
     m_server->close();
+    // Each shard ends on its own thread, as the thread ends: its sockets and
+    // timers are that thread's.
     for (size_t i = 0; i < m_shardThreads.size(); ++i) {
         Shard *shard = m_shards[i];
-        QMetaObject::invokeMethod(
-                shard, [shard] { delete shard; }, Qt::BlockingQueuedConnection);
-        m_shardThreads[i]->quit();
-        m_shardThreads[i]->wait();
+        QThread *thread = m_shardThreads[i].get();
+        connect(thread, &QThread::finished, [shard] { delete shard; });
+        thread->quit();
+        thread->wait();
     }
 }
 
