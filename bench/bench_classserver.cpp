@@ -307,6 +307,26 @@ struct ThreadTimes
     int threads = 0;
 };
 
+// Each thread's time on a core and time ready but waiting for one (the
+// kernel's schedstat, in ns) of a process, summed by thread name.
+QMap<QByteArray, ThreadTimes> threadTimesOf(qint64 pid)
+{
+    QMap<QByteArray, ThreadTimes> times;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + '/' + task + "/comm");
+        QFile stat(tasks + '/' + task + "/schedstat");
+        if (!name.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        ThreadTimes &sum = times[name.readAll().trimmed()];
+        sum.runningNs += fields.value(0).toLongLong();
+        sum.waitingNs += fields.value(1).toLongLong();
+        ++sum.threads;
+    }
+    return times;
+}
+
 class ServerUnderLoad
 {
 public:
@@ -383,24 +403,9 @@ public:
                / double(sysconf(_SC_CLK_TCK));
     }
 
-    // Each of its threads' time on a core and time ready but waiting for
-    // one (the kernel's schedstat, in ns), summed by thread name.
     QMap<QByteArray, ThreadTimes> threadTimes() const
     {
-        QMap<QByteArray, ThreadTimes> times;
-        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_process.processId());
-        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile name(tasks + '/' + task + "/comm");
-            QFile stat(tasks + '/' + task + "/schedstat");
-            if (!name.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
-                continue;
-            const QList<QByteArray> fields = stat.readAll().split(' ');
-            ThreadTimes &sum = times[name.readAll().trimmed()];
-            sum.runningNs += fields.value(0).toLongLong();
-            sum.waitingNs += fields.value(1).toLongLong();
-            ++sum.threads;
-        }
-        return times;
+        return threadTimesOf(m_process.processId());
     }
 
     quint16 port = 0;
@@ -451,7 +456,7 @@ void printThreadTimes(const QMap<QByteArray, ThreadTimes> &before,
         const double waiting = double(it->waitingNs - earlier.waitingNs) / 1e9;
         if (running < 0.01 * seconds)
             continue;
-        std::printf("    threads %-14s x%-3d ran %5.1f %% of the time, waited for a core "
+        std::printf("    threads %-20s x%-3d ran %5.1f %% of the time, waited for a core "
                     "%5.1f %% (each)\n",
                     it.key().constData(),
                     it->threads,
@@ -555,6 +560,7 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
     std::vector<std::unique_ptr<QThread>> threads;
     const double cpuBefore = server.cpuSeconds();
     const QMap<QByteArray, ThreadTimes> threadsBefore = server.threadTimes();
+    const QMap<QByteArray, ThreadTimes> clientThreadsBefore = threadTimesOf(getpid());
     QElapsedTimer timer;
     timer.start();
     for (int t = 0; t < kClientThreads; ++t) {
@@ -586,8 +592,11 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
                 return timer.elapsed() >= seconds * 1000;
             },
             seconds * 1000 + kWaitMs);
-    stopping = true;
     const double elapsed = timer.nsecsElapsed() / 1e9;
+    // While the clients' threads still run.
+    const QMap<QByteArray, ThreadTimes> threadsAfter = server.threadTimes();
+    const QMap<QByteArray, ThreadTimes> clientThreadsAfter = threadTimesOf(getpid());
+    stopping = true;
     Tally tally;
     for (int t = 0; t < kClientThreads; ++t) {
         threads[size_t(t)]->wait();
@@ -598,7 +607,11 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
     }
     const QByteArray name = QByteArray::number(clients) + " clients, class calls";
     printLoad(name.constData(), tally, elapsed, server.cpuSeconds() - cpuBefore, server);
-    printThreadTimes(threadsBefore, server.threadTimes(), elapsed);
+    std::printf("  the server's\n");
+    printThreadTimes(threadsBefore, threadsAfter, elapsed);
+    // The clients' own waits count in their figures too.
+    std::printf("  the clients'\n");
+    printThreadTimes(clientThreadsBefore, clientThreadsAfter, elapsed);
 }
 
 } // namespace

@@ -229,7 +229,6 @@ private:
     LogInThrottle m_throttle;
     // The PDF documents as the client's PDF courseware.
     PdfCourseware m_pdfCourseware;
-    HttpServer m_http;
     QString m_baseUrl;
     quint16 m_scribblePort = 0;
     // Set before it listens: the workers read it.
@@ -253,7 +252,9 @@ private:
     RedPacketGames m_redPackets;
     // Each member of a class: three chat messages in five seconds.
     SendRate m_chatRate{3, 5000};
-    // Last: their work ends before the rest goes.
+    // Last: their work ends before the rest goes, the HTTP server's first
+    // (the quick handlers run on its threads), then the workers'.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;
+    HttpServer m_http;
 };
