@@ -412,12 +412,7 @@ HttpServer::HttpServer(QObject *parent)
 HttpServer::~HttpServer()
 {
     m_server->close();
-    // Each shard ends on its own thread, as the thread ends: its sockets and
-    // timers are that thread's.
-    for (size_t i = 0; i < m_shardThreads.size(); ++i) {
-        Shard *shard = m_shards[i];
-        QThread *thread = m_shardThreads[i].get();
-        connect(thread, &QThread::finished, [shard] { delete shard; });
+    for (const std::unique_ptr<QThread> &thread : m_shardThreads) {
         thread->quit();
         thread->wait();
     }
@@ -441,8 +436,12 @@ void HttpServer::startShards()
     for (int i = 0; i < m_ioThreads; ++i) {
         m_shardThreads.push_back(std::make_unique<QThread>());
         m_shardThreads.back()->setObjectName(QStringLiteral("http-io"));
-        m_shards.push_back(new Shard(this));
-        m_shards.back()->moveToThread(m_shardThreads.back().get());
+        Shard *shard = new Shard(this);
+        m_shards.push_back(shard);
+        shard->moveToThread(m_shardThreads.back().get());
+        // Each shard ends on its own thread, as the thread ends: its sockets
+        // and timers are that thread's.
+        connect(m_shardThreads.back().get(), &QThread::finished, [shard] { delete shard; });
         m_shardThreads.back()->start();
     }
 }
