@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -299,6 +300,33 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+struct ThreadTimes
+{
+    qint64 runningNs = 0;
+    qint64 waitingNs = 0;
+    int threads = 0;
+};
+
+// Each thread's time on a core and time ready but waiting for one (the
+// kernel's schedstat, in ns) of a process, summed by thread name.
+QMap<QByteArray, ThreadTimes> threadTimesOf(qint64 pid)
+{
+    QMap<QByteArray, ThreadTimes> times;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + '/' + task + "/comm");
+        QFile stat(tasks + '/' + task + "/schedstat");
+        if (!name.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        ThreadTimes &sum = times[name.readAll().trimmed()];
+        sum.runningNs += fields.value(0).toLongLong();
+        sum.waitingNs += fields.value(1).toLongLong();
+        ++sum.threads;
+    }
+    return times;
+}
+
 class ServerUnderLoad
 {
 public:
@@ -375,6 +403,11 @@ public:
                / double(sysconf(_SC_CLK_TCK));
     }
 
+    QMap<QByteArray, ThreadTimes> threadTimes() const
+    {
+        return threadTimesOf(m_process.processId());
+    }
+
     quint16 port = 0;
     quint16 brokerPort = 0;
 
@@ -407,6 +440,29 @@ void printLoad(const char *name,
                 tally.latencyNs.empty() ? 0.0 : cpuSeconds * 1000 / double(tally.latencyNs.size()),
                 server.residentMiB(),
                 server.peakMiB());
+}
+
+// What each kind of the server's threads did during a load: the share of
+// the load's time it ran, and the share it was ready to run but waited for a
+// core (per thread of the kind). A thread that every request passes through
+// and that waits for a core holds up every connection meanwhile.
+void printThreadTimes(const QMap<QByteArray, ThreadTimes> &before,
+                      const QMap<QByteArray, ThreadTimes> &after,
+                      double seconds)
+{
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const ThreadTimes earlier = before.value(it.key());
+        const double running = double(it->runningNs - earlier.runningNs) / 1e9;
+        const double waiting = double(it->waitingNs - earlier.waitingNs) / 1e9;
+        if (running < 0.01 * seconds)
+            continue;
+        std::printf("    threads %-20s x%-3d ran %5.1f %% of the time, waited for a core "
+                    "%5.1f %% (each)\n",
+                    it.key().constData(),
+                    it->threads,
+                    100 * running / seconds / it->threads,
+                    100 * waiting / seconds / it->threads);
+    }
 }
 
 // Every student logs in at once; each token is tried on the broker the
@@ -503,6 +559,8 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
     std::atomic<bool> stopping{false};
     std::vector<std::unique_ptr<QThread>> threads;
     const double cpuBefore = server.cpuSeconds();
+    const QMap<QByteArray, ThreadTimes> threadsBefore = server.threadTimes();
+    const QMap<QByteArray, ThreadTimes> clientThreadsBefore = threadTimesOf(getpid());
     QElapsedTimer timer;
     timer.start();
     for (int t = 0; t < kClientThreads; ++t) {
@@ -534,8 +592,11 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
                 return timer.elapsed() >= seconds * 1000;
             },
             seconds * 1000 + kWaitMs);
-    stopping = true;
     const double elapsed = timer.nsecsElapsed() / 1e9;
+    // While the clients' threads still run.
+    const QMap<QByteArray, ThreadTimes> threadsAfter = server.threadTimes();
+    const QMap<QByteArray, ThreadTimes> clientThreadsAfter = threadTimesOf(getpid());
+    stopping = true;
     Tally tally;
     for (int t = 0; t < kClientThreads; ++t) {
         threads[size_t(t)]->wait();
@@ -546,6 +607,11 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
     }
     const QByteArray name = QByteArray::number(clients) + " clients, class calls";
     printLoad(name.constData(), tally, elapsed, server.cpuSeconds() - cpuBefore, server);
+    std::printf("  the server's\n");
+    printThreadTimes(threadsBefore, threadsAfter, elapsed);
+    // The clients' own waits count in their figures too.
+    std::printf("  the clients'\n");
+    printThreadTimes(clientThreadsBefore, clientThreadsAfter, elapsed);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "programrun.h"
 #include "testenvironment.h"
 
+#include <mediacore.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -288,8 +290,8 @@ void floorMemory(const char *name, const QStringList &arguments)
 }
 
 // From the start of the process to the class room's log-in answer, each
-// start in a fresh home, so that GStreamer builds its plug-in registry as on
-// a first start.
+// start in a fresh home: a user's first start, which takes GStreamer's
+// plug-in registry from the installation.
 std::vector<double> joinSamples(const QString &program,
                                 const std::function<QStringList()> &arguments)
 {
@@ -385,6 +387,14 @@ int main(int argc, char **argv)
         return 0;
     }
     if (application.arguments().contains(QStringLiteral("--join"))) {
+        // As its installation does, once: each first start copies it.
+        if (QProcess::execute(program,
+                              {"--build-media-registry",
+                               TestEnvironment::resourcesDir() + '/' + MediaCore::RegistryFileName})
+            != 0) {
+            std::fprintf(stderr, "the media plug-in registry was not made\n");
+            return 1;
+        }
         ProgramRun::writeAppIni(server.clientAppIni(base));
         std::printf("start to the class room, first starts, offscreen; load %s\n",
                     qPrintable(loadAverage()));

@@ -27,6 +27,20 @@ install(CODE "
         OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)"
     COMPONENT cipherkey)
 
+# GStreamer's plug-in registry of this machine's plug-ins, made by the
+# installed program when it is installed: a user's first start copies it
+# instead of loading every plug-in to build its own. The package carries
+# none: its maintainer script makes it for the plug-ins of the machine it is
+# installed on.
+install(CODE "
+    set(tree \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CLASSDESK_INSTALL_DIR}\")
+    execute_process(COMMAND \"\${tree}/bin/classdesk\" --build-media-registry
+        \"\${tree}/Resources/${CLASSDESK_MEDIA_REGISTRY}\" RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+        message(WARNING \"the media plug-in registry was not made: each user's first start builds its own\")
+    endif()"
+    COMPONENT mediaregistry)
+
 # The package carries no key: its maintainer script makes one in /etc on the
 # machine it is installed on, where this link finds it.
 file(CREATE_LINK /etc/classdesk/cipher.key ${linux_out}/cipher.key SYMBOLIC)

@@ -28,7 +28,9 @@ jobs=${CLASSDESK_JOBS:-3}
 # context read from several threads, local-socket peers, the channel
 # library's threads, the HTTP server's answers from other threads and the
 # class server it runs, that server's store from threads of its own, the
-# video view's frames from the engine's thread, the planted race). The tests
+# video view's frames from the engine's thread, a captured picture's hand-off
+# to its view's surface, GStreamer's start in the background, the JSON
+# reader's per-thread cache of parsed texts, the planted race). The tests
 # that carry real media over WebRTC (tst_mediacore and the kits'
 # tst_*kitmedia) are not among them: the WebRTC element, its ICE agent and
 # its DTLS hand buffers, statistics and promises to our callbacks from
@@ -94,6 +96,9 @@ TSAN_TESTS=(
     tst_scribblesync
     tst_qxmediacallback
     tst_qxcapture
+    tst_videosurface
+    tst_mediacorestart
+    tst_json
 )
 
 configure() {

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMetaEnum>
@@ -450,9 +451,23 @@ void AppRun::stopClientLog()
     }
 }
 
+// The installation's Resources folder, found before the application object
+// exists (which StandardPath asks): beside the real folder of the program.
+QString installedResources()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(QFileInfo(program).path()).path() + QLatin1String("/Resources");
+}
+
 } // namespace
 
 int appMain(int &argc, char **argv)
 {
+    // The installer's step: "classdesk --build-media-registry FILE".
+    if (argc == 3 && qstrcmp(argv[1], "--build-media-registry") == 0)
+        return MediaCore::buildRegistry(QFile::decodeName(argv[2])) ? 0 : 1;
+    // While no other thread runs: it sets the environment.
+    MediaCore::useRegistry(installedResources() + QLatin1Char('/')
+                           + QLatin1String(MediaCore::RegistryFileName));
     return AppRun(argc, argv).run();
 }

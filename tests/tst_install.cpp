@@ -251,6 +251,13 @@ void tst_Install::installedProgramRunsWithoutTheBuildTree()
     QVERIFY(log.contains("SchedulePage"));
     QVERIFY(log.contains("FUN:onAppExit"));
     QVERIFY(!log.contains("cipher key missing"));
+    // GStreamer's plug-in registry came with the installation, for every
+    // user, and the first start took a copy instead of building its own.
+    const QString registry = treeDir() + "/Resources/gstreamer-registry.bin";
+    QVERIFY(QFileInfo(registry).permissions().testFlag(QFileDevice::ReadOther));
+    const QString cache = m_root.path() + "/home/cache";
+    QVERIFY(QFileInfo(cache + "/classdesk/gstreamer-registry.bin").size() > 0);
+    QVERIFY(!QDir(cache + "/gstreamer-1.0").exists());
     // Support reads the user's log with the key alone, as the README says.
     const Run support
             = runToEnd("bash",

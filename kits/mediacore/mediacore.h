@@ -40,9 +40,27 @@ inline constexpr const char *SilentSpeakerId = "silent-speaker";
 // one generated device, named so, when it has none.
 QVector<Device> devices(DeviceKind kind);
 
+// The file an installation keeps GStreamer's plug-in registry in, in its
+// Resources folder.
+inline constexpr const char *RegistryFileName = "gstreamer-registry.bin";
+
+// Builds the registry of this machine's GStreamer plug-ins into that file,
+// readable by every user: done once when the program is installed, so that
+// a user's first start does not load every plug-in to build its own. False
+// when it could not be made. For a process of its own, which it ends with
+// GStreamer started.
+bool buildRegistry(const QString &path);
+
+// GStreamer reads its plug-in registry from the user's cache, copied there
+// from the installation's on a first start; it only checks the copy against
+// the plug-ins (and brings it up to date when they changed). Nothing when
+// the environment names a registry. Sets the environment: call it before the
+// program starts any thread.
+void useRegistry(const QString &installedRegistry);
+
 // Starts GStreamer on a thread of its own. Its plug-in registry is read
-// from the user's cache, or built anew on a first start or after the
-// installation's plug-ins changed, which takes most of a second: begun at
+// from the user's cache, or built anew where there is none to read or after
+// the installation's plug-ins changed, which takes most of a second: begun at
 // the program's start, it is ready by the time a class is entered instead
 // of holding up the thread of the first call that needs it. Calls after the
 // first do nothing.

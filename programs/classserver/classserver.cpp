@@ -43,6 +43,8 @@ const qint64 kPictureBytes = 32 * 1024 * 1024;
 const qint64 kUploadBytes = 256 * 1024 * 1024;
 const int kRequestTimeoutMs = 15000;
 const int kIdleTimeoutMs = 60000;
+// Threads that read and answer the connections.
+const int kIoThreads = 8;
 // The chat: a message's length, the messages one answer carries (a page
 // asks again from the last it got) and the newest a class keeps.
 const int kChatMessageChars = 1000;
@@ -78,6 +80,16 @@ const QStringList kSecretFields = {"access_token", "third_token", "token", "pass
 QString now()
 {
     return QDateTime::currentDateTime().toString(QLatin1String(kTimeFormat));
+}
+
+// Paths of the fallback whose answers read or render whole files: they go
+// to the request workers, where they hold up no other connection.
+bool readsWholeFiles(const QString &path)
+{
+    static const QStringList prefixes = {"/courseware/pdf/", "/media/", "/updates/", "/files/"};
+    return std::any_of(prefixes.cbegin(), prefixes.cend(), [&path](const QString &prefix) {
+        return path.startsWith(prefix);
+    });
 }
 
 HttpServer::Response jsonResponse(const QJsonObject &body, int status = 200)
@@ -296,6 +308,10 @@ ClassServer::ClassServer(ClassStore &store,
     , m_passwordWorkers(QStringLiteral("log-ins"), QThread::idealThreadCount())
 {
     m_http.setRecording(false);
+    // A class's clients are read and answered on a few threads: on a busy
+    // machine the one thread that all of them went through waited for a
+    // core a quarter of the time, every connection waiting with it.
+    m_http.setIoThreads(kIoThreads);
     HttpServer::Limits limits = m_http.limits();
     limits.headerBytes = kHeaderBytes;
     limits.bodyBytes = kBodyBytes;
@@ -384,12 +400,31 @@ void ClassServer::routePhoneFace()
     });
 }
 
+// Answered on the thread that read the request: the store answers in a
+// fraction of a millisecond, while each hand-off to a worker and back is a
+// wait for a core on a busy machine.
 void ClassServer::on(const QString &path, Handler handler)
 {
     m_http.routeDeferred(path, [this, handler](const Request &request, const Responder &respond) {
-        m_requestWorkers.run(
-                [this, handler, request, respond] { respond.send((this->*handler)(request)); });
+        respond.send((this->*handler)(request));
     });
+}
+
+void ClassServer::on(const QString &path, DeferredHandler handler)
+{
+    m_http.routeDeferred(path, [this, handler](const Request &request, const Responder &respond) {
+        (this->*handler)(request, respond);
+    });
+}
+
+void ClassServer::on(const QString &path, Handler handler, Workers &workers)
+{
+    m_http.routeDeferred(
+            path, [this, handler, &workers](const Request &request, const Responder &respond) {
+                workers.run([this, handler, request, respond] {
+                    respond.send((this->*handler)(request));
+                });
+            });
 }
 
 void ClassServer::on(const QString &path, DeferredHandler handler, Workers &workers)
@@ -413,8 +448,8 @@ void ClassServer::routeAll()
     on("/institution/get/sdk", &ClassServer::institutionSdk);
     on("/institution/get/model", &ClassServer::institutionModel);
     on("/service/ini/user", &ClassServer::userConfig);
-    on("/service/ini/class", &ClassServer::classConfig, m_requestWorkers);
-    on("/service/large/lines", &ClassServer::largeClassLines, m_requestWorkers);
+    on("/service/ini/class", &ClassServer::classConfig);
+    on("/service/large/lines", &ClassServer::largeClassLines);
     on("/service/ini/virtualDeviceNames", &ClassServer::virtualDeviceNames);
     on("/service/changeStreamService", &ClassServer::changeStreamService);
     on("/service/chat", &ClassServer::chatAddress);
@@ -434,7 +469,7 @@ void ClassServer::routeAll()
     on("/updates/appcast.xml", &ClassServer::updateFeed);
     on("/exercises/answer", &ClassServer::keepExerciseAnswer);
     on("/exercises/answers", &ClassServer::exerciseAnswers);
-    on("/file/upload", &ClassServer::upload);
+    on("/file/upload", &ClassServer::upload, m_requestWorkers);
     on("/client/set/teacher/config", &ClassServer::setTeacherSetting);
     on("/client/get/teacher/config", &ClassServer::teacherSettings);
     on("/roll/setkey", &ClassServer::signInKey);
@@ -447,6 +482,10 @@ void ClassServer::routeAll()
     on("/redpacket/open", &ClassServer::redPacketOpen);
     on("/redpacket/stop", &ClassServer::redPacketStop);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
+        if (!readsWholeFiles(request.path)) {
+            respond.send(otherPath(request));
+            return;
+        }
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
 }

@@ -30,10 +30,11 @@ class MediaRoomHost;
  * call and answer in the form the client reads; a write that fails is
  * answered 500.
  *
- * Its thread only reads requests and writes answers: the handlers run on
- * worker threads, log-ins (which hash passwords) on workers of their own,
- * and a log-in is answered once the broker takes its token, which nothing
- * else waits for.
+ * Its HTTP server reads requests and writes answers on a few threads of its
+ * own, where the quick handlers run too; the calls that wait and those that
+ * read or keep whole files run on worker threads, log-ins (which hash
+ * passwords) on workers of their own, and a log-in is answered once the
+ * broker takes its token, which nothing else waits for.
  */
 class ClassServer : public QObject
 {
@@ -82,7 +83,11 @@ private:
     void keepConnectionsForMembers();
     void routeAll();
     void routePhoneFace();
+    // Answered on the HTTP server's thread that read the request, or on
+    // the workers given (calls that wait, hash passwords or keep files).
     void on(const QString &path, Handler handler);
+    void on(const QString &path, DeferredHandler handler);
+    void on(const QString &path, Handler handler, Workers &workers);
     void on(const QString &path, DeferredHandler handler, Workers &workers);
 
     // The caller of a request, from its bearer token; false (and *refusal
@@ -256,11 +261,8 @@ private:
     LogInThrottle m_throttle;
     // The PDF documents as the client's PDF courseware.
     PdfCourseware m_pdfCourseware;
-    HttpServer m_http;
     QString m_baseUrl;
     PhoneTokens m_phoneTokens;
-    // The phone upload page's face on the local network, when asked for.
-    HttpServer m_phoneHttp;
     QString m_phoneBaseUrl;
     quint16 m_scribblePort = 0;
     // Set before it listens: the workers read it.
@@ -284,7 +286,11 @@ private:
     RedPacketGames m_redPackets;
     // Each member of a class: three chat messages in five seconds.
     SendRate m_chatRate{3, 5000};
-    // Last: their work ends before the rest goes.
+    // Last: their work ends before the rest goes, the HTTP server's first
+    // (the quick handlers run on its threads), then the workers'.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;
+    // The phone upload page's face on the local network, when asked for.
+    HttpServer m_phoneHttp;
+    HttpServer m_http;
 };

@@ -11,10 +11,12 @@
 #include <QProcess>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -160,52 +162,83 @@ void acknowledgeAtOnce(QTcpSocket *socket)
 
 } // namespace
 
-// Hands out TLS sockets, already encrypting, when given an identity.
+// Hands each accepted connection to the server, which gives it to a shard.
 class HttpServer::Listener : public QTcpServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    explicit Listener(HttpServer *owner)
+        : QTcpServer(owner)
+        , m_owner(owner)
+    {}
 
     TlsIdentity identity;
 
 protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        if (identity.certificate.isNull()) {
-            QTcpServer::incomingConnection(descriptor);
-            return;
-        }
-        auto *socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        socket->setLocalCertificate(identity.certificate);
-        socket->setPrivateKey(identity.key);
-        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        addPendingConnection(socket);
-        socket->startServerEncryption();
-    }
+    void incomingConnection(qintptr descriptor) override { m_owner->handOver(descriptor); }
+
+private:
+    HttpServer *m_owner;
+};
+
+/*
+ * The connections one thread reads and answers, with their share of the
+ * limits; it lives on that thread. The server's routes and settings are
+ * read from it as they are.
+ */
+class HttpServer::Shard : public QObject
+{
+public:
+    explicit Shard(HttpServer *owner);
+    ~Shard() override;
+
+    // A connection the listener accepted; plain, or encrypting when the
+    // server has an identity.
+    void take(qintptr descriptor);
+    bool closeStalest(const QString &address, Among among);
+    void answer(QTcpSocket *socket, quint64 serial, const Response &response);
+
+private:
+    QTcpSocket *socketOf(qintptr descriptor);
+    bool makeRoomFor(const QString &address);
+    void refuseConnection(QTcpSocket *socket);
+    void readRequests(QTcpSocket *socket);
+    void refuse(QTcpSocket *socket, int status);
+    void close(QTcpSocket *socket);
+    void dispatch(QTcpSocket *socket, const Request &request);
+    void writeResponse(QTcpSocket *socket, const Response &response);
+    void feedStream(QTcpSocket *socket);
+    bool feedFile(QTcpSocket *socket, QFile &file);
+    void finishAnswer(QTcpSocket *socket);
+    void armTimer(QTcpSocket *socket);
+    void onTimeout(QTcpSocket *socket);
+    void forget(QTcpSocket *socket);
+
+    HttpServer *m_owner;
+    QHash<QTcpSocket *, Connection> m_connections;
+    QHash<QString, int> m_connectionsPerAddress;
+    quint64 m_lastSerial = 0;
+    QHash<QTcpSocket *, Stream> m_streams;
+    std::shared_ptr<Responder::Delivery> m_delivery;
 };
 
 // Shared by the server and its responders, which may outlive it.
 struct HttpServer::Responder::Delivery
 {
     QMutex mutex;
-    HttpServer *server = nullptr;
+    Shard *shard = nullptr;
 };
 
 void HttpServer::Responder::send(const Response &response) const
 {
     QMutexLocker locker(&m_delivery->mutex);
-    HttpServer *server = m_delivery->server;
-    if (!server)
+    Shard *shard = m_delivery->shard;
+    if (!shard)
         return;
     QTcpSocket *socket = m_socket;
     const quint64 serial = m_serial;
     QMetaObject::invokeMethod(
-            server,
-            [server, socket, serial, response] { server->answer(socket, serial, response); },
+            shard,
+            [shard, socket, serial, response] { shard->answer(socket, serial, response); },
             Qt::QueuedConnection);
 }
 
@@ -258,8 +291,14 @@ HttpServer::RequestReader::Step HttpServer::RequestReader::next(Request *request
     if (m_buffer.size() < m_bodyLength)
         return Step::NeedMore;
     *request = m_pending;
-    request->body = m_buffer.left(int(m_bodyLength));
-    m_buffer.remove(0, int(m_bodyLength));
+    // The body shares no bytes with the buffer: a request goes on to other
+    // threads while the buffer takes the connection's next bytes.
+    if (m_buffer.size() == m_bodyLength) {
+        request->body = std::exchange(m_buffer, QByteArray());
+    } else {
+        request->body = QByteArray(m_buffer.constData(), int(m_bodyLength));
+        m_buffer.remove(0, int(m_bodyLength));
+    }
     m_pending = Request();
     m_haveHeader = false;
     m_bodyLength = 0;
@@ -366,17 +405,66 @@ QByteArray HttpServer::Request::formField(const QByteArray &name) const
 HttpServer::HttpServer(QObject *parent)
     : QObject(parent)
     , m_server(new Listener(this))
-    , m_delivery(std::make_shared<Responder::Delivery>())
 {
-    m_delivery->server = this;
-    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
     connect(m_server, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
 }
 
 HttpServer::~HttpServer()
 {
-    QMutexLocker locker(&m_delivery->mutex);
-    m_delivery->server = nullptr;
+    m_server->close();
+    for (const std::unique_ptr<QThread> &thread : m_shardThreads) {
+        thread->quit();
+        thread->wait();
+    }
+}
+
+void HttpServer::setIoThreads(int threads)
+{
+    m_ioThreads = qMax(1, threads);
+}
+
+// One shard on the server's own thread, or one on each thread of its own.
+void HttpServer::startShards()
+{
+    if (!m_shards.empty())
+        return;
+    if (m_ioThreads == 1) {
+        m_shards.push_back(new Shard(this));
+        m_shards.back()->setParent(this);
+        return;
+    }
+    for (int i = 0; i < m_ioThreads; ++i) {
+        m_shardThreads.push_back(std::make_unique<QThread>());
+        m_shardThreads.back()->setObjectName(QStringLiteral("http-io"));
+        Shard *shard = new Shard(this);
+        m_shards.push_back(shard);
+        shard->moveToThread(m_shardThreads.back().get());
+        // Each shard ends on its own thread, as the thread ends: its sockets
+        // and timers are that thread's.
+        connect(m_shardThreads.back().get(), &QThread::finished, [shard] { delete shard; });
+        m_shardThreads.back()->start();
+    }
+}
+
+void HttpServer::handOver(qintptr descriptor)
+{
+    Shard *shard = m_shards[m_nextShard++ % m_shards.size()];
+    if (m_shardThreads.empty()) {
+        shard->take(descriptor);
+        return;
+    }
+    QMetaObject::invokeMethod(
+            shard, [shard, descriptor] { shard->take(descriptor); }, Qt::QueuedConnection);
+}
+
+HttpServer::Limits HttpServer::shareOfLimits() const
+{
+    const int shards = int(m_shards.size());
+    Limits share = m_limits;
+    share.connections = qMax(1, m_limits.connections / shards);
+    share.connectionsPerAddress = qMax(1, m_limits.connectionsPerAddress / shards);
+    share.knownCallerConnections = m_limits.knownCallerConnections / shards;
+    return share;
 }
 
 bool HttpServer::listen()
@@ -414,6 +502,7 @@ bool HttpServer::listen(const QHostAddress &host, quint16 port)
         ::close(descriptor);
         return false;
     }
+    startShards();
     return true;
 }
 
@@ -639,64 +728,99 @@ QList<HttpServer::FormPart> HttpServer::formParts(const Request &request)
     return parts;
 }
 
-void HttpServer::onNewConnection()
+HttpServer::Shard::Shard(HttpServer *owner)
+    : m_owner(owner)
+    , m_delivery(std::make_shared<Responder::Delivery>())
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        const QString address = socket->peerAddress().toString();
-        if (!makeRoomFor(address)) {
-            refuseConnection(socket);
-            continue;
-        }
-        socket->setParent(this);
-        // Bytes beyond wait in the kernel: a client sending faster than its
-        // requests are answered is slowed by TCP itself.
-        socket->setReadBufferSize(readAheadBytes);
-        Connection &connection = m_connections[socket];
-        connection.serial = ++m_lastSerial;
-        connection.address = address;
-        connection.reader = RequestReader(m_limits.headerBytes,
-                                          [this](const QString &path) { return bodyLimit(path); });
-        connection.idleSinceMs = nowMs();
-        connection.timer = new QTimer(socket);
-        connection.timer->setSingleShot(true);
-        ++m_connectionsPerAddress[address];
-        connect(connection.timer, &QTimer::timeout, this, [this, socket] { onTimeout(socket); });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequests(socket); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-            const auto found = m_connections.constFind(socket);
-            if (found != m_connections.constEnd() && found->closing) {
-                closeSending(socket);
-                return;
-            }
-            feedStream(socket);
-            readRequests(socket);
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
-        armTimer(socket);
+    m_delivery->shard = this;
+}
+
+HttpServer::Shard::~Shard()
+{
+    QMutexLocker locker(&m_delivery->mutex);
+    m_delivery->shard = nullptr;
+}
+
+QTcpSocket *HttpServer::Shard::socketOf(qintptr descriptor)
+{
+    const TlsIdentity &identity = m_owner->m_server->identity;
+    QTcpSocket *socket
+            = identity.certificate.isNull() ? new QTcpSocket(this) : new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        qCWarning(lcHttp).noquote() << "cannot take a connection:" << socket->errorString();
+        ::close(int(descriptor));
+        delete socket;
+        return nullptr;
     }
+    if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+        tls->setLocalCertificate(identity.certificate);
+        tls->setPrivateKey(identity.key);
+        tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->startServerEncryption();
+    }
+    return socket;
+}
+
+void HttpServer::Shard::take(qintptr descriptor)
+{
+    QTcpSocket *socket = socketOf(descriptor);
+    if (!socket)
+        return;
+    const QString address = socket->peerAddress().toString();
+    if (!makeRoomFor(address)) {
+        refuseConnection(socket);
+        return;
+    }
+    // Bytes beyond wait in the kernel: a client sending faster than its
+    // requests are answered is slowed by TCP itself.
+    socket->setReadBufferSize(readAheadBytes);
+    Connection &connection = m_connections[socket];
+    connection.serial = ++m_lastSerial;
+    connection.address = address;
+    connection.reader = RequestReader(m_owner->m_limits.headerBytes, [this](const QString &path) {
+        return m_owner->bodyLimit(path);
+    });
+    connection.idleSinceMs = nowMs();
+    connection.timer = new QTimer(socket);
+    connection.timer->setSingleShot(true);
+    ++m_connectionsPerAddress[address];
+    connect(connection.timer, &QTimer::timeout, this, [this, socket] { onTimeout(socket); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequests(socket); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+        const auto found = m_connections.constFind(socket);
+        if (found != m_connections.constEnd() && found->closing) {
+            closeSending(socket);
+            return;
+        }
+        feedStream(socket);
+        readRequests(socket);
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+    armTimer(socket);
 }
 
 // A new connection's caller is not known yet: it takes the place of the
 // stalest stranger once strangers hold all but the known callers' share.
-bool HttpServer::makeRoomFor(const QString &address)
+bool HttpServer::Shard::makeRoomFor(const QString &address)
 {
-    if (m_connectionsPerAddress.value(address) >= m_limits.connectionsPerAddress
+    const Limits limits = m_owner->shareOfLimits();
+    if (m_connectionsPerAddress.value(address) >= limits.connectionsPerAddress
         && !closeStalest(address, Among::All))
         return false;
     const int known = int(std::count_if(m_connections.cbegin(),
                                         m_connections.cend(),
                                         [](const Connection &c) { return c.knownCaller; }));
-    if (m_connections.size() - known >= m_limits.connections - m_limits.knownCallerConnections
+    if (m_connections.size() - known >= limits.connections - limits.knownCallerConnections
         && !closeStalest(QString(), Among::Strangers))
         return false;
-    return m_connections.size() < m_limits.connections || closeStalest(QString(), Among::All);
+    return m_connections.size() < limits.connections || closeStalest(QString(), Among::All);
 }
 
 // Closes the connection (of that address, or of any when empty) that has
 // waited longest: idle the longest, or with a request unfinished the
 // longest, so that requests sent slowly on purpose cannot hold every
 // connection; never one being answered. False when there is none.
-bool HttpServer::closeStalest(const QString &address, Among among)
+bool HttpServer::Shard::closeStalest(const QString &address, Among among)
 {
     QTcpSocket *stalest = nullptr;
     qint64 stalestSince = std::numeric_limits<qint64>::max();
@@ -720,11 +844,10 @@ bool HttpServer::closeStalest(const QString &address, Among among)
     return true;
 }
 
-void HttpServer::refuseConnection(QTcpSocket *socket)
+void HttpServer::Shard::refuseConnection(QTcpSocket *socket)
 {
     qCWarning(lcHttp).noquote() << "too many connections: one from"
                                 << socket->peerAddress().toString() << "refused";
-    socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
     connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { closeSending(socket); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -740,11 +863,12 @@ void HttpServer::refuseConnection(QTcpSocket *socket)
 void HttpServer::onAcceptError()
 {
     qCWarning(lcHttp).noquote() << "cannot accept a connection:" << m_server->errorString();
-    closeStalest(QString(), Among::All);
+    for (Shard *shard : m_shards)
+        QMetaObject::invokeMethod(shard, [shard] { shard->closeStalest(QString(), Among::All); });
     QTimer::singleShot(acceptRetryMs, m_server, [server = m_server] { server->resumeAccepting(); });
 }
 
-void HttpServer::readRequests(QTcpSocket *socket)
+void HttpServer::Shard::readRequests(QTcpSocket *socket)
 {
     for (;;) {
         // Found anew each time: a handler may run the event loop.
@@ -775,8 +899,8 @@ void HttpServer::readRequests(QTcpSocket *socket)
             break;
         }
         request.peerAddress = connection.address;
-        if (m_callerCheck && !connection.knownCaller)
-            connection.knownCaller = m_callerCheck(request);
+        if (m_owner->m_callerCheck && !connection.knownCaller)
+            connection.knownCaller = m_owner->m_callerCheck(request);
         connection.answering = true;
         connection.head = request.method == "HEAD";
         connection.keepAlive = keepsAlive(request);
@@ -785,7 +909,7 @@ void HttpServer::readRequests(QTcpSocket *socket)
     armTimer(socket);
 }
 
-void HttpServer::refuse(QTcpSocket *socket, int status)
+void HttpServer::Shard::refuse(QTcpSocket *socket, int status)
 {
     Connection &connection = m_connections[socket];
     qCInfo(lcHttp).noquote() << "request from" << connection.address << "refused with" << status;
@@ -795,7 +919,7 @@ void HttpServer::refuse(QTcpSocket *socket, int status)
     close(socket);
 }
 
-void HttpServer::close(QTcpSocket *socket)
+void HttpServer::Shard::close(QTcpSocket *socket)
 {
     m_connections[socket].closing = true;
     m_streams.remove(socket);
@@ -803,31 +927,31 @@ void HttpServer::close(QTcpSocket *socket)
     closeSending(socket);
 }
 
-void HttpServer::dispatch(QTcpSocket *socket, const Request &request)
+void HttpServer::Shard::dispatch(QTcpSocket *socket, const Request &request)
 {
-    if (m_recording) {
-        QMutexLocker locker(&m_mutex);
-        m_requests.append(request);
+    if (m_owner->m_recording) {
+        QMutexLocker locker(&m_owner->m_mutex);
+        m_owner->m_requests.append(request);
     }
-    Q_EMIT requestReceived(request.path);
+    Q_EMIT m_owner->requestReceived(request.path);
     Responder responder;
     responder.m_delivery = m_delivery;
     responder.m_socket = socket;
     responder.m_serial = m_connections.constFind(socket)->serial;
-    const auto deferred = m_deferredRoutes.constFind(request.path);
-    if (deferred != m_deferredRoutes.constEnd()) {
+    const auto deferred = m_owner->m_deferredRoutes.constFind(request.path);
+    if (deferred != m_owner->m_deferredRoutes.constEnd()) {
         (*deferred)(request, responder);
         return;
     }
-    const auto handler = m_routes.constFind(request.path);
+    const auto handler = m_owner->m_routes.constFind(request.path);
     Response response;
-    if (handler != m_routes.constEnd()) {
+    if (handler != m_owner->m_routes.constEnd()) {
         response = (*handler)(request);
-    } else if (m_deferredFallback) {
-        m_deferredFallback(request, responder);
+    } else if (m_owner->m_deferredFallback) {
+        m_owner->m_deferredFallback(request, responder);
         return;
-    } else if (m_fallback) {
-        response = m_fallback(request);
+    } else if (m_owner->m_fallback) {
+        response = m_owner->m_fallback(request);
     } else {
         response.status = 404;
         response.body = "not found";
@@ -836,7 +960,7 @@ void HttpServer::dispatch(QTcpSocket *socket, const Request &request)
     responder.send(response);
 }
 
-void HttpServer::answer(QTcpSocket *socket, quint64 serial, const Response &response)
+void HttpServer::Shard::answer(QTcpSocket *socket, quint64 serial, const Response &response)
 {
     const auto found = m_connections.constFind(socket);
     if (found == m_connections.constEnd() || found->serial != serial || found->closing)
@@ -852,7 +976,7 @@ void HttpServer::answer(QTcpSocket *socket, quint64 serial, const Response &resp
     });
 }
 
-void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
+void HttpServer::Shard::writeResponse(QTcpSocket *socket, const Response &response)
 {
     if (response.dropConnection) {
         forget(socket);
@@ -911,7 +1035,7 @@ void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
     feedStream(socket);
 }
 
-void HttpServer::feedStream(QTcpSocket *socket)
+void HttpServer::Shard::feedStream(QTcpSocket *socket)
 {
     const auto found = m_streams.find(socket);
     if (found == m_streams.end() || found->waiting)
@@ -956,7 +1080,7 @@ void HttpServer::feedStream(QTcpSocket *socket)
 // The file's next pieces while the client takes them; true once it is all
 // sent. A file that cannot be read on ends the connection: its length is
 // told already.
-bool HttpServer::feedFile(QTcpSocket *socket, QFile &file)
+bool HttpServer::Shard::feedFile(QTcpSocket *socket, QFile &file)
 {
     while (!file.atEnd() && unsentBytes(socket) < streamWindowBytes) {
         const QByteArray piece = file.read(streamWindowBytes);
@@ -974,7 +1098,7 @@ bool HttpServer::feedFile(QTcpSocket *socket, QFile &file)
 
 // The answer is written (or handed to the socket whole): the next request
 // of the connection may be read, unless the client asked to close.
-void HttpServer::finishAnswer(QTcpSocket *socket)
+void HttpServer::Shard::finishAnswer(QTcpSocket *socket)
 {
     const auto found = m_connections.find(socket);
     if (found == m_connections.end())
@@ -992,7 +1116,7 @@ void HttpServer::finishAnswer(QTcpSocket *socket)
 // A request being read must arrive whole in its time, a connection being
 // closed is read from a little longer; any other connection is closed
 // after the idle time without a byte either way.
-void HttpServer::armTimer(QTcpSocket *socket)
+void HttpServer::Shard::armTimer(QTcpSocket *socket)
 {
     const auto found = m_connections.constFind(socket);
     if (found == m_connections.constEnd())
@@ -1002,12 +1126,12 @@ void HttpServer::armTimer(QTcpSocket *socket)
         connection.timer->start(lingerMs);
     else if (!connection.answering && !connection.reader.isEmpty())
         connection.timer->start(int(qMax<qint64>(
-                0, connection.requestStartedMs + m_limits.requestTimeoutMs - nowMs())));
+                0, connection.requestStartedMs + m_owner->m_limits.requestTimeoutMs - nowMs())));
     else
-        connection.timer->start(m_limits.idleTimeoutMs);
+        connection.timer->start(m_owner->m_limits.idleTimeoutMs);
 }
 
-void HttpServer::onTimeout(QTcpSocket *socket)
+void HttpServer::Shard::onTimeout(QTcpSocket *socket)
 {
     const auto found = m_connections.constFind(socket);
     if (found == m_connections.constEnd())
@@ -1020,7 +1144,7 @@ void HttpServer::onTimeout(QTcpSocket *socket)
     socket->abort();
 }
 
-void HttpServer::forget(QTcpSocket *socket)
+void HttpServer::Shard::forget(QTcpSocket *socket)
 {
     const auto found = m_connections.find(socket);
     if (found != m_connections.end()) {

@@ -15,8 +15,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTcpSocket;
+class QThread;
 class QTimer;
 
 /*
@@ -31,7 +33,7 @@ class QTimer;
  * What a client may make it hold is bounded (see Limits): a request that
  * breaks a bound, or that cannot be read, is answered with its status (400,
  * 408, 413, 431, 501, 505) and its connection closed. A connection answers
- * one request at a time, in the order they came.
+ * one request at a time, in the order they came, on one thread.
  */
 class HttpServer : public QObject
 {
@@ -199,6 +201,14 @@ public:
     void setCallerCheck(std::function<bool(const Request &)> check);
     // A long-running server keeps no request list.
     void setRecording(bool recording);
+    // Connections are read and answered on this many threads of the
+    // server's own, each taking the next new connection in turn, so that
+    // one thread waiting for a core holds up only its share of them; 1 (the
+    // default): on the server's own thread. Each thread holds an equal share
+    // of the connections the limits allow. Set before listening, after the
+    // routes, the limits and the caller check: the threads read them as they
+    // are.
+    void setIoThreads(int threads);
 
     QList<Request> requests() const;
     QList<Request> requests(const QString &path) const;
@@ -229,6 +239,7 @@ Q_SIGNALS:
 
 private:
     class Listener;
+    class Shard;
     // A body still being sent, copy by copy.
     struct Stream
     {
@@ -256,26 +267,18 @@ private:
     };
     enum class Among { All, Strangers };
 
-    void onNewConnection();
-    bool makeRoomFor(const QString &address);
-    bool closeStalest(const QString &address, Among among);
-    void refuseConnection(QTcpSocket *socket);
+    void startShards();
+    void handOver(qintptr descriptor);
     void onAcceptError();
-    void readRequests(QTcpSocket *socket);
-    void refuse(QTcpSocket *socket, int status);
-    void close(QTcpSocket *socket);
-    void dispatch(QTcpSocket *socket, const Request &request);
-    void answer(QTcpSocket *socket, quint64 serial, const Response &response);
-    void writeResponse(QTcpSocket *socket, const Response &response);
-    void feedStream(QTcpSocket *socket);
-    bool feedFile(QTcpSocket *socket, QFile &file);
-    void finishAnswer(QTcpSocket *socket);
-    void armTimer(QTcpSocket *socket);
-    void onTimeout(QTcpSocket *socket);
-    void forget(QTcpSocket *socket);
+    // A shard's part of the limits.
+    Limits shareOfLimits() const;
     qint64 bodyLimit(const QString &path) const;
 
     Listener *m_server;
+    int m_ioThreads = 1;
+    std::vector<Shard *> m_shards;
+    std::vector<std::unique_ptr<QThread>> m_shardThreads;
+    size_t m_nextShard = 0;
     Limits m_limits;
     QHash<QString, qint64> m_bodyLimits;
     QHash<QString, Handler> m_routes;
@@ -284,11 +287,6 @@ private:
     DeferredHandler m_deferredFallback;
     bool m_recording = true;
     std::function<bool(const Request &)> m_callerCheck;
-    QHash<QTcpSocket *, Connection> m_connections;
-    QHash<QString, int> m_connectionsPerAddress;
-    quint64 m_lastSerial = 0;
-    QHash<QTcpSocket *, Stream> m_streams;
-    std::shared_ptr<Responder::Delivery> m_delivery;
     mutable QMutex m_mutex;
     QList<Request> m_requests;
 };

@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 #include <QHttpMultiPart>
+#include <QMutex>
+#include <QSet>
 #include <QThread>
 
 #include <QNetworkAccessManager>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void boundsItsConnections();
     void slowRequestsGiveWay();
     void holdsABurstOfConnectionsUntilTaken();
+    void answersOnThreadsOfItsOwn();
 };
 
 namespace {
@@ -426,6 +429,55 @@ void tst_HttpServer::holdsABurstOfConnectionsUntilTaken()
     for (const pollfd &socket : sockets)
         ::close(socket.fd);
     QCOMPARE(connected, burst);
+}
+
+// With threads of its own, each new connection is read and answered on the
+// next of them, its requests in order; an answer given on yet another
+// thread reaches the connection on its own.
+void tst_HttpServer::answersOnThreadsOfItsOwn()
+{
+    constexpr int kThreads = 3;
+    HttpServer server;
+    server.setIoThreads(kThreads);
+    QMutex mutex;
+    QSet<QThread *> readers;
+    server.route("/echo", [&](const HttpServer::Request &request) {
+        QMutexLocker locker(&mutex);
+        readers.insert(QThread::currentThread());
+        HttpServer::Response response;
+        response.body = request.query.queryItemValue("n").toUtf8();
+        return response;
+    });
+    server.routeDeferred("/later",
+                         [](const HttpServer::Request &, const HttpServer::Responder &respond) {
+                             std::unique_ptr<QThread> answering(QThread::create([respond] {
+                                 HttpServer::Response response;
+                                 response.body = "later";
+                                 respond.send(response);
+                             }));
+                             answering->start();
+                             answering->wait();
+                         });
+    QVERIFY(server.listen());
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int i = 0; i < kThreads; ++i) {
+        clients.push_back(std::make_unique<RawHttpClient>());
+        QVERIFY(clients.back()->connectTo(server.port()));
+        const QByteArray n = QByteArray::number(i);
+        QVERIFY(clients.back()->send("GET /echo?n=" + n
+                                     + "a HTTP/1.1\r\n\r\nGET /later HTTP/1.1\r\n\r\n"
+                                       "GET /echo?n="
+                                     + n + "b HTTP/1.1\r\n\r\n"));
+    }
+    for (int i = 0; i < kThreads; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QCOMPARE(clients[size_t(i)]->readAnswer().body, n + "a");
+        QCOMPARE(clients[size_t(i)]->readAnswer().body, QByteArray("later"));
+        QCOMPARE(clients[size_t(i)]->readAnswer().body, n + "b");
+    }
+    QMutexLocker locker(&mutex);
+    QCOMPARE(readers.size(), kThreads);
+    QVERIFY(!readers.contains(QThread::currentThread()));
 }
 
 QTEST_GUILESS_MAIN(tst_HttpServer)

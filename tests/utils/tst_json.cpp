@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 class tst_Json : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ private Q_SLOTS:
     void failureLineHoldsNoCredential();
     void builderPrintsSortedCompact();
     void textReadAgainIsReadWhole();
+    void threadsKeepTheirOwnTexts();
 };
 
 void tst_Json::readingTakesTheKey()
@@ -220,6 +224,37 @@ void tst_Json::textReadAgainIsReadWhole()
     QCOMPARE(equalText.getInt("n"), 3);
     QCOMPARE(equalText.getString("api"), QString("gather"));
     QVERIFY(ns_json::objectOfText(QStringLiteral(R"({"api":"other"})")).value("n").isUndefined());
+}
+
+// Each thread keeps the objects of its own latest texts: readers on several
+// threads at once, of one text and of texts of their own, each read whole;
+// an object taken on a thread stays whole once the thread, and what it kept,
+// is gone.
+void tst_Json::threadsKeepTheirOwnTexts()
+{
+    constexpr int kThreads = 4;
+    constexpr int kReads = 200;
+    const QString shared = QStringLiteral(R"({"api":"gather","n":3})");
+    std::vector<int> wrongReads(kThreads, 0);
+    QVector<QJsonObject> taken(kThreads);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t) {
+        readers.emplace_back([&, t] {
+            for (int i = 0; i < kReads; ++i) {
+                const QString own = QStringLiteral(R"({"t":%1,"i":%2})").arg(t).arg(i % 6);
+                if (Json(shared).getInt("n") != 3 || Json(own).getInt("t") != t
+                    || Json(own).getInt("i") != i % 6)
+                    ++wrongReads[size_t(t)];
+            }
+            taken[t] = ns_json::objectOfText(shared);
+        });
+    }
+    for (std::thread &reader : readers)
+        reader.join();
+    for (int t = 0; t < kThreads; ++t) {
+        QCOMPARE(wrongReads[size_t(t)], 0);
+        QCOMPARE(taken[t].value("api").toString(), QString("gather"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Json)
