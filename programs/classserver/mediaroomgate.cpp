@@ -3,6 +3,7 @@
 #include "boundedlog.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -51,6 +52,14 @@ bool isStreamOf(const QString &streamId, const QString &room, const QString &use
 QByteArray compact(const QJsonObject &message)
 {
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+// A value a client sent, for a log line: as JSON (so no line break of its
+// own gets in), cut short.
+QString forLog(const QJsonValue &value)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2).left(80));
 }
 
 struct Refusal
@@ -209,9 +218,10 @@ private:
                     {{"janus", "ack"}, {"session_id", session}, {"transaction", transaction}})));
         }
         m_client->sendTextMessage(QString::fromUtf8(compact(answer)));
-        m_refusals.note(QStringLiteral("%1 in room \"%2\": %3")
-                                .arg(message.value("body").toObject().value("request").toString(),
-                                     message.value("body").toObject().value("room").toString(),
+        const QJsonObject body = message.value("body").toObject();
+        m_refusals.note(QStringLiteral("%1 in room %2: %3")
+                                .arg(forLog(body.value("request")),
+                                     forLog(body.value("room")),
                                      refusal.reason));
     }
 
