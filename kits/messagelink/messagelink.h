@@ -69,6 +69,11 @@ public:
     // The connection to a logged-in room was lost; the library reconnects by
     // itself and reports loginResponse again when it is back.
     virtual void disconnect() = 0;
+    // Said just before the loginResponse of a return when the server kept
+    // nothing of this channel's session (a server started again, say): what
+    // others sent to it meanwhile is lost, and what it sent to members the
+    // server lost too. By default nothing is done.
+    virtual void sessionLost() {}
     // The attempt begun by enterRoom or reconnectWithAddress failed. Codes:
     // 1 the enter text or address is unusable; 2 the server refused the user
     // or its token, or the room; 3 the server could not be reached in time

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -199,13 +200,18 @@ struct MqttChannel::Connection
             channel->networkEvent(number, [channel, call = std::move(call)] { call(channel); });
     }
 
+    // The server's connect flags: the first says it kept the client's
+    // session.
     static void
-    connected(mosquitto *, void *userData, int reasonCode, int, const mosquitto_property *)
+    connected(mosquitto *, void *userData, int reasonCode, int flags, const mosquitto_property *)
     {
         Connection *self = of(userData);
         if (reasonCode == 0)
             self->m_loggedIn = true;
-        self->post([reasonCode](MqttChannel *channel) { channel->onConnected(reasonCode); });
+        const bool sessionKept = (flags & 1) != 0;
+        self->post([reasonCode, sessionKept](MqttChannel *channel) {
+            channel->onConnected(reasonCode, sessionKept);
+        });
     }
 
     static void subscribed(mosquitto *,
@@ -895,7 +901,7 @@ void MqttChannel::onPresence(const QString &userId,
 
 // --- Library thread: network events.
 
-void MqttChannel::onConnected(int reasonCode)
+void MqttChannel::onConnected(int reasonCode, bool sessionKept)
 {
     if (reasonCode != 0) {
         record(QStringLiteral("login refused: %1")
@@ -903,6 +909,7 @@ void MqttChannel::onConnected(int reasonCode)
         failAttempt(failureForConnack(reasonCode));
         return;
     }
+    m_sessionLost = m_session->entered && !sessionKept;
     notify([](MsgChannelNotify *n) { n->onConnectSucess(); });
     m_phase = Phase::Subscribing;
     const QStringList leaves{
@@ -979,6 +986,10 @@ void MqttChannel::onAnnounced(int reasonCode)
     m_phase = Phase::LoggedIn;
     m_session->entered = true;
     flushQueue();
+    if (std::exchange(m_sessionLost, false)) {
+        record(QStringLiteral("the server kept no session of this member's"));
+        notify([](MsgChannelNotify *n) { n->sessionLost(); });
+    }
     notify([](MsgChannelNotify *n) { n->loginResponse(); });
     const int count = m_members.size();
     notifyMembers([count](OnlineMembersNotify *n) { n->onMemberChanged(count); });

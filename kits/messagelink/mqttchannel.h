@@ -98,7 +98,7 @@ private:
     void answerSearch(const QString &keyword);
     void sendPing();
 
-    void onConnected(int reasonCode);
+    void onConnected(int reasonCode, bool sessionKept);
     void onConnectFailed(const QString &reason);
     void onSubscribed(const QVector<int> &grants);
     void onAnnounced(int reasonCode);
@@ -149,6 +149,8 @@ private:
     std::uint64_t m_pingTimer = 0;
     int m_pingMid = 0;
     int m_presenceMid = 0;
+    // Back from a lost connection to a server that kept nothing of it.
+    bool m_sessionLost = false;
     LibraryThread::Clock::time_point m_pingSentAt;
     std::deque<Outgoing> m_queue;
     std::map<int, Outgoing> m_inFlight;

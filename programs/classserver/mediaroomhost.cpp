@@ -2,6 +2,7 @@
 
 #include "brokersetup.h"
 #include "classstore.h"
+#include "mediaroomgate.h"
 #include "roomserver.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcMediaRooms, "classserver.mediarooms")
 
@@ -58,6 +61,7 @@ MediaRoomHost::MediaRoomHost(ClassStore &store)
     , m_process(std::make_unique<RoomServerProcess>())
 {
     m_roomThread.setObjectName(QStringLiteral("media rooms"));
+    m_gateThread.setObjectName(QStringLiteral("media room door"));
 }
 
 MediaRoomHost::~MediaRoomHost()
@@ -70,16 +74,19 @@ bool MediaRoomHost::start(const QString &folder, quint16 port)
     m_key = roomKey(folder);
     if (m_key.isEmpty())
         return false;
-    // Without a given port, a free one (taken by another in the meantime: try anew).
+    // A free port, which only the door is told (taken by another in the
+    // meantime: try anew).
     for (int attempt = 0; attempt < 3 && !m_process->isRunning(); ++attempt) {
-        m_port = port != 0 ? port : BrokerSetup::freeLoopbackPort();
-        if (!RoomServerSetup::writeConfiguration({folder, m_port, m_adminKey})
-            || (!m_process->start(folder) && port != 0))
+        m_roomServerPort = BrokerSetup::freeLoopbackPort();
+        if (!RoomServerSetup::writeConfiguration({folder, m_roomServerPort, m_adminKey}))
             return false;
+        m_process->start(folder);
     }
     if (!m_process->isRunning())
         return false;
     makeRooms();
+    if (!openGate(port))
+        return false;
     auto *roomContext = new QObject;
     roomContext->moveToThread(&m_roomThread);
     QObject::connect(&m_roomThread, &QThread::finished, roomContext, &QObject::deleteLater);
@@ -99,6 +106,32 @@ bool MediaRoomHost::start(const QString &folder, quint16 port)
     return true;
 }
 
+bool MediaRoomHost::openGate(quint16 port)
+{
+    MediaRoomGate::Rooms rooms;
+    rooms.memberOf = [this](const QString &room, const QString &token) {
+        return memberOf(room, token);
+    };
+    rooms.pin = [this](const QString &room) {
+        return pin(room);
+    };
+    m_gate = new MediaRoomGate(rooms, RoomServerSetup::address(m_roomServerPort));
+    m_gate->moveToThread(&m_gateThread);
+    // Deleted on its thread as that thread ends: a delete queued to it could
+    // come after its loop quit, and never run.
+    QObject::connect(&m_gateThread, &QThread::finished, m_gate, &QObject::deleteLater);
+    m_gateThread.start();
+    // The port comes back through an atomic, whose hand-off the thread
+    // checks see.
+    std::atomic<quint16> listening{0};
+    QMetaObject::invokeMethod(
+            m_gate,
+            [this, port, &listening] { listening.store(m_gate->listen(port)); },
+            Qt::BlockingQueuedConnection);
+    m_port = listening.load();
+    return m_port != 0;
+}
+
 void MediaRoomHost::makeRooms()
 {
     QStringList classes;
@@ -115,6 +148,9 @@ void MediaRoomHost::stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_roomContext = nullptr;
     }
+    m_gateThread.quit();
+    m_gateThread.wait();
+    m_gate = nullptr;
     m_roomThread.quit();
     m_roomThread.wait();
     m_process->stop();
@@ -146,10 +182,15 @@ void MediaRoomHost::makeRoom(const QString &classId)
     room.secret = derived(QStringLiteral("secret"), classId, QString());
     room.pin = pin(classId);
     for (const ClassStore::Membership &member : m_store.memberships()) {
-        if (member.classIds.contains(classId))
-            room.tokens.append(token(member.userId, classId));
+        if (!member.classIds.contains(classId))
+            continue;
+        const QString memberToken = token(member.userId, classId);
+        room.tokens.append(memberToken);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_members.insert(memberToken, {classId, member.userId});
     }
-    const QString failure = RoomServerAdmin::ensureRoom(address(), m_adminKey, room);
+    const QString failure = RoomServerAdmin::ensureRoom(
+            RoomServerSetup::address(m_roomServerPort), m_adminKey, room);
     if (!failure.isEmpty()) {
         qCWarning(lcMediaRooms).noquote() << "no media room for class" << classId << ":" << failure;
         return;
@@ -157,6 +198,13 @@ void MediaRoomHost::makeRoom(const QString &classId)
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const QString &listed : qAsConst(room.tokens))
         m_listed.insert(listed);
+}
+
+QString MediaRoomHost::memberOf(const QString &classId, const QString &token)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_members.constFind(token);
+    return found != m_members.cend() && found->classId == classId ? found->userId : QString();
 }
 
 QString MediaRoomHost::token(const QString &userId, const QString &classId) const

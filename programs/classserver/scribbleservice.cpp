@@ -1,9 +1,9 @@
 #include "scribbleservice.h"
 
+#include "boundedlog.h"
 #include "classstore.h"
 #include "strokewire.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -37,33 +37,6 @@ const int kHistoryBatchBytes = StrokeWire::kMaxLineBytes / 2;
 const int kStrokesPerPullMessage = 200;
 const int kMostStrokesPerRoom = 50000;
 const int kEngineIdDigits = 9;
-const int kLogEveryMs = 5000;
-
-// A log line about something a peer can repeat at will: counted, and written
-// at most once per kLogEveryMs with the count since the last one.
-class BoundedLog
-{
-public:
-    explicit BoundedLog(const char *what)
-        : m_what(what)
-    {}
-
-    void note(const QString &detail)
-    {
-        ++m_count;
-        if (m_clock.isValid() && m_clock.elapsed() < kLogEveryMs)
-            return;
-        qCWarning(lcScribbleService).noquote()
-                << m_count << m_what << "since the last report; the latest:" << detail;
-        m_count = 0;
-        m_clock.start();
-    }
-
-private:
-    const char *m_what;
-    int m_count = 0;
-    QElapsedTimer m_clock;
-};
 
 // The engine's numeric id of a user, as the client makes it.
 int engineIdOf(const QString &userId)
@@ -449,8 +422,8 @@ private:
     // Per class, the members the teacher let draw, by engine id.
     QHash<QString, QSet<int>> m_drawRights;
     quint64 m_serials = 0;
-    BoundedLog m_refusals{"connections refused or cut off"};
-    BoundedLog m_malformed{"malformed messages dropped"};
+    BoundedLog m_refusals{lcScribbleService(), "connections refused or cut off"};
+    BoundedLog m_malformed{lcScribbleService(), "malformed messages dropped"};
 };
 
 ScribbleService::ScribbleService(ClassStore &store)

@@ -34,6 +34,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void signal_startConnect();
     void signal_loginResponse();
+    // Just before the loginResponse of a return to a server that kept
+    // nothing of the channel's session.
+    void signal_sessionLost();
     void signal_disconnect();
     void signal_loginFailed(const QString &reason);
     void signal_onReciveStream(const QString &type, const QString &content);

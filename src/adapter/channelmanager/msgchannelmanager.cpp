@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <utility>
+
 namespace {
 Q_LOGGING_CATEGORY(lcChannel, "classdesk.channel")
 
@@ -103,6 +105,7 @@ void MsgChannelManager::initEnterInfo()
     m_loggedOut = false;
     m_loggedIn = false;
     m_hasLoggedIn = false;
+    m_sessionLost = false;
     m_enterTime = QDateTime::currentDateTime();
     stopReportQualityTimer();
 }
@@ -149,6 +152,11 @@ void MsgChannelManager::connectSignals(MsgChannelBase *channel)
             &MsgChannelBase::signal_disconnect,
             this,
             &MsgChannelManager::slot_onDisconnect,
+            unique);
+    connect(channel,
+            &MsgChannelBase::signal_sessionLost,
+            this,
+            &MsgChannelManager::slot_onSessionLost,
             unique);
     connect(channel,
             &MsgChannelBase::signal_loginFailed,
@@ -294,6 +302,12 @@ void MsgChannelManager::slot_onStartConnect()
     logLine(QStringLiteral("channellog:slot_onStartConnect"));
 }
 
+void MsgChannelManager::slot_onSessionLost()
+{
+    logLine(QStringLiteral("channellog:the server lost the channel's session"));
+    m_sessionLost = true;
+}
+
 void MsgChannelManager::slot_onLoginResponse()
 {
     if (m_loggedOut) {
@@ -332,6 +346,8 @@ void MsgChannelManager::onLoginSucceeded()
     sendCachedMsgs();
     m_loggedIn = true;
     emit m_signalNotifier->streamLogInSuccess();
+    if (std::exchange(m_sessionLost, false))
+        emit m_signalNotifier->sessionLost();
     startReportQualityTimer();
     JoinStateHandler::instance()->channelJoinFinished(true);
     ConnectStateHandler::instance()->onChannelReconnect();

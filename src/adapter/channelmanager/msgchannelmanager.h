@@ -112,6 +112,7 @@ public:
 public Q_SLOTS:
     void slot_onStartConnect();
     void slot_onLoginResponse();
+    void slot_onSessionLost();
     void slot_onLoginFailed(const QString &error);
     void slot_onDisconnect();
     void slot_onMemberChanged(int count);
@@ -156,6 +157,8 @@ private:
     bool m_loggedOut = true;
     bool m_loggedIn = false;
     bool m_hasLoggedIn = false;
+    // The login on its way is a return to a server that lost the session.
+    bool m_sessionLost = false;
     MsgChannelBase *m_nativeChannel = nullptr;
     QPointer<MsgChannelBase> m_currentChannel;
     ChannelSignals *m_signalNotifier = nullptr;

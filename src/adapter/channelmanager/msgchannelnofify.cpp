@@ -59,6 +59,13 @@ void MsgChannelNofify::disconnect()
     }
 }
 
+void MsgChannelNofify::sessionLost()
+{
+    qCDebug(lcMsgChannelNofify) << "channellog::MsgChannelNofify::sessionLost";
+    if (MsgChannelNative *channel = forwardingChannel(m_channel, "sessionLost"))
+        emit channel->signal_sessionLost();
+}
+
 void MsgChannelNofify::loginFailed(int code)
 {
     qCDebug(lcMsgChannelNofify).noquote() << "channellog::MsgChannelNofify::loginFailed:" << code;

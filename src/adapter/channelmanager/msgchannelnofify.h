@@ -30,6 +30,7 @@ public:
     void onConnectSucess() override;
     void loginResponse() override;
     void disconnect() override;
+    void sessionLost() override;
     void loginFailed(int code) override;
     void onReciveStream(const char *type, const char *content) override;
     void onReciveLowQualityMsg(const char *type, const char *message) override;

@@ -74,6 +74,10 @@ void DefaultImSession::open(const QString &name)
                                       &ChannelSignals::controlMessageReceived,
                                       this,
                                       &DefaultImSession::onControlMessageReceived);
+        m_sessionLostConnection = connect(notifier,
+                                          &ChannelSignals::sessionLost,
+                                          this,
+                                          &DefaultImSession::onChannelSessionLost);
     }
     m_messageConnection = connect(ChannelWithBypassAgent::instance(),
                                   &ChannelWithBypassAgent::signal_receiveStreamMsg,
@@ -91,6 +95,7 @@ void DefaultImSession::close()
     if (m_controlConnection) {
         qCDebug(lcImSession, "ImStreamSession::close");
         disconnect(m_controlConnection);
+        disconnect(m_sessionLostConnection);
     }
     disconnect(m_messageConnection);
     m_opened = false;
@@ -153,6 +158,16 @@ bool DefaultImSession::rejoin(const QString &target)
     qCDebug(lcImSession).noquote().nospace()
             << "DefaultImSession::rejoin:" << message << ", target:" << target;
     return true;
+}
+
+// The server lost this member's session, and with it what the others sent
+// it meanwhile and what it sent to those the server lost too (a student's
+// join to a teacher whose session went, say): the join is said again, and
+// the others' answers to it tell who is there.
+void DefaultImSession::onChannelSessionLost()
+{
+    qCDebug(lcImSession, "DefaultImSession::onChannelSessionLost");
+    rejoin(getDestination());
 }
 
 void DefaultImSession::leave()

@@ -143,6 +143,7 @@ public Q_SLOTS:
     void onControlMessageReceived(int kind, const QString &message);
 
 private:
+    void onChannelSessionLost();
     // The join or joinAck template filled with the session's identity, the
     // engine in use and the group (the eleven values both announce).
     QString fillAnnouncement(QStringView text) const;
@@ -180,6 +181,7 @@ private:
     bool m_debugLogEnabled = false;
     QSharedPointer<ByPassChannelManager> m_byPassChannel;
     QMetaObject::Connection m_controlConnection;
+    QMetaObject::Connection m_sessionLostConnection;
     QMetaObject::Connection m_messageConnection;
     double m_timeScale = 1.0;
 };

@@ -256,6 +256,8 @@ private Q_SLOTS:
     void joinSendsOnceWhenSendingStarts();
     void joinRefusals();
     void rejoin();
+    void joinIsSaidAgainWhenTheServerLostTheSession_data();
+    void joinIsSaidAgainWhenTheServerLostTheSession();
     void sendPaths_data();
     void sendPaths();
     void lowQualityPath();
@@ -470,6 +472,45 @@ void tst_DefaultImSession::rejoin()
                             R"("actorType": "student", )"
                             R"("appId": "app", "roomId": "r9", "groupId": "", "groupName": "G", )"
                             R"("for": "rejoin", "version": 1, "canTalk": 1 })"));
+}
+
+void tst_DefaultImSession::joinIsSaidAgainWhenTheServerLostTheSession_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<bool>("sessionLost");
+    QTest::addColumn<QStringList>("joinedTo");
+    QTest::newRow("session-lost") << int(AppMode1vsN) << true << QStringList{QString()};
+    QTest::newRow("session-lost-in-a-large-class")
+            << int(AppModeLargeClass) << true << QStringList{QStringLiteral("t1")};
+    QTest::newRow("session-kept") << int(AppMode1vsN) << false << QStringList();
+}
+
+// Back on a server that kept nothing of the channel's session, the member
+// says its join again where its first join went: the others' answers bring
+// back who missed whom.
+void tst_DefaultImSession::joinIsSaidAgainWhenTheServerLostTheSession()
+{
+    QFETCH(int, appMode);
+    QFETCH(bool, sessionLost);
+    QFETCH(QStringList, joinedTo);
+    m_context.appMode = appMode;
+    reach(QStringLiteral("running"));
+    QSignalSpy loggedIn(MsgChannelManager::instance()->getSignalNotifier(),
+                        &ChannelSignals::streamLogInSuccess);
+    if (sessionLost)
+        emit m_channel->signal_sessionLost();
+    emit m_channel->signal_loginResponse();
+    QTRY_COMPARE(loggedIn.count(), 1);
+
+    QStringList targets;
+    for (const RecordingChannel::Sent &sent : qAsConst(m_channel->sent)) {
+        const QJsonObject message = parsed(sent.message);
+        if (message.value("api").toString() == QLatin1String("join")) {
+            QCOMPARE(message.value("for").toString(), QStringLiteral("rejoin"));
+            targets.append(sent.target);
+        }
+    }
+    QCOMPARE(targets, joinedTo);
 }
 
 void tst_DefaultImSession::sendPaths_data()

@@ -54,6 +54,16 @@ public:
         return found;
     }
     int count(const QString &name) const { return argsOf(name).size(); }
+    // The event just before the last of that name; empty when none.
+    QString lastBefore(const QString &name) const
+    {
+        QMutexLocker lock(&m_mutex);
+        for (int i = m_events.size() - 1; i > 0; --i) {
+            if (m_events.at(i).first == name)
+                return m_events.at(i - 1).first;
+        }
+        return QString();
+    }
 
     void onStartConnect() override { record("onStartConnect"); }
     void onConnectSucess() override { record("onConnectSucess"); }
@@ -64,6 +74,7 @@ public:
             releaseChannelInterface(m_channel.exchange(nullptr));
     }
     void disconnect() override { record("disconnect"); }
+    void sessionLost() override { record("sessionLost"); }
     void loginFailed(int code) override
     {
         record("loginFailed", {QByteArray::number(code).constData()});
@@ -179,6 +190,7 @@ private Q_SLOTS:
     void keyMessagesGetAResultWhenTheChannelEnds();
     void messagesWaitForAMemberWhoseConnectionWasLost();
     void keyMessageToASessionTheServerLostIsNotSent();
+    void aSessionTheServerLostIsSaid();
 
 private:
     QString enterText(const QString &userId, const QString &role = "2") const
@@ -714,6 +726,7 @@ void tst_MessageLink::messagesWaitForAMemberWhoseConnectionWasLost()
     QTRY_COMPARE_WITH_TIMEOUT(student.argsOf("onReciveStream"),
                               (QList<QStringList>{{"stream", "to the room"}, {"stream", "to u2"}}),
                               waitMs);
+    QCOMPARE(student.count("sessionLost"), 0);
 }
 
 // A server started again knows none of the sessions it had: a key message
@@ -738,6 +751,28 @@ void tst_MessageLink::keyMessageToASessionTheServerLostIsNotSent()
 
     QCOMPARE(::kill(pid_t(student.processId()), SIGCONT), 0);
     QTRY_COMPARE_WITH_TIMEOUT(student.count("loginResponse"), 2, waitMs);
+}
+
+// Back on a server started again, each member is told that its session was
+// lost, just before it is in the room again, so that it can say again what
+// the others should know of it; its first login is no such return.
+void tst_MessageLink::aSessionTheServerLostIsSaid()
+{
+    Member teacher;
+    ChannelPeer student;
+    QVERIFY(enter(teacher, "t1", "1"));
+    QVERIFY(startPeer(student, "u2"));
+    QCOMPARE(teacher.count("sessionLost"), 0);
+    QCOMPARE(student.count("sessionLost"), 0);
+
+    m_broker.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("disconnect"), 1, waitMs);
+    QVERIFY(m_broker.start());
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("loginResponse"), 2, waitMs);
+    QCOMPARE(teacher.count("sessionLost"), 1);
+    QCOMPARE(teacher.lastBefore("loginResponse"), QStringLiteral("sessionLost"));
+    QTRY_COMPARE_WITH_TIMEOUT(student.count("loginResponse"), 2, waitMs);
+    QCOMPARE(student.count("sessionLost"), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_MessageLink)

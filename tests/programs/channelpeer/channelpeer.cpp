@@ -45,6 +45,7 @@ public:
     void onConnectSucess() override { emitLine("onConnectSucess"); }
     void loginResponse() override { emitLine("loginResponse"); }
     void disconnect() override { emitLine("disconnect"); }
+    void sessionLost() override { emitLine("sessionLost"); }
     void loginFailed(int code) override { emitLine("loginFailed", {QString::number(code)}); }
     void onReciveStream(const char *type, const char *content) override
     {

@@ -1,5 +1,4 @@
 #include "classserverrun.h"
-#include "janusclient.h"
 #include "mediaroom.h"
 #include "testenvironment.h"
 
@@ -8,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -16,9 +17,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QWebSocket>
 #include <QtTest>
 
 #include <functional>
+#include <utility>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -31,6 +34,8 @@ const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 // A student of another class only.
 const char kNewcomer[] = "2002";
+// The stream the teacher's client publishes its camera under.
+const char kTeachersCamera[] = "1001_1";
 
 QJsonObject seed()
 {
@@ -88,12 +93,13 @@ bool listens(quint16 port)
     return socket.waitForConnected(1000);
 }
 
-// A member's way into the class's media room, as its client is told it.
-QJsonObject mediaRoomOf(const ClassServerRun &server, const char *login)
+// A member's way into a class's media room, as its client is told it.
+QJsonObject
+mediaRoomOf(const ClassServerRun &server, const char *login, const QString &classId = kClassId)
 {
     const ClassServerRun::Reply config = server.post(
             "/service/ini/class",
-            {{"app_id", "app"}, {"room_id", kClassId}, {"user_id", ""}, {"version", "1.0.0"}},
+            {{"app_id", "app"}, {"room_id", classId}, {"user_id", ""}, {"version", "1.0.0"}},
             server.logIn(login));
     return config.body.value("data").toObject();
 }
@@ -103,37 +109,121 @@ QJsonObject teachersMediaRoom(const ClassServerRun &server)
     return mediaRoomOf(server, "teacher");
 }
 
+// The room server's code for a refused request.
+const int kUnauthorized = 433;
+
+/*
+ * A client of the class's media room that speaks the room server's
+ * protocol one message at a time, as any program may: a session with one
+ * VideoRoom handle. Requests go as text, so that a test can send what no
+ * JSON writer would.
+ */
+class RoomProbe
+{
+public:
+    explicit RoomProbe(const QUrl &server)
+    {
+        QObject::connect(&m_socket,
+                         &QWebSocket::textMessageReceived,
+                         &m_socket,
+                         [this](const QString &text) {
+                             m_received.append(QJsonDocument::fromJson(text.toUtf8()).object());
+                         });
+        QNetworkRequest request(server);
+        request.setRawHeader("Sec-WebSocket-Protocol", "janus-protocol");
+        m_socket.open(request);
+        if (!QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; },
+                             kWaitMs))
+            return;
+        m_session = idOf(send(R"("janus":"create")"));
+        if (m_session != 0)
+            m_handle = idOf(send(
+                    QStringLiteral(
+                            R"("janus":"attach","plugin":"janus.plugin.videoroom","session_id":%1)")
+                            .arg(m_session)));
+    }
+
+    bool isAttached() const { return m_handle != 0; }
+
+    // The plugin's answer ("data") to a request of its own, or the room
+    // server's error as "error_code" and "error".
+    QJsonObject ask(const QString &body)
+    {
+        const QJsonObject answer = send(
+                QStringLiteral(R"("janus":"message","session_id":%1,"handle_id":%2,"body":%3)")
+                        .arg(m_session)
+                        .arg(m_handle)
+                        .arg(body));
+        if (answer.value("janus").toString() == QLatin1String("error")) {
+            const QJsonObject error = answer.value("error").toObject();
+            return {{"error_code", error.value("code")}, {"error", error.value("reason")}};
+        }
+        return answer.value("plugindata").toObject().value("data").toObject();
+    }
+    QJsonObject ask(const QJsonObject &body)
+    {
+        return ask(QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    }
+
+private:
+    static qint64 idOf(const QJsonObject &answer)
+    {
+        return answer.value("data").toObject().value("id").toVariant().toLongLong();
+    }
+
+    // The answer to a message of those fields (an event for a request the
+    // room server acknowledges first); empty when none comes.
+    QJsonObject send(const QString &fields)
+    {
+        const QString transaction = QString::number(++m_transactions);
+        m_socket.sendTextMessage(
+                QStringLiteral(R"({"transaction":"%1",%2})").arg(transaction, fields));
+        QJsonObject answer;
+        static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    for (const QJsonObject &message : std::exchange(m_received, {})) {
+                        if (message.value("transaction").toString() == transaction
+                            && message.value("janus").toString() != QLatin1String("ack"))
+                            answer = message;
+                    }
+                    return !answer.isEmpty();
+                },
+                kWaitMs));
+        return answer;
+    }
+
+    QWebSocket m_socket;
+    QList<QJsonObject> m_received;
+    int m_transactions = 0;
+    qint64 m_session = 0;
+    qint64 m_handle = 0;
+};
+
+// A publisher's join of the class's room, with that way in.
+QJsonObject publisherJoinBody(const QJsonObject &room, const QString &streamId)
+{
+    return {{"request", "join"},
+            {"ptype", "publisher"},
+            {"room", kClassId},
+            {"id", streamId},
+            {"display", "probe"},
+            {"pin", room.value("mediaVideoPin")},
+            {"token", room.value("mediaVideoToken")}};
+}
+
 // What the room server answers a publisher joining the class's room with
-// that way in, asked at once and once: "joined", or the refusal.
+// that way in, under the member's own camera stream id, asked at once and
+// once: "joined", or the refusal.
 QString publisherJoin(const QJsonObject &room)
 {
-    MediaCore::JanusClient client;
-    QString answer = QStringLiteral("no session");
-    bool done = false;
-    client.open(QUrl(room.value("mediaVideoServer").toString()), [&](bool opened) {
-        if (!opened) {
-            done = true;
-            return;
-        }
-        client.attach({}, [&](qint64 handle) {
-            const QJsonObject join{{"request", "join"},
-                                   {"ptype", "publisher"},
-                                   {"room", kClassId},
-                                   {"display", "probe"},
-                                   {"pin", room.value("mediaVideoPin")},
-                                   {"token", room.value("mediaVideoToken")}};
-            client.message(handle, join, {}, [&](const QJsonObject &message) {
-                const QJsonObject data
-                        = message.value("plugindata").toObject().value("data").toObject();
-                answer = data.value("videoroom").toString() == QLatin1String("joined")
-                                 ? QStringLiteral("joined")
-                                 : data.value("error").toString(message.value("janus").toString());
-                done = true;
-            });
-        });
-    });
-    static_cast<void>(QTest::qWaitFor([&] { return done; }, kWaitMs));
-    return answer;
+    RoomProbe probe(QUrl(room.value("mediaVideoServer").toString()));
+    if (!probe.isAttached())
+        return QStringLiteral("no session");
+    const QJsonObject answer = probe.ask(
+            publisherJoinBody(room, room.value("trtcUserId").toString() + QLatin1String("_1")));
+    return answer.value("videoroom").toString() == QLatin1String("joined")
+                   ? QStringLiteral("joined")
+                   : answer.value("error").toString(QStringLiteral("no answer"));
 }
 
 // Whether the teacher comes to publish in the class's media room within the
@@ -143,7 +233,7 @@ bool publishesIn(const QJsonObject &room)
     const QDeadlineTimer deadline(kWaitMs);
     while (!deadline.hasExpired()) {
         MediaPeer teacher;
-        if (teacher.startAsMember(room, kClassId, "teacher-camera", "#00c800", 440)
+        if (teacher.startAsMember(room, kClassId, kTeachersCamera, "#00c800", 440)
             && teacher.waitForLine("published 0"))
             return true;
     }
@@ -174,6 +264,14 @@ private Q_SLOTS:
     void deadMediaServerIsStartedAgainWithItsRooms();
     void memberAddedLaterJoinsTheMediaRoomAtOnce();
     void mediaRoomWaysOutliveAServerRestart();
+    void streamIdsAreTheirMembersOwn_data();
+    void streamIdsAreTheirMembersOwn();
+    void teacherPublishesAfterAStudentTriedItsStream();
+    void playingNeedsAMembersToken_data();
+    void playingNeedsAMembersToken();
+    void askingAboutARoomNeedsItsPinOrAToken_data();
+    void askingAboutARoomNeedsItsPinOrAToken();
+    void mediaRoomRefusalsAreLoggedAtABoundedRate();
     void brokerLeftByAnEarlierRunIsEnded_data();
     void brokerLeftByAnEarlierRunIsEnded();
     void secondLogInTellsTheFirstSessionToLeave();
@@ -413,6 +511,248 @@ void tst_ClassServerBroker::mediaRoomWaysOutliveAServerRestart()
                      & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
                         | QFileDevice::WriteOther),
              QFileDevice::Permissions());
+    QCOMPARE(server.stop(), 0);
+}
+
+void tst_ClassServerBroker::streamIdsAreTheirMembersOwn_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("request");
+    // The join's fields after its room, pin and token; %1 the token.
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<bool>("joins");
+    const QString token = QStringLiteral(R"("token":"%1")");
+    const auto row = [&](const char *name,
+                         const char *login,
+                         const char *request,
+                         const QString &fields,
+                         bool joins) {
+        QTest::newRow(name) << login << request << fields << joins;
+    };
+    row("student-as-the-teacher", "student", "join", token + R"(,"id":"1001_1")", false);
+    row("student-as-the-teacher-joining-and-configuring",
+        "student",
+        "joinandconfigure",
+        token + R"(,"id":"1001_1")",
+        false);
+    row("student-as-the-teacher-in-capitals",
+        "student",
+        "JOIN",
+        token + R"(,"id":"1001_1")",
+        false);
+    row("student-as-the-teacher-by-the-long-form",
+        "student",
+        "join",
+        token + R"(,"id":"app_3001_1001_1")",
+        false);
+    row("student-as-the-teacher-after-its-own-id",
+        "student",
+        "join",
+        token + R"(,"id":"2001_1","id":"1001_1")",
+        false);
+    row("student-as-the-teacher-before-its-own-id",
+        "student",
+        "join",
+        token + R"(,"id":"1001_1","id":"2001_1")",
+        true);
+    row("student-under-a-longer-id-ending-like-its-own",
+        "student",
+        "join",
+        token + R"(,"id":"x_2001_1")",
+        false);
+    row("student-without-a-stream-id", "student", "join", token, false);
+    row("no-token", "student", "join", R"("id":"1001_1")", false);
+    row("student-as-itself", "student", "join", token + R"(,"id":"2001_1")", true);
+    row("student-as-itself-by-the-long-form",
+        "student",
+        "join",
+        token + R"(,"id":"app_3001_2001_4")",
+        true);
+    row("teacher-as-itself", "teacher", "join", token + R"(,"id":"1001_4")", true);
+}
+
+// Whatever a member's token joins with, it publishes only under a stream id
+// of its own member's, and the teacher still takes its own afterwards.
+void tst_ClassServerBroker::streamIdsAreTheirMembersOwn()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, request);
+    QFETCH(QString, fields);
+    QFETCH(bool, joins);
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QJsonObject room = mediaRoomOf(server, login.toUtf8().constData());
+    RoomProbe member(QUrl(room.value("mediaVideoServer").toString()));
+    QVERIFY(member.isAttached());
+    const QJsonObject answer = member.ask(
+            QStringLiteral(R"({"request":"%1","ptype":"publisher","room":"%2","pin":"%3",%4})")
+                    .arg(request,
+                         kClassId,
+                         room.value("mediaVideoPin").toString(),
+                         QString(fields).replace("%1", room.value("mediaVideoToken").toString())));
+    if (joins) {
+        QCOMPARE(answer.value("videoroom").toString(), QStringLiteral("joined"));
+        QVERIFY(answer.value("id").toString().contains(room.value("trtcUserId").toString()));
+    } else {
+        QCOMPARE(answer.value("error_code").toInt(), kUnauthorized);
+    }
+
+    // The member stays in the room meanwhile.
+    RoomProbe teacher(server.mediaAddress());
+    QVERIFY(teacher.isAttached());
+    QCOMPARE(teacher.ask(publisherJoinBody(teachersMediaRoom(server), kTeachersCamera))
+                     .value("videoroom")
+                     .toString(),
+             QStringLiteral("joined"));
+    QCOMPARE(server.stop(), 0);
+}
+
+// A student's try at the teacher's stream keeps nobody from the teacher's
+// pictures: the teacher publishes under it, and the student plays it.
+void tst_ClassServerBroker::teacherPublishesAfterAStudentTriedItsStream()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QJsonObject studentsRoom = mediaRoomOf(server, "student");
+    RoomProbe student(server.mediaAddress());
+    QVERIFY(student.isAttached());
+    QCOMPARE(student.ask(publisherJoinBody(studentsRoom, kTeachersCamera))
+                     .value("error_code")
+                     .toInt(),
+             kUnauthorized);
+
+    const QJsonObject room = teachersMediaRoom(server);
+    MediaPeer teacher;
+    teacher.setPin(room.value("mediaVideoPin").toString());
+    QVERIFY(teacher.start(server.mediaAddress(),
+                          kClassId,
+                          room.value("mediaVideoToken").toString(),
+                          kTeachersCamera,
+                          "#00c800",
+                          440));
+    QVERIFY(teacher.waitForLine("published 0"));
+    RoomProbe player(server.mediaAddress());
+    QVERIFY(player.isAttached());
+    const QJsonObject played = player.ask(
+            QJsonObject{{"request", "join"},
+                        {"ptype", "subscriber"},
+                        {"room", kClassId},
+                        {"pin", studentsRoom.value("mediaVideoPin")},
+                        {"token", studentsRoom.value("mediaVideoToken")},
+                        {"streams", QJsonArray{QJsonObject{{"feed", kTeachersCamera}}}}});
+    QCOMPARE(played.value("videoroom").toString(), QStringLiteral("attached"));
+    QCOMPARE(server.stop(), 0);
+}
+
+void tst_ClassServerBroker::playingNeedsAMembersToken_data()
+{
+    QTest::addColumn<QString>("credentials");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("nothing") << "none" << false;
+    QTest::newRow("the-rooms-pin") << "pin" << false;
+    QTest::newRow("a-members-token-for-another-room") << "other-token" << false;
+    QTest::newRow("a-members-token") << "token" << true;
+}
+
+// The room's pin lets nobody play; a member's token for the room does (to
+// a stream not published yet, the room server's own "no such feed").
+void tst_ClassServerBroker::playingNeedsAMembersToken()
+{
+    QFETCH(QString, credentials);
+    QFETCH(bool, played);
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QJsonObject room = mediaRoomOf(server, "student");
+    QJsonObject join{{"request", "join"},
+                     {"ptype", "subscriber"},
+                     {"room", kClassId},
+                     {"streams", QJsonArray{QJsonObject{{"feed", kTeachersCamera}}}}};
+    if (credentials != QLatin1String("none"))
+        join.insert("pin", room.value("mediaVideoPin"));
+    if (credentials == QLatin1String("token"))
+        join.insert("token", room.value("mediaVideoToken"));
+    if (credentials == QLatin1String("other-token"))
+        join.insert("token", mediaRoomOf(server, "newcomer", "3002").value("mediaVideoToken"));
+    RoomProbe player(server.mediaAddress());
+    QVERIFY(player.isAttached());
+    const int code = player.ask(join).value("error_code").toInt();
+    if (played)
+        QVERIFY2(code != kUnauthorized && code != 0, qPrintable(QString::number(code)));
+    else
+        QCOMPARE(code, kUnauthorized);
+    QCOMPARE(server.stop(), 0);
+}
+
+void tst_ClassServerBroker::askingAboutARoomNeedsItsPinOrAToken_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("credentials");
+    QTest::addColumn<bool>("answered");
+    for (const char *request : {"listparticipants", "exists"}) {
+        const QByteArray name = request;
+        QTest::newRow(name + "-with-nothing") << request << "none" << false;
+        QTest::newRow(name + "-with-another-rooms-pin") << request << "other-pin" << false;
+        QTest::newRow(name + "-with-the-pin") << request << "pin" << true;
+        QTest::newRow(name + "-with-a-members-token") << request << "token" << true;
+        QTest::newRow(name + "-after-a-join") << request << "earlier-join" << true;
+    }
+    QTest::newRow("list-with-nothing") << "list"
+                                       << "none" << false;
+    QTest::newRow("list-after-a-join") << "list"
+                                       << "earlier-join" << true;
+}
+
+// Who publishes in a room, and which rooms there are, is told only to who
+// showed the room's pin or a member's token, in the request or earlier on
+// the same connection.
+void tst_ClassServerBroker::askingAboutARoomNeedsItsPinOrAToken()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, credentials);
+    QFETCH(bool, answered);
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QJsonObject room = mediaRoomOf(server, "student");
+    RoomProbe probe(server.mediaAddress());
+    QVERIFY(probe.isAttached());
+    QJsonObject asked{{"request", request}, {"room", kClassId}};
+    if (credentials == QLatin1String("pin"))
+        asked.insert("pin", room.value("mediaVideoPin"));
+    if (credentials == QLatin1String("other-pin"))
+        asked.insert("pin", mediaRoomOf(server, "newcomer", "3002").value("mediaVideoPin"));
+    if (credentials == QLatin1String("token"))
+        asked.insert("token", room.value("mediaVideoToken"));
+    if (credentials == QLatin1String("earlier-join")) {
+        QCOMPARE(probe.ask(publisherJoinBody(room, QStringLiteral("2001_1")))
+                         .value("videoroom")
+                         .toString(),
+                 QStringLiteral("joined"));
+    }
+    const QJsonObject answer = probe.ask(asked);
+    if (answered)
+        QVERIFY2(!answer.contains("error_code"), qPrintable(answer.value("error").toString()));
+    else
+        QCOMPARE(answer.value("error_code").toInt(), kUnauthorized);
+    QCOMPARE(server.stop(), 0);
+}
+
+// A client repeating refused requests cannot grow the server's log as fast
+// as it sends them.
+void tst_ClassServerBroker::mediaRoomRefusalsAreLoggedAtABoundedRate()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    RoomProbe probe(server.mediaAddress());
+    QVERIFY(probe.isAttached());
+    const int refusals = 40;
+    for (int i = 0; i < refusals; ++i) {
+        QCOMPARE(probe.ask(QJsonObject{{"request", "listparticipants"}, {"room", kClassId}})
+                         .value("error_code")
+                         .toInt(),
+                 kUnauthorized);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server.output().contains("media room requests refused"), kWaitMs);
+    QVERIFY(server.output().count("media room requests refused") < refusals / 4);
     QCOMPARE(server.stop(), 0);
 }
 

@@ -38,7 +38,9 @@ const char kChatLine[] = "Page two, everybody";
  * killed during the class is started again by the class server, and the
  * clients' pictures come back without anyone entering the class again; a
  * student's client killed during the class and started again finds the
- * document, the strokes on it and the chat as they were.
+ * document, the strokes on it and the chat as they were; the broker killed
+ * during the class is started again knowing no member's session, and the
+ * teacher's and the student's clients learn of each other again.
  */
 class tst_StoryFaults : public QObject
 {
@@ -49,8 +51,12 @@ private Q_SLOTS:
     void cleanupTestCase();
     void picturesComeBackAfterTheMediaRoomServer();
     void killedStudentFindsTheClassAsItWas();
+    void membersKnowEachOtherAgainAfterTheBroker();
 
 private:
+    // The class of the story before ran on: the server seeded anew renews
+    // it, and the clients' installation names the server again.
+    void renewTheClass();
     // How many joins of the class the server recorded for the user.
     int joins(const QString &userId) const;
 
@@ -170,14 +176,18 @@ static bool showsStroke(const QProcess *client, const QString &name)
     return shows;
 }
 
-void tst_StoryFaults::killedStudentFindsTheClassAsItWas()
+void tst_StoryFaults::renewTheClass()
 {
-    // The class of the story before ran on: the server seeded anew renews it.
     QVERIFY(m_server.restart(m_seed));
     QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
     base.insert("streamService", "zego");
     base.insert("language", "en");
     ProgramRun::writeAppIni(m_server.clientAppIni(base));
+}
+
+void tst_StoryFaults::killedStudentFindsTheClassAsItWas()
+{
+    renewTheClass();
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
     for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
@@ -229,6 +239,52 @@ void tst_StoryFaults::killedStudentFindsTheClassAsItWas()
     QVERIFY(find(again, kChatLine));
 
     for (QProcess *client : {teacher, again}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+// The times the line shows in the client's log after its channel was last
+// lost (what was logged before may still be on its way to the file).
+static int afterTheChannelsLoss(const ProgramRun &run, const QString &line)
+{
+    const QString log = run.clientLog();
+    const int lost = log.lastIndexOf(QLatin1String("connection lost; reconnecting"));
+    return lost < 0 ? 0 : log.mid(lost).count(line);
+}
+
+// The broker dies during the class and the class server starts it again,
+// knowing none of the sessions it kept: each client, back, says its join
+// again, so that a join said while the other's session was gone is not
+// lost; no one enters the class anew.
+void tst_StoryFaults::membersKnowEachOtherAgainAfterTheBroker()
+{
+    renewTheClass();
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
+        onDisplay(*run);
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
+    QProcess *teacher = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
+    QVERIFY(teacher);
+    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
+    QVERIFY(student);
+    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
+
+    const QString studentJoined
+            = QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent);
+    const QString teacherJoined
+            = QStringLiteral("ClassBoard::userJoined: %1 teacher").arg(kTeacher);
+    const int joined = joins(kStudent);
+    QCOMPARE(::kill(pid_t(m_server.brokerProcessId()), SIGKILL), 0);
+    QVERIFY(within([&] { return afterTheChannelsLoss(*teacherRun, studentJoined) > 0; }));
+    QVERIFY(within([&] { return afterTheChannelsLoss(*studentRun, teacherJoined) > 0; }));
+    QCOMPARE(joins(kStudent), joined);
+
+    for (QProcess *client : {teacher, student}) {
         client->terminate();
         QVERIFY(ProgramRun::finished(client));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class BoundedLog;
+class QWebSocketServer;
+
+/*
+ * The media room server's door for its clients: a WebSocket server on a
+ * loopback port that relays each connection to the room server's own
+ * transport (on a loopback port only the class server knows), message for
+ * message both ways. The room server cannot tie a publisher's id to the
+ * token it joins with, nor ask a token of who plays, so the door holds back
+ * the room requests a member may not make, and answers them as the room
+ * server answers a refusal:
+ * - a publisher's join must name, with a token of the room's member, a
+ *   stream id of that member's ("<user>_<n>" or "<app>_<room>_<user>_<n>",
+ *   as the clients make them), so that no member takes another's stream;
+ * - a player's join needs a member's token for the room, the room's pin
+ *   alone is not enough;
+ * - "exists", "listparticipants" and "list" need the room's pin or a
+ *   member's token, in the request or earlier on the same connection.
+ * What a client sends is relayed as the door read it, so that the room
+ * server reads what was checked. Refusals are logged at a bounded rate.
+ * Lives on one thread; every call on that thread.
+ */
+class MediaRoomGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Rooms
+    {
+        // The user a token names in the room; empty when it names nobody.
+        // Called on the door's thread.
+        std::function<QString(const QString &room, const QString &token)> memberOf;
+        std::function<QString(const QString &room)> pin;
+    };
+
+    MediaRoomGate(Rooms rooms, const QUrl &roomServer, QObject *parent = nullptr);
+    ~MediaRoomGate() override;
+
+    // 0: a free port. The port listened on, or 0.
+    quint16 listen(quint16 port);
+
+private:
+    void accept();
+
+    const Rooms m_rooms;
+    const QUrl m_roomServer;
+    QWebSocketServer *m_server;
+    std::unique_ptr<BoundedLog> m_refusals;
+};
