@@ -30,6 +30,8 @@ namespace {
 
 const int kWaitMs = 30000;
 const char kClassId[] = "3001";
+// The media room takes a member's streams under that member's own id.
+const char kTeachersStream[] = "1001_1";
 
 // The class configuration the member's client is given.
 QJsonObject classConfiguration(const ClassServerRun &server, const QString &token)
@@ -86,7 +88,7 @@ void tst_QxRtmpBesideZego::teachersStreamPlaysFromTheClassMediaRoom()
     const QJsonObject teachers = classConfiguration(m_server, m_server.logIn("teacher", "pw-t"));
     QVERIFY(!teachers.value("mediaVideoServer").toString().isEmpty());
     MediaPeer teacher;
-    QVERIFY(teacher.startAsMember(teachers, kClassId, "teacher_1", "#ff0000", 440));
+    QVERIFY(teacher.startAsMember(teachers, kClassId, kTeachersStream, "#ff0000", 440));
     QVERIFY(teacher.waitForLine("published 0"));
 
     // The student's client, as the class configuration sets it up.
@@ -124,7 +126,7 @@ void tst_QxRtmpBesideZego::teachersStreamPlaysFromTheClassMediaRoom()
     seat.show();
     std::unique_ptr<PlayerAdapter> player = StreamContext::createRtmpPlayerAdapter();
     QVERIFY(player);
-    player->setStream(QStringLiteral("rtmp://127.0.0.1/live/teacher_1"),
+    player->setStream(QStringLiteral("rtmp://127.0.0.1/live/%1").arg(kTeachersStream),
                       StreamType(StreamType_Video | StreamType_Audio));
     player->setVideoFrame(&seat);
     player->play();
