@@ -156,4 +156,16 @@ QString writePlainVideo(const QString &path, int width, int height, int seconds,
     return file.flush() ? path : QString();
 }
 
+QString writePlainH264(const QString &path, int width, int height, int seconds, QRgb colour)
+{
+    return encode(QStringLiteral("videotestsrc pattern=solid-color foreground-color=0x%1"
+                                 " num-buffers=%2 ! video/x-raw,width=%3,height=%4,framerate=10/1"
+                                 " ! videoconvert ! openh264enc ! h264parse ! mp4mux")
+                          .arg(colour | 0xff000000u, 8, 16, QLatin1Char('0'))
+                          .arg(seconds * 10)
+                          .arg(width)
+                          .arg(height),
+                  path);
+}
+
 } // namespace TestMedia

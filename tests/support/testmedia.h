@@ -23,5 +23,8 @@ QString writeToneMp3(const QString &path, int durationMs);
 // Plain pictures of one colour as uncompressed YUV4MPEG2, width x height at
 // 10 frames a second, seconds long.
 QString writePlainVideo(const QString &path, int width, int height, int seconds, QRgb colour);
+// Plain pictures of one colour as H.264 in MP4 (the form a teacher's video
+// document usually has), width x height at 10 frames a second, seconds long.
+QString writePlainH264(const QString &path, int width, int height, int seconds, QRgb colour);
 
 } // namespace TestMedia
