@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QRgb>
 #include <QString>
 
@@ -11,6 +13,14 @@
  * not be made. Blocking: a file of a few seconds takes well under a second.
  */
 namespace TestMedia {
+
+// Runs a GStreamer pipeline (gst-launch syntax) to its end, the "location"
+// of each named element set to its path (as a property, so that no character
+// of a path is read as syntax); false, with the reason logged, on an error or
+// when it has not ended within the bound.
+bool runPipeline(const QString &elements,
+                 const QList<QPair<QString, QString>> &locations,
+                 int boundSeconds);
 
 // A sine tone as 16-bit mono WAV at 44100 Hz, about durationMs long.
 QString writeTone(const QString &path, int durationMs);
