@@ -1,40 +1,26 @@
 #include "recordedmedia.h"
 
+#include "testmedia.h"
+
 #include <QFile>
 
-#include <gst/gst.h>
-
 #include <cmath>
-#include <utility>
 
 namespace RecordedMedia {
 
+namespace {
+
+const int kDecodeBoundSeconds = 20;
+
+} // namespace
+
 QImage firstPicture(const QString &file, const QString &png)
 {
-    gst_init(nullptr, nullptr);
-    GError *error = nullptr;
-    GstElement *pipeline = gst_parse_launch(
-            "filesrc name=file ! matroskademux ! vp8dec ! videoconvert ! pngenc snapshot=true ! "
-            "filesink name=png",
-            &error);
-    if (error) {
-        g_error_free(error);
-        return QImage();
-    }
-    GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "file");
-    g_object_set(source, "location", QFile::encodeName(file).constData(), nullptr);
-    gst_object_unref(source);
-    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "png");
-    g_object_set(sink, "location", QFile::encodeName(png).constData(), nullptr);
-    gst_object_unref(sink);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus *bus = gst_element_get_bus(pipeline);
-    if (GstMessage *end = gst_bus_timed_pop_filtered(
-                bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
-        gst_message_unref(end);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
+    TestMedia::runPipeline(
+            QStringLiteral("filesrc name=file ! matroskademux ! vp8dec ! videoconvert"
+                           " ! pngenc snapshot=true ! filesink name=png"),
+            {{QStringLiteral("file"), file}, {QStringLiteral("png"), png}},
+            kDecodeBoundSeconds);
     return QImage(png);
 }
 
@@ -57,29 +43,12 @@ double toneLevel(const QByteArray &samples, double frequency)
 
 QByteArray recordedSound(const QString &file, const QString &raw)
 {
-    gst_init(nullptr, nullptr);
-    GError *error = nullptr;
-    GstElement *pipeline = gst_parse_launch(
-            "filesrc name=file ! matroskademux ! opusdec ! audioconvert ! audioresample ! "
-            "audio/x-raw,format=S16LE,channels=1,rate=48000 ! filesink name=raw",
-            &error);
-    if (error) {
-        g_error_free(error);
-        return QByteArray();
-    }
-    for (const auto &[name, path] : {std::pair{"file", file}, std::pair{"raw", raw}}) {
-        GstElement *element = gst_bin_get_by_name(GST_BIN(pipeline), name);
-        g_object_set(element, "location", QFile::encodeName(path).constData(), nullptr);
-        gst_object_unref(element);
-    }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus *bus = gst_element_get_bus(pipeline);
-    if (GstMessage *end = gst_bus_timed_pop_filtered(
-                bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
-        gst_message_unref(end);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
+    TestMedia::runPipeline(
+            QStringLiteral("filesrc name=file ! matroskademux ! opusdec ! audioconvert"
+                           " ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=48000"
+                           " ! filesink name=raw"),
+            {{QStringLiteral("file"), file}, {QStringLiteral("raw"), raw}},
+            kDecodeBoundSeconds);
     QFile samples(raw);
     return samples.open(QIODevice::ReadOnly) ? samples.readAll() : QByteArray();
 }

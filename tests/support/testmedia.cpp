@@ -12,47 +12,18 @@
 
 namespace {
 
-const GstClockTime kEncodeTimeout = 30 * GST_SECOND;
+const int kEncodeBoundSeconds = 30;
 
 // Runs the encoding elements into the file until the end of the stream, and
 // answers the file when it was written.
 QString encode(const QString &elements, const QString &path)
 {
-    gst_init(nullptr, nullptr);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray description = (elements + QStringLiteral(" ! filesink name=out")).toUtf8();
-    GError *parseError = nullptr;
-    GstElement *pipeline = gst_parse_launch(description.constData(), &parseError);
-    if (parseError) {
-        qWarning() << "TestMedia: cannot build" << description << parseError->message;
-        g_error_free(parseError);
-        if (pipeline)
-            gst_object_unref(pipeline);
-        return {};
-    }
-    // Set as a property, so that no character of the path is read as syntax.
-    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-    g_object_set(sink, "location", QFile::encodeName(path).constData(), nullptr);
-    gst_object_unref(sink);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus *bus = gst_element_get_bus(pipeline);
-    GstMessage *message = gst_bus_timed_pop_filtered(
-            bus, kEncodeTimeout, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (!finished) {
-        GError *error = nullptr;
-        if (message)
-            gst_message_parse_error(message, &error, nullptr);
-        qWarning() << "TestMedia: cannot encode" << path << (error ? error->message : "time-out");
-        if (error)
-            g_error_free(error);
-    }
-    if (message)
-        gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return finished ? path : QString();
+    return TestMedia::runPipeline(elements + QStringLiteral(" ! filesink name=out"),
+                                  {{QStringLiteral("out"), path}},
+                                  kEncodeBoundSeconds)
+                   ? path
+                   : QString();
 }
 
 QByteArray littleEndian(quint32 value, int bytes)
@@ -90,6 +61,48 @@ char studioByte(double value)
 } // namespace
 
 namespace TestMedia {
+
+bool runPipeline(const QString &elements,
+                 const QList<QPair<QString, QString>> &locations,
+                 int boundSeconds)
+{
+    gst_init(nullptr, nullptr);
+    const QByteArray description = elements.toUtf8();
+    GError *parseError = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.constData(), &parseError);
+    if (parseError) {
+        qWarning() << "TestMedia: cannot build" << description << parseError->message;
+        g_error_free(parseError);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return false;
+    }
+    for (const auto &[name, path] : locations) {
+        GstElement *element = gst_bin_get_by_name(GST_BIN(pipeline), name.toUtf8().constData());
+        g_object_set(element, "location", QFile::encodeName(path).constData(), nullptr);
+        gst_object_unref(element);
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *message = gst_bus_timed_pop_filtered(
+            bus, boundSeconds * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (!finished) {
+        GError *error = nullptr;
+        if (message)
+            gst_message_parse_error(message, &error, nullptr);
+        qWarning() << "TestMedia: cannot run" << description
+                   << (error ? error->message : "time-out");
+        if (error)
+            g_error_free(error);
+    }
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return finished;
+}
 
 QString writeTone(const QString &path, int durationMs)
 {
@@ -154,6 +167,18 @@ QString writePlainVideo(const QString &path, int width, int height, int seconds,
     for (int i = 0; i < seconds * 10; ++i)
         file.write(frame);
     return file.flush() ? path : QString();
+}
+
+QString writePlainH264(const QString &path, int width, int height, int seconds, QRgb colour)
+{
+    return encode(QStringLiteral("videotestsrc pattern=solid-color foreground-color=0x%1"
+                                 " num-buffers=%2 ! video/x-raw,width=%3,height=%4,framerate=10/1"
+                                 " ! videoconvert ! openh264enc ! h264parse ! mp4mux")
+                          .arg(colour | 0xff000000u, 8, 16, QLatin1Char('0'))
+                          .arg(seconds * 10)
+                          .arg(width)
+                          .arg(height),
+                  path);
 }
 
 } // namespace TestMedia

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QRgb>
 #include <QString>
 
@@ -12,6 +14,14 @@
  */
 namespace TestMedia {
 
+// Runs a GStreamer pipeline (gst-launch syntax) to its end, the "location"
+// of each named element set to its path (as a property, so that no character
+// of a path is read as syntax); false, with the reason logged, on an error or
+// when it has not ended within the bound.
+bool runPipeline(const QString &elements,
+                 const QList<QPair<QString, QString>> &locations,
+                 int boundSeconds);
+
 // A sine tone as 16-bit mono WAV at 44100 Hz, about durationMs long.
 QString writeTone(const QString &path, int durationMs);
 // The SMPTE colour bars as VP8 in WebM, 160 x 120 at 25 frames a second,
@@ -23,5 +33,8 @@ QString writeToneMp3(const QString &path, int durationMs);
 // Plain pictures of one colour as uncompressed YUV4MPEG2, width x height at
 // 10 frames a second, seconds long.
 QString writePlainVideo(const QString &path, int width, int height, int seconds, QRgb colour);
+// Plain pictures of one colour as H.264 in MP4 (the form a teacher's video
+// document usually has), width x height at 10 frames a second, seconds long.
+QString writePlainH264(const QString &path, int width, int height, int seconds, QRgb colour);
 
 } // namespace TestMedia

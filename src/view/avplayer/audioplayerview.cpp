@@ -184,7 +184,7 @@ QFrame *AudioPlayerView::createHeaderBar()
                                             kButtonSize,
                                             QStringLiteral("icon_lu_audio_close"),
                                             QStringLiteral("icon_lu_audio_close_hover"),
-                                            QString());
+                                            QStringLiteral("close"));
         connect(m_closeButton,
                 &QPushButton::clicked,
                 this,

@@ -8,6 +8,7 @@
 #include "model/classtypes.h"
 #include "model/statelocalsaver.h"
 #include "utils/utility.h"
+#include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/avplayer/avplayercontrols.h"
 #include "view/common/ninepatch.h"
@@ -22,6 +23,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,8 +89,11 @@ VideoPlayerView::~VideoPlayerView()
 
 void VideoPlayerView::setupView()
 {
+    // Decided before the window is made: its native children (the picture's)
+    // take their pixel depth from it, and a later change leaves them at odds
+    // with the window, which then shows none of their pictures.
+    translucency::makeTranslucent(this);
     SetTrackVisible(true, false);
-    setAttribute(Qt::WA_TranslucentBackground);
     m_edgeMargin = 5;
     m_edgeFlags = 0;
     m_edgePressed = false;
@@ -117,7 +122,10 @@ void VideoPlayerView::setupControlFrame()
 {
     m_controlFrame = new FrameBase(m_contentWindow);
     m_controlFrame->setObjectName(QStringLiteral("videoControlFrame"));
-    m_controlFrame->setAttribute(Qt::WA_TranslucentBackground);
+    // The bars' own window lies over the picture: without a compositor its
+    // all but clear middle would be black, so it is cut to what it shows
+    // (cutControlFrameToBars).
+    translucency::makeTranslucent(m_controlFrame, translucency::Fallback::Background);
     m_controlFrame->SetTrackVisible(true, false);
     ViewLayerController::setWindowLayerForMac(m_controlFrame, kControlFrameLevel);
     m_controlFrame->installEventFilter(this);
@@ -143,6 +151,27 @@ void VideoPlayerView::setupControlFrame()
     layout->addWidget(createHintFrame(m_innerFrame), 0, Qt::AlignCenter);
     layout->addStretch(1);
     layout->addWidget(createFooterBar(), 0, Qt::AlignBottom);
+    for (QWidget *part : shownOverThePicture())
+        part->installEventFilter(this);
+}
+
+QList<QWidget *> VideoPlayerView::shownOverThePicture() const
+{
+    return {m_headerBar, m_hintFrame, m_footerBar};
+}
+
+// The middle of the bars' window only catches the pointer, which the
+// picture's window beneath does as well.
+void VideoPlayerView::cutControlFrameToBars()
+{
+    if (translucency::compositorRunning())
+        return;
+    QRegion shown;
+    for (QWidget *part : shownOverThePicture()) {
+        if (part->isVisible())
+            shown += QRect(part->mapTo(m_controlFrame, QPoint(0, 0)), part->size());
+    }
+    m_controlFrame->setMask(shown.isEmpty() ? translucency::nothingShown() : shown);
 }
 
 QFrame *VideoPlayerView::createHeaderBar()
@@ -517,6 +546,10 @@ bool VideoPlayerView::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if ((watched == m_innerFrame || watched == m_contentWindow) && type == QEvent::MouseMove)
         mouseMoved();
+    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move
+         || type == QEvent::Resize)
+        && shownOverThePicture().contains(static_cast<QWidget *>(watched)))
+        cutControlFrameToBars();
     if (watched == m_innerFrame) {
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
             raise();

@@ -3,6 +3,7 @@
 #include "view/avplayer/avplayerbaseview.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QPoint>
 #include <QSize>
@@ -85,6 +86,11 @@ private:
     void changeEdge(QMouseEvent *event);
     void placeLayers(bool resized);
     void filterControllerEvent(QObject *watched, QEvent *event);
+    // The bars and the hint, each a part of the bars' window over the picture.
+    QList<QWidget *> shownOverThePicture() const;
+    // Without a compositor the bars' window is opaque: cut to the parts it
+    // shows, the picture shows around them.
+    void cutControlFrameToBars();
     void deliverFrame();
 
     QPushButton *m_fullScreenButton = nullptr;

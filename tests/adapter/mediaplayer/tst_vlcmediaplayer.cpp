@@ -34,6 +34,7 @@ private Q_SLOTS:
     void playsAnAudioFileToItsEnd();
     void seekBeforeStartIsAppliedWhenItRuns();
     void volumeAndMuteReachTheSoundOutput();
+    void paintsPicturesInTheCanvas_data();
     void paintsPicturesInTheCanvas();
     void canvasCanBeUnboundOrDeleted();
     void endOfMedia_data();
@@ -131,6 +132,10 @@ void tst_VLCMediaPlayer::initTestCase()
     QVERIFY(m_server.listen());
     m_server.route("/tone.mp3", 200, m_tone, "audio/mpeg");
     m_server.route("/red.y4m", 200, m_redVideo, "video/x-raw-yuv");
+    const QByteArray redH264 = TestEnvironment::readFile(
+            TestMedia::writePlainH264(media + "/red.mp4", 64, 48, 3, qRgb(255, 0, 0)));
+    QVERIFY(!redH264.isEmpty());
+    m_server.route("/red.mp4", 200, redH264, "video/mp4");
     m_server.route("/missing.mp3", 404, "not here", "text/plain");
     // A stream that never starts: the core only ever opens it, so the
     // events a test gives are the only ones.
@@ -350,8 +355,17 @@ void tst_VLCMediaPlayer::volumeAndMuteReachTheSoundOutput()
             sound.pactl({"list", "sink-inputs"}).value_or("").contains("Mute: yes"), 10000);
 }
 
+void tst_VLCMediaPlayer::paintsPicturesInTheCanvas_data()
+{
+    QTest::addColumn<QString>("video");
+
+    QTest::newRow("raw") << "/red.y4m";
+    QTest::newRow("h264-mp4") << "/red.mp4";
+}
+
 void tst_VLCMediaPlayer::paintsPicturesInTheCanvas()
 {
+    QFETCH(QString, video);
     QWidget canvas;
     canvas.resize(320, 240);
     auto *overlay = new QLabel("over the video", &canvas);
@@ -360,7 +374,7 @@ void tst_VLCMediaPlayer::paintsPicturesInTheCanvas()
     player->setCanvas(&canvas);
     QCOMPARE(player->canvas(), &canvas);
     SignalTrail trail(player.get());
-    player->addToPlaylist({address("/red.y4m")});
+    player->addToPlaylist({address(video)});
     player->play();
 
     QTRY_VERIFY_WITH_TIMEOUT(trail.withoutPositions().contains("loaded"), 20000);

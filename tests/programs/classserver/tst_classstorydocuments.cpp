@@ -26,11 +26,13 @@ const QColor kLateStudentPicture(150, 150, 0);
 const QColor kFirstPage(200, 40, 140);
 const QColor kSecondPage(230, 180, 20);
 const QColor kPicture(120, 60, 200);
+const QColor kVideo(40, 150, 160);
 // A page or a picture on a board of a screen's size is tens of thousands of
 // pixels; a thumbnail or a page's edge a few thousand at most.
 const int kShownPixels = 15000;
 const int kHiddenPixels = 2000;
 const int kToneSeconds = 30;
+const int kVideoSeconds = 30;
 // A stroke in the upper left part of the page, clear of the picture put in
 // the page's middle, in the pen's first colour.
 const QRectF kStroke(0.12, 0.15, 0.2, 0.15);
@@ -86,8 +88,9 @@ bool showsStroke(const QProcess *client, const QString &name)
  * teacher draws on the whiteboard and puts a picture on it, which the
  * student sees and a student who enters late finds there; the teacher opens
  * a PDF, whose first page shows on the students' boards and whose page turn
- * they follow; an audio document plays on the students' side, pausing and
- * seeking with the teacher's.
+ * they follow; an audio and a video document play on the students' side,
+ * pausing and seeking with the teacher's, the video's picture on their
+ * boards.
  */
 class tst_ClassStoryDocuments : public QObject
 {
@@ -101,6 +104,13 @@ private Q_SLOTS:
 private:
     // Opens the class's document of that name from the teacher's cloud box.
     bool openDocument(const QProcess *teacher, const QString &name);
+    // The teacher plays the open audio or video document of that length,
+    // pauses it, plays it again and seeks near its end; each student's
+    // player follows, showing the video's picture when one is given.
+    void playAlong(const QProcess *teacher,
+                   const QList<const QProcess *> &students,
+                   int lengthSeconds,
+                   const QColor &picture = QColor());
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -114,9 +124,11 @@ void tst_ClassStoryDocuments::initTestCase()
     const QJsonObject kind{{"scenario", "1vsN"}};
     QVERIFY(startStage(m_windowManager, m_server, &m_program, classSeed(kind, {"Amy"})));
     const QString folder = TestEnvironment::freshDir("documents");
-    const QStringList files{writePdf(folder + "/Pages.pdf", {kFirstPage, kSecondPage, kFirstPage}),
-                            writePicture(folder + "/Square.png", kPicture),
-                            TestMedia::writeToneMp3(folder + "/Tone.mp3", kToneSeconds * 1000)};
+    const QStringList files{
+            writePdf(folder + "/Pages.pdf", {kFirstPage, kSecondPage, kFirstPage}),
+            writePicture(folder + "/Square.png", kPicture),
+            TestMedia::writeToneMp3(folder + "/Tone.mp3", kToneSeconds * 1000),
+            TestMedia::writePlainH264(folder + "/Film.mp4", 320, 240, kVideoSeconds, kVideo.rgb())};
     // Uploaded as the teacher's client uploads a file, then listed in the
     // class's cloud box by the server's path.
     const QJsonArray documents = uploadDocuments(m_server, files);
@@ -139,6 +151,42 @@ bool tst_ClassStoryDocuments::openDocument(const QProcess *teacher, const QStrin
 {
     const int index = m_documents.indexOf(name);
     return index >= 0 && openFromCloudBox(teacher, index);
+}
+
+void tst_ClassStoryDocuments::playAlong(const QProcess *teacher,
+                                        const QList<const QProcess *> &students,
+                                        int lengthSeconds,
+                                        const QColor &picture)
+{
+    QVERIFY(press(teacher, "Play"));
+    for (const QProcess *student : students)
+        QVERIFY(within([&] { return shownSeconds(student) >= 3; }));
+    for (int i = 0; picture.isValid() && i < students.size(); ++i) {
+        QVERIFY(comesToShow(
+                students.at(i), picture, kShownPixels, QStringLiteral("video-%1").arg(i)));
+    }
+    QVERIFY(press(teacher, "Pause"));
+    int paused = -1;
+    for (const QProcess *student : students) {
+        QVERIFY(within([&] {
+            const int before = shownSeconds(student);
+            QTest::qWait(2500);
+            paused = shownSeconds(student);
+            return before >= 0 && paused == before;
+        }));
+    }
+    QVERIFY(press(teacher, "Play"));
+    // The seek: a click on the teacher's slider, between the play button
+    // and the time, near its end.
+    QVERIFY(bringToFront(teacher));
+    const QRect playButton = where(teacher, "Pause");
+    const QRect length = where(teacher, QStringLiteral("00:%1").arg(lengthSeconds));
+    QVERIFY(playButton.isValid() && length.isValid());
+    const int sliderX = playButton.right() + (length.left() - playButton.right()) * 7 / 10;
+    QVERIFY(clickAt(QPoint(sliderX, playButton.center().y())));
+    QVERIFY(within([&] { return shownSeconds(teacher) >= paused + 8; }));
+    for (const QProcess *student : students)
+        QVERIFY(within([&] { return shownSeconds(student) >= paused + 8; }));
 }
 
 void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
@@ -196,30 +244,23 @@ void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
                 student.first, kFirstPage, kHiddenPixels, "turned-" + student.second, true));
     }
 
-    // The audio: it plays on the student's side as on the teacher's, stops
-    // when the teacher pauses, and goes where the teacher seeks.
+    // The audio, then the video: each plays on the students' side as on the
+    // teacher's, stops when the teacher pauses, and goes where the teacher
+    // seeks; the video's picture shows on the students' boards.
+    const QList<const QProcess *> students{tom, amy};
     QVERIFY(openDocument(teacher, "Tone.mp3"));
-    QVERIFY(press(teacher, "Play"));
-    QVERIFY(within([&] { return shownSeconds(tom) >= 3; }));
-    QVERIFY(press(teacher, "Pause"));
-    int paused = -1;
-    QVERIFY(within([&] {
-        const int before = shownSeconds(tom);
-        QTest::qWait(2500);
-        paused = shownSeconds(tom);
-        return before >= 0 && paused == before;
-    }));
-    QVERIFY(press(teacher, "Play"));
-    // The seek: a click on the teacher's slider, between the play button
-    // and the time, near its end.
-    QVERIFY(bringToFront(teacher));
-    const QRect playButton = where(teacher, "Pause");
-    const QRect length = where(teacher, QStringLiteral("00:%1").arg(kToneSeconds));
-    QVERIFY(playButton.isValid() && length.isValid());
-    const int sliderX = playButton.right() + (length.left() - playButton.right()) * 7 / 10;
-    QVERIFY(clickAt(QPoint(sliderX, playButton.center().y())));
-    QVERIFY(within([&] { return shownSeconds(teacher) >= paused + 8; }));
-    QVERIFY(within([&] { return shownSeconds(tom) >= paused + 8; }));
+    playAlong(teacher, students, kToneSeconds);
+    if (QTest::currentTestFailed())
+        return;
+    // The teacher closes the audio by its "Close" (the first on the bus; the
+    // cloud box's comes after it); the students' players go with it.
+    QVERIFY(clickOn(teacher, "Close"));
+    for (const QProcess *student : students)
+        QVERIFY(within([&] { return shownSeconds(student) < 0; }));
+    QVERIFY(openDocument(teacher, "Film.mp4"));
+    playAlong(teacher, students, kVideoSeconds, kVideo);
+    if (QTest::currentTestFailed())
+        return;
 
     for (QProcess *client : {teacher, tom, amy}) {
         client->terminate();

@@ -200,6 +200,10 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(teacher, "Amy", kSecondStudentPicture, &shown), qPrintable(shown.name()));
+    // Each student's strip holds the teacher's seat with her picture.
+    for (const QProcess *student : {tom, amy}) {
+        QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    }
     const QRect tomSeat = where(teacher, "Tom");
     QVERIFY(tomSeat.isValid());
 

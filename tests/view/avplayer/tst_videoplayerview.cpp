@@ -6,7 +6,9 @@
 #include "clientcontext.h"
 #include "enginelogfile.h"
 #include "model/classtypes.h"
+#include "rangedfile.h"
 #include "testenvironment.h"
+#include "testmedia.h"
 #include "uisupport.h"
 #include "zegotestengine.h"
 
@@ -14,7 +16,9 @@
 
 #include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QThread>
 #include <QtTest>
@@ -28,11 +32,33 @@ namespace {
 const QPoint kContainerPos(40, 30);
 const QPoint kViewPos(100, 100);
 const QSize kViewSize(640, 360);
+const QRgb kFilmColour = qRgb(40, 150, 160);
+
+// How many pixels of the screen's area show the film's colour, after
+// encoding and decoding.
+int filmPixels(const QRect &area)
+{
+    const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            count += qAbs(qRed(line[x]) - qRed(kFilmColour)) < 30
+                     && qAbs(qGreen(line[x]) - qGreen(kFilmColour)) < 30
+                     && qAbs(qBlue(line[x]) - qBlue(kFilmColour)) < 30;
+        }
+    }
+    return count;
+}
 
 // The video window with its protected slots and bars in reach.
 class VideoProbe : public VideoPlayerView
 {
 public:
+    using VideoPlayerView::togglePlay;
     using VideoPlayerView::VideoPlayerView;
 
     MediaPlayer *corePlayer() const { return m_corePlayer; }
@@ -88,6 +114,8 @@ private Q_SLOTS:
     void edgeDragKeepsAspect_data();
     void edgeDragKeepsAspect();
     void followerWindow();
+    void playsThePicture_data();
+    void playsThePicture();
     void largeClassEngineHandsFramesOver_data();
     void largeClassEngineHandsFramesOver();
     void engineThreadFramesReachTheProvider();
@@ -97,6 +125,7 @@ private:
 
     std::unique_ptr<ClientContext> m_context;
     std::unique_ptr<QFrame> m_container;
+    HttpServer m_server;
 };
 
 void tst_VideoPlayerView::initTestCase()
@@ -104,6 +133,11 @@ void tst_VideoPlayerView::initTestCase()
     loadShippedUiTables(QStringLiteral("en"));
     CipherFixture::install();
     QVERIFY(EngineLogFile::start());
+    const QString film = TestMedia::writePlainH264(
+            TestEnvironment::freshDir("media") + "/film.mp4", 320, 240, 20, kFilmColour);
+    QVERIFY(!film.isEmpty());
+    serveRangedFile(m_server, "/media/film.mp4", TestEnvironment::readFile(film), "video/mp4");
+    QVERIFY(m_server.listen());
 }
 
 void tst_VideoPlayerView::init()
@@ -285,6 +319,37 @@ void tst_VideoPlayerView::followerWindow()
     sendMouse(view->innerFrame(), QEvent::MouseMove, inner + QPoint(100, 80));
     sendMouse(view->innerFrame(), QEvent::MouseButtonRelease, inner + QPoint(100, 80));
     QCOMPARE(view->pos(), kViewPos);
+}
+
+void tst_VideoPlayerView::playsThePicture_data()
+{
+    QTest::addColumn<bool>("controller");
+
+    QTest::newRow("teacher") << true;
+    QTest::newRow("student") << false;
+}
+
+// The film's picture shows on the screen in the window, the teacher's
+// played by its own button, the student's as the teacher's play reaches it.
+void tst_VideoPlayerView::playsThePicture()
+{
+    QFETCH(bool, controller);
+    const std::unique_ptr<VideoProbe> view = shownView(controller);
+    QVERIFY(view);
+    QSignalSpy loaded(view.get(), &AVPlayerBaseView::signal_loaded);
+    QVERIFY(view->open(m_server.url("/media/film.mp4").toString()));
+    QVERIFY(loaded.wait(20000));
+    if (controller)
+        view->togglePlay();
+    else
+        view->play(true, 0);
+
+    const QRect content(view->contentWindow()->mapToGlobal(QPoint(0, 0)),
+                        view->contentWindow()->size());
+    // Most of the window, beneath its bars.
+    QTRY_VERIFY2_WITH_TIMEOUT(filmPixels(content) > content.width() * content.height() / 3,
+                              qPrintable(QString::number(filmPixels(content))),
+                              20000);
 }
 
 void tst_VideoPlayerView::largeClassEngineHandsFramesOver_data()
