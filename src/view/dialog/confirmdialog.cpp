@@ -27,7 +27,9 @@ const int kShadowMargin = BackgroundDialog::shadowMargin;
 const int kCardWidth = 400;
 const int kCardPadding = 32;
 const int kCardMinimumHeight = 176;
-// A dialog that is not modal floats at the pop-up level above the class room.
+// Every dialog floats at the pop-up level, above the class room and its
+// floating frames, which are kept above the room: one of the room's level
+// would lie under them, its buttons partly covered.
 const int kRaisedWindowLevel = 102;
 
 const char kStyle[]
@@ -224,6 +226,7 @@ int ConfirmDialog::exec()
     UiHelper::centerWindow(this, parentWidget());
 
     roomaccess::onDialogShown(this);
+    ViewLayerController::setWindowLayerForMac(this, kRaisedWindowLevel);
     QPointer<ConfirmDialog> self(this);
     const int result = m_modal ? DialogBase::exec() : runInOwnLoop();
     // Released before the callback, so that the callback may show a dialog.
@@ -254,7 +257,6 @@ int ConfirmDialog::runInOwnLoop()
     show();
     raise();
     activateWindow();
-    ViewLayerController::setWindowLayerForMac(this, kRaisedWindowLevel);
 
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
