@@ -139,6 +139,27 @@ QProcess *enterTheRoom(const ClassServerRun &server,
     return teacher;
 }
 
+bool teacherAndStudentInClass(ClassServerRun &server,
+                              ProgramRun &teacherRun,
+                              ProgramRun &studentRun,
+                              FailureReport &report,
+                              const QString &teacherToken,
+                              QProcess **teacher,
+                              QProcess **student)
+{
+    report.addClient(QStringLiteral("the teacher"), teacherRun);
+    report.addClient(QStringLiteral("the student"), studentRun);
+    *teacher = enterTheRoom(server, teacherRun, teacherToken);
+    if (!*teacher)
+        return false;
+    *student = startClient(server, studentRun, server.logIn("student", "pw-s"));
+    if (!*student) {
+        qWarning("the student's client did not start");
+        return false;
+    }
+    return startTheClass(*teacher, teacherRun, {ClassServerRun::kDemoStudent}, {&studentRun});
+}
+
 bool startTheClass(const QProcess *teacher,
                    const ProgramRun &teacherRun,
                    const QStringList &studentIds,

@@ -25,6 +25,8 @@ class WindowManager;
  */
 namespace classstory {
 
+class FailureReport;
+
 // A look that is repeated until its bound: each look short.
 constexpr int kShortBoundMs = 10000;
 
@@ -89,6 +91,19 @@ bool startTheClass(const QProcess *teacher,
                    const ProgramRun &teacherRun,
                    const QStringList &studentIds,
                    const QList<const ProgramRun *> &studentRuns);
+
+// A one-teacher, one-student story's opening: both clients' logs in the
+// report, the teacher (the token's user) in the room, the demonstration's
+// student ("student") started, and the class started with that student in
+// it; false (logged) at the first step that fails. The processes are the
+// runs' own.
+bool teacherAndStudentInClass(ClassServerRun &server,
+                              ProgramRun &teacherRun,
+                              ProgramRun &studentRun,
+                              FailureReport &report,
+                              const QString &teacherToken,
+                              QProcess **teacher,
+                              QProcess **student);
 
 // A run on the test's X display at the display's own size (pointer clicks go
 // to screen pixels), with its windows on the accessibility bus.

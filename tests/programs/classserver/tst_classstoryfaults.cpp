@@ -110,13 +110,15 @@ void tst_StoryFaults::picturesComeBackAfterTheMediaRoomServer()
     teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
     studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
     FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
-    QProcess *teacher = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
-    QVERIFY(teacher);
-    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
-    QVERIFY(student);
-    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
+    QProcess *teacher = nullptr;
+    QProcess *student = nullptr;
+    QVERIFY(teacherAndStudentInClass(m_server,
+                                     *teacherRun,
+                                     *studentRun,
+                                     report,
+                                     m_server.logIn("teacher", "pw-t"),
+                                     &teacher,
+                                     &student));
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
@@ -199,16 +201,13 @@ void tst_StoryFaults::killedStudentFindsTheClassAsItWas()
                                qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
                                        + " --force-renderer-accessibility");
     FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
     // A second log-in of the teacher would sign the teacher's client out: the
     // chat line below goes with the client's own.
     const QString teacherToken = m_server.logIn("teacher", "pw-t");
-    QProcess *teacher = enterTheRoom(m_server, *teacherRun, teacherToken);
-    QVERIFY(teacher);
-    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
-    QVERIFY(student);
-    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
+    QProcess *teacher = nullptr;
+    QProcess *student = nullptr;
+    QVERIFY(teacherAndStudentInClass(
+            m_server, *teacherRun, *studentRun, report, teacherToken, &teacher, &student));
 
     // The teacher opens the PDF, turns to its second page and draws on it;
     // the student sees it.
@@ -266,13 +265,15 @@ void tst_StoryFaults::membersKnowEachOtherAgainAfterTheBroker()
     for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
         onDisplay(*run);
     FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
-    QProcess *teacher = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
-    QVERIFY(teacher);
-    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
-    QVERIFY(student);
-    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
+    QProcess *teacher = nullptr;
+    QProcess *student = nullptr;
+    QVERIFY(teacherAndStudentInClass(m_server,
+                                     *teacherRun,
+                                     *studentRun,
+                                     report,
+                                     m_server.logIn("teacher", "pw-t"),
+                                     &teacher,
+                                     &student));
 
     const QString studentJoined
             = QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent);

@@ -91,13 +91,15 @@ void tst_StoryRejoin::killedStudentComesBack()
     // The reporter's own wait for pings, not the short one of the tests.
     studentRun->setEnvironment("CLASSDESK_REPORTER_IDLE_MS", QString());
     FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
-    QProcess *teacher = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"));
-    QVERIFY(teacher);
-    QProcess *student = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"));
-    QVERIFY(student);
-    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
+    QProcess *teacher = nullptr;
+    QProcess *student = nullptr;
+    QVERIFY(teacherAndStudentInClass(m_server,
+                                     *teacherRun,
+                                     *studentRun,
+                                     report,
+                                     m_server.logIn("teacher", "pw-t"),
+                                     &teacher,
+                                     &student));
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
