@@ -151,9 +151,35 @@ configuration(const QString &passwordFile, const QString &accessFile, const List
     return config;
 }
 
+namespace {
+
+// Where the kernel's range for outgoing connections' own ports starts.
+quint16 outgoingPortsStart()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    const int start = range.open(QIODevice::ReadOnly)
+                              ? range.readAll().simplified().split(' ').value(0).toInt()
+                              : 0;
+    return start > 0 && start < 65536 ? quint16(start) : quint16(32768);
+}
+
+} // namespace
+
 quint16 freeLoopbackPort()
 {
+    // Below the range the kernel gives outgoing connections: a broker or
+    // room server started again binds the same port again, and on a busy
+    // machine an outgoing connection took a port of that range meanwhile.
+    const quint16 outgoingStart = outgoingPortsStart();
     QTcpServer probe;
+    if (outgoingStart >= 2048) {
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const auto port = quint16(
+                    QRandomGenerator::global()->bounded(outgoingStart / 2, int(outgoingStart)));
+            if (probe.listen(QHostAddress::LocalHost, port))
+                return port;
+        }
+    }
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 

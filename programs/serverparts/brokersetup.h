@@ -50,7 +50,8 @@ struct Listeners
 QByteArray
 configuration(const QString &passwordFile, const QString &accessFile, const Listeners &listeners);
 
-// A port of 127.0.0.1 free at the moment of asking.
+// A port of 127.0.0.1 free at the moment of asking, below the kernel's range
+// for outgoing connections' own ports (where there is room below it).
 quint16 freeLoopbackPort();
 
 } // namespace BrokerSetup
