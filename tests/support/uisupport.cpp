@@ -50,7 +50,10 @@ DialogAnswerer::Answer DialogAnswerer::pressButton(const QString &name)
                 return;
             }
         }
-        qWarning("DialogAnswerer: no button %s; closing the dialog", qPrintable(name));
+        qWarning("DialogAnswerer: no button %s in %s \"%s\"; closing the dialog",
+                 qPrintable(name),
+                 dialog->metaObject()->className(),
+                 qPrintable(dialog->objectName()));
         dialog->close();
     };
 }

@@ -3,6 +3,7 @@
 #include "classclient.h"
 #include "loopbackcontext.h"
 #include "mosquittobroker.h"
+#include "programrun.h"
 #include "testengine.h"
 #include "uisupport.h"
 #include "userstatestore.h"
@@ -28,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -85,6 +87,10 @@ void tst_MainWindowBroker::initTestCase()
     m_broker.addUser(kTeacher, kTeacherToken, {kRoom});
     QVERIFY(m_broker.start());
     QVERIFY(UserStateStore::start());
+    // The day's device test, which joining offers, is not this test's: the
+    // user took it today (in the data folder the store just chose).
+    ProgramRun::passTodaysDeviceTestIn(
+            QStandardPaths::writableLocation(QStandardPaths::DataLocation));
     QVERIFY(m_loopback.listen());
     ReportManager::instance()->setBeaconSink([](const QString &) {});
     MainViewsCenter::initialize();
