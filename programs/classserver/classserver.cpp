@@ -7,6 +7,7 @@
 #include "demomedia.h"
 #include "mediaroomhost.h"
 #include "qrpicture.h"
+#include "securerandom.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,7 +19,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -277,13 +277,6 @@ QString memberRole(const ClassStore::ClassRecord &record, const QJsonObject &use
                                                                        : QStringLiteral("student");
 }
 
-QByteArray randomKey()
-{
-    QByteArray key(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), 8);
-    return key;
-}
-
 } // namespace
 
 ClassServer::ClassServer(ClassStore &store,
@@ -294,7 +287,7 @@ ClassServer::ClassServer(ClassStore &store,
     , m_store(store)
     , m_broker(broker)
     , m_mediaRooms(mediaRooms)
-    , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
+    , m_mediaSignKey(QString::fromLatin1(SecureRandom::bytes(32).toBase64()))
     , m_pdfCourseware([this] {
         QStringList addresses;
         for (const QString &url : m_store.documentUrls())
@@ -1219,7 +1212,7 @@ ClassServer::Response ClassServer::signInKey(const Request &request)
         return jsonRefused(QStringLiteral("not a member of this class"));
     if (!teaches(classId, user))
         return jsonRefused(QStringLiteral("only the class's teacher starts a sign-in"));
-    return jsonOk(QString::fromLatin1(randomKey().toHex().left(16)));
+    return jsonOk(QString::fromLatin1(SecureRandom::bytes(32).toHex().left(16)));
 }
 
 // Who signed in with the key, each once in the order they did, and the

@@ -4,13 +4,13 @@
 #include "classstore.h"
 #include "mediaroomgate.h"
 #include "roomserver.h"
+#include "securerandom.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QMetaObject>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <atomic>
@@ -18,13 +18,6 @@
 Q_LOGGING_CATEGORY(lcMediaRooms, "classserver.mediarooms")
 
 namespace {
-
-QByteArray randomKeyBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
 
 const int kRoomKeyBytes = 32;
 
@@ -43,7 +36,7 @@ QByteArray roomKey(const QString &folder)
         qCWarning(lcMediaRooms).noquote()
                 << "the media room key" << path << "is not a key; a new one replaces it";
     }
-    const QByteArray key = randomKeyBytes(kRoomKeyBytes);
+    const QByteArray key = SecureRandom::bytes(kRoomKeyBytes);
     QSaveFile file(path);
     if (QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)
         && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
@@ -57,7 +50,7 @@ QByteArray roomKey(const QString &folder)
 
 MediaRoomHost::MediaRoomHost(ClassStore &store)
     : m_store(store)
-    , m_adminKey(QString::fromLatin1(randomKeyBytes(24).toHex()))
+    , m_adminKey(QString::fromLatin1(SecureRandom::bytes(24).toHex()))
     , m_process(std::make_unique<RoomServerProcess>())
 {
     m_roomThread.setObjectName(QStringLiteral("media rooms"));

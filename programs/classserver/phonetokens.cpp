@@ -1,8 +1,9 @@
 #include "phonetokens.h"
 
+#include "securerandom.h"
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <openssl/crypto.h>
@@ -14,18 +15,10 @@ const int kKeyBytes = 32;
 const QByteArray::Base64Options kForm
         = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
-QByteArray randomKey()
-{
-    QByteArray key(kKeyBytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()),
-                                          kKeyBytes / int(sizeof(quint32)));
-    return key;
-}
-
 } // namespace
 
 PhoneTokens::PhoneTokens()
-    : m_key(randomKey())
+    : m_key(SecureRandom::bytes(kKeyBytes))
 {}
 
 PhoneTokens::PhoneTokens(const QByteArray &key)

@@ -2,6 +2,7 @@
 
 #include "childprocess.h"
 #include "roomwire.h"
+#include "securerandom.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -74,9 +75,7 @@ QByteArray passwordLine(const QString &userId, const QString &token)
         qWarning("user %s cannot use the broker: the id is no topic level", qPrintable(userId));
         return QByteArray(""); // empty, not null: it is kept as a text
     }
-    QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
-                                          kSaltBytes / int(sizeof(quint32)));
+    const QByteArray salt = SecureRandom::bytes(kSaltBytes);
     const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(
             QCryptographicHash::Sha512, token.toUtf8(), salt, kHashIterations, kHashBytes);
     return userId.toUtf8() + ":$7$" + QByteArray::number(kHashIterations) + '$' + salt.toBase64()
