@@ -732,7 +732,7 @@ void ClassServer::answerClassConfig(const Request &request,
         return;
     }
     const QString userId = user.value("id").toString();
-    QJsonObject configuration = classConfiguration(record, userId);
+    QJsonObject configuration = classConfiguration(record, userId, field(request, "app_id"));
     for (auto it = extra.begin(); it != extra.end(); ++it)
         configuration.insert(it.key(), it.value());
     const Response answer = jsonOk(configuration);
@@ -742,7 +742,8 @@ void ClassServer::answerClassConfig(const Request &request,
 }
 
 QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &record,
-                                            const QString &userId)
+                                            const QString &userId,
+                                            const QString &appId)
 {
     const QString classId = record.id;
     // The class's pages ("groupUrl" is the line their reload switches), the
@@ -792,6 +793,11 @@ QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &recor
     const QJsonObject kindFields = record.kind.configFields(baseUrl());
     for (auto it = kindFields.begin(); it != kindFields.end(); ++it)
         configuration.insert(it.key(), it.value());
+    // A same-city class's main stream is its teacher's camera as her client
+    // publishes it in the class's media room (application, class, user, 1).
+    if (record.kind.sameCity)
+        configuration.insert("mainStreamUrl",
+                             QStringLiteral("%1_%2_%3_1").arg(appId, classId, record.teacherId));
     return configuration;
 }
 
