@@ -668,13 +668,16 @@ void ClassServer::refreshToken(const Request &request, const Responder &respond)
         respond.send(jsonRefused(QStringLiteral("not logged in")));
         return;
     }
+    // The refreshed token replaces the caller's: a client started again
+    // refreshes the token it remembered after its launch link's sign-in.
     issueToken(
             user.value("id").toString(),
             respond,
             [](const QString &token) {
                 return jsonOk(QJsonObject{{"token", token}});
             },
-            false);
+            false,
+            bearerToken(request));
 }
 
 ClassServer::Response ClassServer::institutionSdk(const Request &request)
@@ -1942,10 +1945,12 @@ ClassServer::Response ClassServer::page(const QByteArray &html)
 void ClassServer::issueToken(const QString &userId,
                              const Responder &respond,
                              const std::function<Response(const QString &)> &answer,
-                             bool recordForm)
+                             bool recordForm,
+                             const QString &replaced)
 {
     const ClassStore::Token token = ClassStore::newToken();
-    if (!m_store.keepToken(userId, token, BrokerSetup::passwordLine(userId, token.value))) {
+    if (!m_store.keepToken(
+                userId, token, BrokerSetup::passwordLine(userId, token.value), replaced)) {
         qCWarning(lcServer).noquote() << "the new token of user" << userId << "was not kept";
         respond.send(refusedWith(500, QStringLiteral("the log-in cannot be stored"), recordForm));
         return;

@@ -254,7 +254,8 @@ private:
     void issueToken(const QString &userId,
                     const Responder &respond,
                     const std::function<Response(const QString &token)> &answer,
-                    bool recordForm);
+                    bool recordForm,
+                    const QString &replaced = {});
 
     ClassStore &m_store;
     BrokerHost &m_broker;
