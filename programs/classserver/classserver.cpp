@@ -661,13 +661,16 @@ void ClassServer::refreshToken(const Request &request, const Responder &respond)
         respond.send(jsonRefused(QStringLiteral("not logged in")));
         return;
     }
+    // The refreshed token replaces the caller's: a client started again
+    // refreshes the token it remembered after its launch link's sign-in.
     issueToken(
             user.value("id").toString(),
             respond,
             [](const QString &token) {
                 return jsonOk(QJsonObject{{"token", token}});
             },
-            false);
+            false,
+            bearerToken(request));
 }
 
 ClassServer::Response ClassServer::institutionSdk(const Request &request)
@@ -725,7 +728,7 @@ void ClassServer::answerClassConfig(const Request &request,
         return;
     }
     const QString userId = user.value("id").toString();
-    QJsonObject configuration = classConfiguration(record, userId);
+    QJsonObject configuration = classConfiguration(record, userId, field(request, "app_id"));
     for (auto it = extra.begin(); it != extra.end(); ++it)
         configuration.insert(it.key(), it.value());
     const Response answer = jsonOk(configuration);
@@ -735,7 +738,8 @@ void ClassServer::answerClassConfig(const Request &request,
 }
 
 QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &record,
-                                            const QString &userId)
+                                            const QString &userId,
+                                            const QString &appId)
 {
     const QString classId = record.id;
     // The class's pages ("groupUrl" is the line their reload switches), the
@@ -785,6 +789,11 @@ QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &recor
     const QJsonObject kindFields = record.kind.configFields(baseUrl());
     for (auto it = kindFields.begin(); it != kindFields.end(); ++it)
         configuration.insert(it.key(), it.value());
+    // A same-city class's main stream is its teacher's camera as her client
+    // publishes it in the class's media room (application, class, user, 1).
+    if (record.kind.sameCity)
+        configuration.insert("mainStreamUrl",
+                             QStringLiteral("%1_%2_%3_1").arg(appId, classId, record.teacherId));
     return configuration;
 }
 
@@ -1929,10 +1938,12 @@ ClassServer::Response ClassServer::page(const QByteArray &html)
 void ClassServer::issueToken(const QString &userId,
                              const Responder &respond,
                              const std::function<Response(const QString &)> &answer,
-                             bool recordForm)
+                             bool recordForm,
+                             const QString &replaced)
 {
     const ClassStore::Token token = ClassStore::newToken();
-    if (!m_store.keepToken(userId, token, BrokerSetup::passwordLine(userId, token.value))) {
+    if (!m_store.keepToken(
+                userId, token, BrokerSetup::passwordLine(userId, token.value), replaced)) {
         qCWarning(lcServer).noquote() << "the new token of user" << userId << "was not kept";
         respond.send(refusedWith(500, QStringLiteral("the log-in cannot be stored"), recordForm));
         return;

@@ -156,7 +156,9 @@ private:
     void
     answerClassConfig(const Request &request, const Responder &respond, const QJsonObject &extra);
     // What every member of the class is configured with, by the class's kind.
-    QJsonObject classConfiguration(const ClassStore::ClassRecord &record, const QString &userId);
+    QJsonObject classConfiguration(const ClassStore::ClassRecord &record,
+                                   const QString &userId,
+                                   const QString &appId);
     // The addresses of the class tools' pages and services of this server.
     QJsonObject toolAddresses() const;
     Response virtualDeviceNames(const Request &request);
@@ -252,7 +254,8 @@ private:
     void issueToken(const QString &userId,
                     const Responder &respond,
                     const std::function<Response(const QString &token)> &answer,
-                    bool recordForm);
+                    bool recordForm,
+                    const QString &replaced = {});
 
     ClassStore &m_store;
     BrokerHost &m_broker;

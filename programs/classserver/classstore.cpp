@@ -573,18 +573,28 @@ ClassStore::Token ClassStore::newToken()
             QDateTime::currentDateTimeUtc().addSecs(kTokenLifetimeSeconds)};
 }
 
-bool ClassStore::keepToken(const QString &userId, const Token &token, const QByteArray &brokerLine)
+bool ClassStore::keepToken(const QString &userId,
+                           const Token &token,
+                           const QByteArray &brokerLine,
+                           const QString &replaced)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString replacedDigest = replaced.isEmpty() ? QString() : tokenDigest(replaced);
     return inTransaction([&] {
         return exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"),
                     {now.toSecsSinceEpoch()})
-               && exec(QStringLiteral("INSERT INTO tokens VALUES(?, ?, ?, ?, ?)"),
+               && exec(QStringLiteral("INSERT INTO tokens SELECT ?, ?, ?, COALESCE((SELECT "
+                                      "issued_at FROM tokens WHERE digest = ? AND user_id = ?), "
+                                      "?), ?"),
                        {tokenDigest(token.value),
                         userId,
                         token.expiresAt.toSecsSinceEpoch(),
+                        replacedDigest,
+                        userId,
                         now.toMSecsSinceEpoch(),
-                        QString::fromLatin1(brokerLine)});
+                        QString::fromLatin1(brokerLine)})
+               && exec(QStringLiteral("DELETE FROM tokens WHERE digest = ? AND user_id = ?"),
+                       {replacedDigest, userId});
     });
 }
 

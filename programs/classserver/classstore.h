@@ -96,7 +96,13 @@ public:
     // A new random token and its expiry, not yet kept.
     static Token newToken();
     // Keeps the token's digest for the user, with the broker's password line.
-    bool keepToken(const QString &userId, const Token &token, const QByteArray &brokerLine);
+    // A token that replaces another of the user's (a refresh) takes its place
+    // and its issue time: a sign-in made after the replaced one stays the
+    // newer, the one the broker takes.
+    bool keepToken(const QString &userId,
+                   const Token &token,
+                   const QByteArray &brokerLine,
+                   const QString &replaced = {});
     // The user of a token that has not expired.
     bool userOfToken(const QString &token, User *user);
     bool user(const QString &userId, User *user);

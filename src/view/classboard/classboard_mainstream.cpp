@@ -34,6 +34,15 @@ QStringList vodLines()
             .split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+// The class's main stream as the class configuration names it: what a
+// same-city class's teacher, whose controller keeps no play address, plays.
+QString classMainStream()
+{
+    if (!ClientContext::clientContext)
+        return {};
+    return ClientContext::clientContext->getParameter(QStringLiteral("mainStreamUrl"));
+}
+
 } // namespace
 
 // Main-stream mode.
@@ -75,7 +84,9 @@ void ClassBoard::switchMainstreamToCoreVideo(bool show)
         m_classController->setMainStreamLiving(m_currentClass->getClassId(), show);
     m_mainStreamCanvas->setVisible(show);
     m_mainStreamFrame->setVisible(show);
-    const QString url = m_classController ? m_classController->getLargeClassPlayUrl() : QString();
+    QString url = m_classController ? m_classController->getLargeClassPlayUrl() : QString();
+    if (url.isEmpty())
+        url = classMainStream();
     if (show) {
         if (m_coreVideoFrame)
             m_mainStreamCanvas->setGeometry(m_coreVideoFrame->geometry());

@@ -452,11 +452,15 @@ void ClassBoard::publishOwnCamera()
     const User *self = classboard::currentUser();
     // Where every student has a seat with a picture: one-to-one, 1-to-N and
     // the small class of the sixteen-seat grid; the other classes' students
-    // publish once the teacher grants a stream or the stage.
+    // publish once the teacher grants a stream or the stage. A small class's
+    // teacher, a large-group class's too, always has her seat and picture:
+    // nothing else publishes her camera there.
     const bool everyonePublishes
             = classboard::appMode() == AppMode1vs1 || classboard::isPlainGroupClass();
+    const bool teacherOfSmallClass
+            = self && self->isTeacher() && classboard::appMode() == AppModeSmallClass;
     if (!self || (!self->isTeacher() && !self->isStudent()) || !m_cameraCapture
-        || !m_classController || !everyonePublishes)
+        || !m_classController || !(everyonePublishes || teacherOfSmallClass))
         return;
     const QString url = m_classController->getCameraPublishUrl();
     if (url.isEmpty() || m_cameraCapture->hasPublishUrl(url))

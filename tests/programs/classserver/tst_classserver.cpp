@@ -173,6 +173,7 @@ private Q_SLOTS:
     void everyAnswerFollowsTheClassKind();
     void simulatedStudentLogsInByPhone();
     void refreshedTokenReplacesTheBrokerLogIn();
+    void refreshOfAnOlderTokenKeepsTheNewerSignIn();
     void brokerTakesOnlyIssuedTokensAndOwnRooms_data();
     void brokerTakesOnlyIssuedTokensAndOwnRooms();
     void badRequestsAreRefusedAndTheServerGoesOn_data();
@@ -1310,6 +1311,27 @@ void tst_ClassServer::refreshedTokenReplacesTheBrokerLogIn()
     QCOMPARE(code, 0);
     QVERIFY2(!output.contains("Not authorized"), qPrintable(output));
     QVERIFY(!m_server.post("/user/refreshtoken", {{"version", "1"}}).ok());
+}
+
+// A client started again refreshes the token it remembered after the
+// launch link's sign-in was made: the sign-in the link carries stays the
+// one the broker takes.
+void tst_ClassServer::refreshOfAnOlderTokenKeepsTheNewerSignIn()
+{
+    const QString remembered = m_server.logIn("other", "pw-other");
+    const QString linked = m_server.logIn("other", "pw-other");
+    const ClassServerRun::Reply refreshed
+            = m_server.post("/user/refreshtoken", {{"version", "1"}}, remembered);
+    QVERIFY(refreshed.ok());
+    m_secrets << remembered << linked
+              << refreshed.body.value("data").toObject().value("token").toString();
+    int code = 0;
+    const QString output = mosquitto(
+            "mosquitto_pub",
+            {"-u", kOtherStudent, "-P", linked, "-t", "classdesk/3002/all/2002", "-m", "probe"},
+            &code);
+    QCOMPARE(code, 0);
+    QVERIFY2(!output.contains("Not authorized"), qPrintable(output));
 }
 
 QString tst_ClassServer::mosquitto(const QString &program, const QStringList &arguments, int *code)

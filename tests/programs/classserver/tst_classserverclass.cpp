@@ -386,6 +386,7 @@ static QJsonObject kindsSeed()
             {"3103", {{"scenario", "smallClass"}}},
             {"3104", {{"scenario", "largeClass"}}},
             {"3105", {{"scenario", "largeGroupClass"}}},
+            {"3106", {{"scenario", "largeGroupClass"}, {"sameCity", true}}},
             {"3107", {{"scenario", "1vsN"}, {"streamService", "trtc"}}},
             {"3108", {{"scenario", "1vsN"}, {"streamService", "qx"}}},
     };
@@ -417,6 +418,9 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
     // client publishes no camera before the teacher grants it a stream or
     // the stage, which this story does not do.
     QTest::addColumn<bool>("seatShowsPicture");
+    // Whether the teacher has the main stream to open ("open stream"): it
+    // shows her camera over the board, far larger than her seat.
+    QTest::addColumn<bool>("opensMainStream");
     QTest::newRow("one-to-one")
             << "3101"
             << "zego"
@@ -424,14 +428,14 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "Actors1vs1PreviewFrame"
             << "mode 1 board StudentClassBoard panel ExploreFrame bar FloatExploreFrame seats "
                "Actors1vs1PreviewFrame"
-            << "Start class" << true;
+            << "Start class" << true << false;
     QTest::newRow("1-to-N") << "3102"
                             << "zego"
                             << "mode 2 board TeacherClassBoard panel none bar "
                                "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
                             << "mode 2 board StudentClassBoard panel none bar "
                                "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
-                            << "Start class" << true;
+                            << "Start class" << true << false;
     QTest::newRow("small class")
             << "3103"
             << "zego"
@@ -439,7 +443,7 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "ActorsSmall32ClassPreviewFrameFlexible"
             << "mode 4 board StudentClassBoard panel none bar SmallClassDockExploreFrame seats "
                "ActorsSmallClassPreviewFrameStudentFlexible"
-            << "Start class" << true;
+            << "Start class" << true << false;
     QTest::newRow("large class")
             << "3104"
             << "zego"
@@ -447,7 +451,7 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "FloatExploreFrame seats ActorsLargeClassPreviewFrame"
             << "mode 3 board StudentClassBoard panel StudentLargeClassExploreFrame bar "
                "FloatExploreFrame seats ActorsLargeClassPreviewFrame"
-            << "Ok" << false;
+            << "Ok" << false << false;
     QTest::newRow("large-group class")
             << "3105"
             << "zego"
@@ -455,14 +459,22 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "LargeGroupClassTeacherFloatExploreFrame seats LargeGroupClassTeacherPreviewFrame"
             << "mode 4 board LargeGroupClassStudentClassBoard panel none bar "
                "LargeGroupClassStudentFloatExploreFrame seats LargeGroupClassStudentPreviewFrame"
-            << "Start class" << false;
+            << "Start class" << false << false;
+    QTest::newRow("same-city class")
+            << "3106"
+            << "zego"
+            << "mode 4 board SameCityClassTeacherBoard panel none bar "
+               "LargeGroupClassTeacherFloatExploreFrame seats LargeGroupClassTeacherPreviewFrame"
+            << "mode 4 board SameCityClassStudentBoard panel none bar "
+               "LargeGroupClassStudentFloatExploreFrame seats LargeGroupClassStudentPreviewFrame"
+            << "Start class" << false << true;
     QTest::newRow("TRTC engine") << "3107"
                                  << "trtc"
                                  << "mode 2 board TeacherClassBoard panel none bar "
                                     "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
                                  << "mode 2 board StudentClassBoard panel none bar "
                                     "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
-                                 << "Start class" << true;
+                                 << "Start class" << true << false;
     // The maker engine's class, its pictures and its sound both ways, is the
     // engines story's (tst_classstoryengines), on sound servers of its own:
     // here, seventh of the rows on a loaded machine, its student's seat of
@@ -480,6 +492,7 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     QFETCH(QString, studentParts);
     QFETCH(QString, confirmStart);
     QFETCH(bool, seatShowsPicture);
+    QFETCH(bool, opensMainStream);
     // One server for all the rows: each row has a class of its own.
     if (m_server.launchLink(m_server.logIn("teacher", "pw-t"), "3101").isEmpty())
         QVERIFY(restartServer(kindsSeed()));
@@ -515,6 +528,19 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     QVERIFY(press(teacher, confirmStart));
     QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
     QColor shown;
+    // The teacher's own seat shows her picture (a large class's teacher has
+    // her picture in the panel rather than in a seat of the strip).
+    if (!teacherParts.endsWith("ActorsLargeClassPreviewFrame"))
+        QVERIFY2(seatShows(teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    if (opensMainStream) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const auto teachersPicture = [&] {
+            return bringToFront(teacher) ? pixelsNear(screen, kTeacherPicture) : 0;
+        };
+        const int inTheSeat = teachersPicture();
+        QVERIFY(press(teacher, "open stream"));
+        QVERIFY(within([&] { return teachersPicture() > inTheSeat * 3; }));
+    }
     if (!seatShowsPicture)
         QEXPECT_FAIL("", "the student is not on stage in this kind of class", Abort);
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
