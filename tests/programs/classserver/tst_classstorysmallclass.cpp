@@ -239,10 +239,16 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     };
     const QRect amysSeat = where(amy, "Amy");
     const QPoint board = screen.center();
+    // Under a heavy load the window manager may raise the teacher's window
+    // only after the drag went by (nothing of it reached the teacher's
+    // client): the teacher drags once more, as a user would.
     const auto floated = [&] {
-        return bringToFront(teacher) && dragFromTo(tomSeat.center(), board)
-               && within([&] { return onBoard(teacher, tomSeat); })
-               && within([&] { return onBoard(amy, amysSeat); });
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (bringToFront(teacher) && dragFromTo(tomSeat.center(), board)
+                && within([&] { return onBoard(teacher, tomSeat); }))
+                return within([&] { return onBoard(amy, amysSeat); });
+        }
+        return false;
     };
     const auto backOnTheStrip = [&] {
         return within([&] { return !onBoard(teacher, tomSeat); })
