@@ -5,9 +5,13 @@
 #include "view/dialog/confirmdialog.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 DialogAnswerer::DialogAnswerer(Answer answer)
@@ -148,3 +152,32 @@ QStringList blankControls(QWidget *window)
             blank << (control->objectName().isEmpty() ? control->text() : control->objectName());
     return blank;
 }
+
+namespace onscreen {
+
+QImage grab()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+bool near(const QColor &seen, const QColor &expected, int tolerance)
+{
+    return qAbs(seen.red() - expected.red()) <= tolerance
+           && qAbs(seen.green() - expected.green()) <= tolerance
+           && qAbs(seen.blue() - expected.blue()) <= tolerance;
+}
+
+bool shows(const QPoint &point, const QColor &colour, int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    do {
+        if (near(grab().pixelColor(point), colour))
+            return true;
+        QTest::qWait(100);
+    } while (!deadline.hasExpired());
+    qWarning().noquote() << "at" << point << "the screen shows" << grab().pixelColor(point).name()
+                         << "not" << colour.name();
+    return false;
+}
+
+} // namespace onscreen

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -57,3 +60,16 @@ QStringList shownToastTexts();
 // name (or text): a text drawn so that it cannot be seen (the button looks
 // the same without it), or, without a text, one plain box without picture.
 QStringList blankControls(QWidget *window);
+
+// The screen as a user sees it: what tests of windows over windows look at.
+namespace onscreen {
+
+// The whole screen now.
+QImage grab();
+// Whether the colours are alike: each channel within tolerance.
+bool near(const QColor &seen, const QColor &expected, int tolerance = 16);
+// Whether the screen shows colour at point (global) within the wait; what it
+// shows instead is logged.
+bool shows(const QPoint &point, const QColor &colour, int waitMs = 15000);
+
+} // namespace onscreen

@@ -45,23 +45,6 @@ const char kColouredPage[] = "<!DOCTYPE html><html><body style='margin:0;height:
                              "background:rgb(200,40,40)'></body></html>";
 const QColor kDicePip(0xf0, 0x41, 0x3b);
 
-QImage screenNow()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
-bool near(const QColor &seen, const QColor &expected, int tolerance = 16)
-{
-    return qAbs(seen.red() - expected.red()) <= tolerance
-           && qAbs(seen.green() - expected.green()) <= tolerance
-           && qAbs(seen.blue() - expected.blue()) <= tolerance;
-}
-
-QString describe(const QColor &colour)
-{
-    return colour.name();
-}
-
 QPoint centreOf(const QWidget *widget)
 {
     return widget->mapToGlobal(widget->rect().center());
@@ -76,20 +59,6 @@ bool clickAt(const QPoint &global)
                                    "click",
                                    "1"})
             .has_value();
-}
-
-// Whether the screen shows colour at point within the wait.
-bool screenShows(const QPoint &point, const QColor &colour, int waitMs = 15000)
-{
-    QDeadlineTimer deadline(waitMs);
-    do {
-        if (near(screenNow().pixelColor(point), colour))
-            return true;
-        QTest::qWait(100);
-    } while (!deadline.hasExpired());
-    qWarning().noquote() << "at" << point << "the screen shows"
-                         << describe(screenNow().pixelColor(point)) << "not" << describe(colour);
-    return false;
 }
 
 } // namespace
@@ -179,7 +148,7 @@ void tst_WindowsOverRoom::init()
     m_tick->setGeometry(0, 0, 40, 40);
     m_room->show();
     QVERIFY(WindowManager::waitForExposed(m_room.get()));
-    QVERIFY(screenShows(m_room->mapToGlobal(QPoint(700, 700)), kRoom));
+    QVERIFY(onscreen::shows(m_room->mapToGlobal(QPoint(700, 700)), kRoom));
 }
 
 void tst_WindowsOverRoom::cleanup()
@@ -235,9 +204,9 @@ void tst_WindowsOverRoom::diceDrawsItsPageAndCloses()
     // shows a red pip (the page's own colours).
     QWidget *view = dialog->findChild<CefWebView *>();
     QVERIFY(view);
-    QVERIFY(screenShows(view->mapToGlobal(QPoint(8, 8)), Qt::white));
-    QVERIFY(screenShows(centreOf(view), kDicePip));
-    QVERIFY(screenShows(besides(dialog), kRoom));
+    QVERIFY(onscreen::shows(view->mapToGlobal(QPoint(8, 8)), Qt::white));
+    QVERIFY(onscreen::shows(centreOf(view), kDicePip));
+    QVERIFY(onscreen::shows(besides(dialog), kRoom));
 
     QVERIFY(dialog->closeButton()->isVisible());
     QVERIFY(clickAt(centreOf(dialog->closeButton())));
@@ -252,8 +221,8 @@ void tst_WindowsOverRoom::groupingWindowDrawsItsPageAndCloses()
     dialog->run(m_loopback.server().url(kPagePath).toString(), QStringLiteral("groupUrl"));
     QVERIFY(loaded.wait(kWaitMs));
     QVERIFY(WindowManager::waitForExposed(dialog));
-    QVERIFY(screenShows(centreOf(dialog->webView()), kPage));
-    QVERIFY(screenShows(besides(dialog), kRoom));
+    QVERIFY(onscreen::shows(centreOf(dialog->webView()), kPage));
+    QVERIFY(onscreen::shows(besides(dialog), kRoom));
 
     auto *bar = dialog->findChild<DragBar *>();
     QVERIFY(bar);
@@ -272,7 +241,7 @@ void tst_WindowsOverRoom::redPacketWithoutItsPageOpensNoWindow()
     window->teacherStart();
     QCoreApplication::processEvents();
     QVERIFY(!window->isVisible());
-    QVERIFY(screenShows(centreOf(m_room.get()), kRoom));
+    QVERIFY(onscreen::shows(centreOf(m_room.get()), kRoom));
     delete window;
 }
 
@@ -289,12 +258,12 @@ void tst_WindowsOverRoom::rewardVeilShowsTheRoom()
     const QPoint corner = m_room->mapToGlobal(QPoint(m_room->width() - 10, m_room->height() - 10));
     const QColor veiled(
             (kRoom.red() * 55) / 255, (kRoom.green() * 55) / 255, (kRoom.blue() * 55) / 255);
-    QVERIFY(screenShows(corner, veiled, 5000));
-    QVERIFY(!near(screenNow().pixelColor(corner), Qt::black, 4));
-    const QColor desktop = screenNow().pixelColor(QPoint(50, 50));
+    QVERIFY(onscreen::shows(corner, veiled, 5000));
+    QVERIFY(!onscreen::near(onscreen::grab().pixelColor(corner), Qt::black, 4));
+    const QColor desktop = onscreen::grab().pixelColor(QPoint(50, 50));
     player.onPlayFinished();
-    QVERIFY(screenShows(corner, kRoom));
-    QCOMPARE(screenNow().pixelColor(QPoint(50, 50)), desktop);
+    QVERIFY(onscreen::shows(corner, kRoom));
+    QCOMPARE(onscreen::grab().pixelColor(QPoint(50, 50)), desktop);
 }
 
 void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick()
@@ -306,7 +275,7 @@ void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick()
     view->showView();
     QCOMPARE(view->geometry(), m_room->rect());
     QTRY_COMPARE_WITH_TIMEOUT(view->stage(), int(StudentResponderView::Stage_Live), 5000);
-    QVERIFY(screenShows(m_room->mapToGlobal(QPoint(20, m_room->height() - 20)), kRoom));
+    QVERIFY(onscreen::shows(m_room->mapToGlobal(QPoint(20, m_room->height() - 20)), kRoom));
     // The student's first click on the live button is the answer.
     QVERIFY(clickAt(centreOf(view->answerButton())));
     QTRY_COMPARE(answered.count(), 1);
@@ -330,10 +299,10 @@ void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()
     QCOMPARE(mask->geometry(), m_room->rect());
     const QPoint clock = m_tick->mapToGlobal(m_tick->rect().center());
     // The room's clock shows through the mask and goes on ticking.
-    const QColor first = screenNow().pixelColor(clock);
-    QTRY_VERIFY_WITH_TIMEOUT(screenNow().pixelColor(clock) != first, 3000);
+    const QColor first = onscreen::grab().pixelColor(clock);
+    QTRY_VERIFY_WITH_TIMEOUT(onscreen::grab().pixelColor(clock) != first, 3000);
     const QPoint elsewhere = m_room->mapToGlobal(QPoint(700, 700));
-    QVERIFY(!near(screenNow().pixelColor(elsewhere), Qt::black, 4));
+    QVERIFY(!onscreen::near(onscreen::grab().pixelColor(elsewhere), Qt::black, 4));
     QCOMPARE(log.count(QStringLiteral("XCB error")), 0);
     delete mask;
 }

@@ -45,33 +45,6 @@ background:rgb(200,40,40)"><button onclick="NBRDocJSSDK.CloseWindow()" style="po
 left:95px;top:400px;width:200px;height:60px;border:none;background:rgb(40,160,60)">Close</button>
 </body></html>)HTML";
 
-QImage screenNow()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
-bool near(const QColor &seen, const QColor &expected)
-{
-    const int tolerance = 16;
-    return qAbs(seen.red() - expected.red()) <= tolerance
-           && qAbs(seen.green() - expected.green()) <= tolerance
-           && qAbs(seen.blue() - expected.blue()) <= tolerance;
-}
-
-// Whether the screen shows colour at point within the wait.
-bool screenShows(const QPoint &point, const QColor &colour)
-{
-    QDeadlineTimer deadline(15000);
-    do {
-        if (near(screenNow().pixelColor(point), colour))
-            return true;
-        QTest::qWait(100);
-    } while (!deadline.hasExpired());
-    qWarning().noquote() << "at" << point << "the screen shows"
-                         << screenNow().pixelColor(point).name() << "not" << colour.name();
-    return false;
-}
-
 } // namespace
 
 /*
@@ -162,9 +135,9 @@ void tst_TeacherRedPacketWindow::drawsItsPageHoldsTheShareAndClosesByItsPage()
     // The page on the screen, not a blank window or what lay there before.
     auto *view = game->findChild<CefWebView *>();
     QVERIFY(view);
-    QVERIFY(screenShows(view->mapToGlobal(QPoint(195, 250)), kPage));
+    QVERIFY(onscreen::shows(view->mapToGlobal(QPoint(195, 250)), kPage));
     const QPoint close = view->mapToGlobal(kCloseInPage);
-    QVERIFY(screenShows(close, kCloseButton));
+    QVERIFY(onscreen::shows(close, kCloseButton));
 
     // While it shows, a share is held back with the reason, told where the
     // teacher sees it: above the game window.
@@ -172,8 +145,8 @@ void tst_TeacherRedPacketWindow::drawsItsPageHoldsTheShareAndClosesByItsPage()
     DialogAnswerer answerer([&tipOnTop](QDialog *tip) {
         if (auto *ok = tip->findChild<QPushButton *>(QStringLiteral("okButton"))) {
             // Beside its text, on the button's blue.
-            tipOnTop = screenShows(ok->mapToGlobal(QPoint(ok->width() - 20, ok->height() / 2)),
-                                   kTipButton);
+            tipOnTop = onscreen::shows(ok->mapToGlobal(QPoint(ok->width() - 20, ok->height() / 2)),
+                                       kTipButton);
         }
         DialogAnswerer::pressButton(QStringLiteral("okButton"))(tip);
     });

@@ -17,33 +17,6 @@ const QColor kFrame(0x26, 0x6A, 0x38);
 // The primary blue of a dialog's OK.
 const QColor kOkButton(0x52, 0x80, 0xFB);
 
-QImage screenNow()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
-bool near(const QColor &seen, const QColor &expected)
-{
-    const int tolerance = 16;
-    return qAbs(seen.red() - expected.red()) <= tolerance
-           && qAbs(seen.green() - expected.green()) <= tolerance
-           && qAbs(seen.blue() - expected.blue()) <= tolerance;
-}
-
-// Whether the screen shows colour at point within the wait.
-bool screenShows(const QPoint &point, const QColor &colour)
-{
-    QDeadlineTimer deadline(10000);
-    do {
-        if (near(screenNow().pixelColor(point), colour))
-            return true;
-        QTest::qWait(100);
-    } while (!deadline.hasExpired());
-    qWarning().noquote() << "at" << point << "the screen shows"
-                         << screenNow().pixelColor(point).name() << "not" << colour.name();
-    return false;
-}
-
 // Beside the OK's text, on its blue.
 QPoint okButtonPoint(QDialog *dialog)
 {
@@ -112,7 +85,7 @@ void tst_DialogOverFrames::dialogShowsAboveAFrameKeptAbove()
     frame->show();
     QVERIFY(WindowManager::waitForExposed(frame));
     frame->setGeometry(middle);
-    QVERIFY(screenShows(middle.center(), kFrame));
+    QVERIFY(onscreen::shows(middle.center(), kFrame));
 
     // The user works in the room, so the window manager lets its windows
     // come to the front.
@@ -127,10 +100,10 @@ void tst_DialogOverFrames::dialogShowsAboveAFrameKeptAbove()
     bool shownOnTop = false;
     bool stillOnTopAfterTheFrameRose = false;
     DialogAnswerer answerer([&](QDialog *dialog) {
-        shownOnTop = screenShows(okButtonPoint(dialog), kOkButton);
+        shownOnTop = onscreen::shows(okButtonPoint(dialog), kOkButton);
         // The frame's own raise when the application becomes active.
         frame->UpdateAttribute(true);
-        stillOnTopAfterTheFrameRose = screenShows(okButtonPoint(dialog), kOkButton);
+        stillOnTopAfterTheFrameRose = onscreen::shows(okButtonPoint(dialog), kOkButton);
         DialogAnswerer::pressButton(QStringLiteral("okButton"))(dialog);
     });
     auto *dialog = ConfirmDialog::createInst(mainWindow.get(), ConfirmDlg_OkCancel, modal, {}, {});
