@@ -320,9 +320,16 @@ void tst_ClassReward::countRequests()
     // A request made afterwards shows whether one went out before it.
     QVERIFY(m_context->businessService->getClassReward("after", kToken, "9"));
 
-    QTRY_VERIFY(!server().requests("/quon/lesson/after/award").isEmpty());
-    QList<HttpServer::Request> asked = server().requests();
-    asked.removeLast();
+    const QString afterwards = QStringLiteral("/quon/lesson/after/award");
+    QTRY_VERIFY(!server().requests(afterwards).isEmpty());
+    // The two requests may go on two connections and arrive in either order.
+    if (!path.isEmpty())
+        QTRY_VERIFY(!server().requests(path).isEmpty());
+    QList<HttpServer::Request> asked;
+    for (const HttpServer::Request &request : server().requests()) {
+        if (request.path != afterwards)
+            asked.append(request);
+    }
     QCOMPARE(asked.size(), path.isEmpty() ? 0 : 1);
     if (path.isEmpty())
         return;
