@@ -81,8 +81,22 @@ LAYER_OF_PREFIX = {
     "view/maskframe/": "view:base",
     "view/videocanvas/": "view:base",
     "view/moveablewindow/": "view:base",
+    # Web windows kept where their folders' families are (the web frame and
+    # the page window base among the common widgets, the grouping and online
+    # test windows among the dialogs and pop-ups): each shows its page
+    # through a page adapter of modules/cef-web-adapter, a feature, and only
+    # features and rooms hold them.
+    "view/common/webpane_frame": "view:features",
+    "view/common/basedragosrpageview": "view:features",
+    "view/dialog/student_group_dialog": "view:features",
+    "view/dialog/webonlinetestdialog": "view:features",
+    "view/popup/webonlinetestpopup": "view:features",
     "view/classboard/": "view:rooms",
     "view/classroompage/": "view:rooms",
+    # The teacher's class-wide actions (mute all, authorise all, reward all)
+    # are a tool the bars share, kept beside the class room page; no room
+    # holds or includes it.
+    "view/classroompage/classroomexecutivecenter": "view:features",
     "view/mainwindow": "view:rooms",
     "view/mainviewscenter": "view:rooms",
     "view/schedulepage": "view:rooms",

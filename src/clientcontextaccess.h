@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QString>
+
+#include <functional>
 
 class ClassEntry;
 class ClientContext;
+class QObject;
+class QWidget;
 class User;
 
 // Short reads of the application context for code that only needs one value
@@ -34,5 +39,38 @@ bool isLargeClass();
 bool interfaceInEnglish();
 // The logged-in user is a teacher; false without a context or a user.
 bool currentUserIsTeacher();
+
+// --- What the main window, the schedule page and the start page's bridge ask
+// of the start-up: the single-instance guard and what another start handed
+// over, the event loop, the launch's values (answered in startupaccess.cpp).
+
+// Raises `window` when the program is started again.
+void raiseOnNextStart(QWidget *window);
+// Calls `handler` with the class of the launch URL another start handed over,
+// for as long as `context` lives.
+QMetaObject::Connection onStartHandedOver(QObject *context,
+                                          std::function<void(const ClassEntry *)> handler);
+// The last handed-over start carried the user record.
+bool handedOverStartHasUser();
+// The launch URL of the last handed-over start; empty without one.
+QString handedOverLaunchUrl();
+// Stops answering later starts, at exit.
+void stopSingleInstanceGuard();
+// Quits and starts the program again.
+void restartClient();
+// Ends one run request of the event loop.
+void quitEventLoop();
+// The charging class room's information the launch carried, handed out once.
+QString takeChargingClassroomInfo();
+// The institution's update notice in the local data ("update_info"), read
+// afresh.
+struct InstitutionUpdate
+{
+    QString status;
+    bool gotoPage = false;
+    QString tipText;
+    QString downloadUrl;
+};
+InstitutionUpdate readInstitutionUpdate();
 
 } // namespace appcontext

@@ -461,3 +461,8 @@ QString maskForeignLogMessage(const char *category, const QString &message)
         return message;
     return maskCredentialsInText(message);
 }
+
+QString loggableUrl(const QString &url)
+{
+    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+}

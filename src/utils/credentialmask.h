@@ -34,3 +34,7 @@ QString maskCredentialsInText(const QString &text);
 // names the address it cannot play, libVLC its stream) get the free-text
 // masking, since nothing else stands between them and the log.
 QString maskForeignLogMessage(const char *category, const QString &message);
+
+// A stream or page address for a log line: without its query and user part,
+// which may carry a token.
+QString loggableUrl(const QString &url);

@@ -3,6 +3,7 @@
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/viewlayercontroller.h"
 #include "modules/blackboardsaver/blackboardsavemanager.h"
 #include "modules/metricpost/metricpostmanager.h"
@@ -11,7 +12,6 @@
 #include "report/modules/reportorvane.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportmediaquality.h"
-#include "singleapplication.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
@@ -121,10 +121,7 @@ void MainWindow::setupForm()
 
 void MainWindow::connectSources()
 {
-    connect(SingleApplication::instance(),
-            &SingleApplication::signal_activeClient,
-            this,
-            &MainWindow::activeClient);
+    appcontext::onStartHandedOver(this, [this](const ClassEntry *entry) { activeClient(entry); });
     connect(StreamContext::signalObject(),
             &StreamContextSignal::signal_initializeFailed,
             this,
@@ -239,7 +236,7 @@ void MainWindow::switchPage(ActivePage page)
                 return;
             if (m_schedulePage && webDebug != QLatin1String("true"))
                 m_schedulePage->hide();
-            SingleApplication::instance()->bindToActiveWindow(this);
+            appcontext::raiseOnNextStart(this);
         });
         return;
     }
@@ -250,7 +247,7 @@ void MainWindow::switchPage(ActivePage page)
     m_schedulePage->raise();
     m_schedulePage->show();
     hide();
-    SingleApplication::instance()->bindToActiveWindow(m_schedulePage);
+    appcontext::raiseOnNextStart(m_schedulePage);
 }
 
 SchedulePage *MainWindow::getSchedulePage() const

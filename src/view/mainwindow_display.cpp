@@ -4,11 +4,11 @@
 #include "mainwindow.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/runtimestate.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
-#include "startupchecks.h"
 #include "utils/booltext.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/mac/machelper.h"
@@ -407,9 +407,9 @@ void MainWindow::slot_showUpdateNewArch()
         qCInfo(lcMainWindow) << "slot_showUpdateNewArch" << true;
         return;
     }
-    checkKdInst();
-    const bool forced = g_UpdateStatus == QLatin1String("2");
-    if (!forced && g_UpdateStatus != QLatin1String("1")) {
+    const appcontext::InstitutionUpdate update = appcontext::readInstitutionUpdate();
+    const bool forced = update.status == QLatin1String("2");
+    if (!forced && update.status != QLatin1String("1")) {
         UpdateManager::instance()->updateOrvane();
         return;
     }
@@ -418,7 +418,7 @@ void MainWindow::slot_showUpdateNewArch()
         return;
     ConfirmDialog *dialog = ConfirmDialog::createInst(
             this, forced ? ConfirmDlg_Tip : ConfirmDlg_OkCancel, true, {}, {});
-    dialog->setText(g_tipText);
+    dialog->setText(update.tipText);
     dialog->setOkText(displayText(QStringLiteral("ok")));
     if (!forced)
         dialog->setCancelText(displayText(QStringLiteral("cancel")));
@@ -430,8 +430,8 @@ void MainWindow::slot_showUpdateNewArch()
         return;
     const bool accepted = dialog->selectOk();
     dialog->deleteLater();
-    if (accepted && g_isGotoPage)
-        openDownloadPage(g_download_url);
+    if (accepted && update.gotoPage)
+        openDownloadPage(update.downloadUrl);
     if (forced && accepted && self)
         self->exitApp();
 }

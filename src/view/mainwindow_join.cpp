@@ -26,7 +26,6 @@
 #include "report/modules/reportavkeyevent.h"
 #include "report/modules/reportclassroominfo.h"
 #include "report/modules/reportcommonlog.h"
-#include "singleapplication.h"
 #include "utils/filecollector/logreporterproxy.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
@@ -556,8 +555,7 @@ void MainWindow::slot_directJoinFromWeb()
 void MainWindow::activeClient(const ClassEntry *entry)
 {
     Q_UNUSED(entry)
-    const bool withUser = SingleApplication::instance()->getLaunchType()
-                          & SingleApplication::LaunchType_WithUser;
+    const bool withUser = appcontext::handedOverStartHasUser();
     const User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
     if (!withUser || (user && user->type == QLatin1String("assistant"))) {
         reenterClass();

@@ -5,7 +5,6 @@
 
 #include "mainwindow.h"
 
-#include "applicationholder.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
@@ -19,7 +18,6 @@
 #include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "report/reportmanager/reportstatemanager.h"
-#include "singleapplication.h"
 #include "utils/credentialmask.h"
 #include "utils/filecollector/logreporterproxy.h"
 #include "utils/mac/machelper.h"
@@ -246,7 +244,7 @@ void MainWindow::reenterClass()
         return;
     }
     qCInfo(lcMainWindow) << "MainWindow::reenterClass: threaid-" << QThread::currentThreadId();
-    enterHandedOverClass(SingleApplication::instance()->getParams().value(1));
+    enterHandedOverClass(appcontext::handedOverLaunchUrl());
 }
 
 void MainWindow::enterHandedOverClass(const QString &launchUrl)
@@ -410,7 +408,7 @@ void MainWindow::exitApp()
         forceLeaveClassRoom(eLeaveFromAppClose);
         return;
     }
-    SingleApplication::instance()->uninit();
+    appcontext::stopSingleInstanceGuard();
     if (m_screenMask && m_screenMask->isVisible())
         m_screenMask->close();
     if (m_schedulePage) {
@@ -420,7 +418,7 @@ void MainWindow::exitApp()
     close();
     if (mainWindow == this)
         mainWindow = nullptr;
-    QTimer::singleShot(1000, this, &ApplicationHolder::quit);
+    QTimer::singleShot(1000, this, [] { appcontext::quitEventLoop(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -430,7 +428,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         smallblackBoardManager::instance()->uninit();
         ShowCefViewManager::instance()->uninit();
         QMainWindow::closeEvent(event);
-        QTimer::singleShot(100, this, &ApplicationHolder::quit);
+        QTimer::singleShot(100, this, [] { appcontext::quitEventLoop(); });
         return;
     }
     forceClose(event, this);

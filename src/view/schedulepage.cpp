@@ -9,7 +9,6 @@
 #include "modules/cef-web-adapter/cef_client_web_adapter.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
-#include "singleapplication.h"
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/mac/machelper.h"
@@ -138,7 +137,7 @@ void SchedulePage::createAndInitMainUi()
 {
     createMainWindow();
     // Raised when the program is started a second time.
-    SingleApplication::instance()->bindToActiveWindow(this);
+    appcontext::raiseOnNextStart(this);
 
     CefClientWebAdapter *adapter = webAdapter();
     adapter->m_bShowClose = false;

@@ -1,9 +1,9 @@
 #include "uisupport.h"
 
 #include "notificationcenter.h"
+#include "view/common/clickableqlabel.h"
 #include "view/common/uisettings.h"
 #include "view/popup/saveblackboradpopview.h"
-#include "view/smallclasschatview/clickableqlabel.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -6,7 +6,7 @@
 #include "model/user.h"
 #include "report/modules/reportonlinedocinfo.h"
 #include "view/avplayer/avplayerbaseview.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QFrame>
 
@@ -166,8 +166,7 @@ void AVDocItem::bindSignals()
     connect(view, &AVPlayerBaseView::signal_requestProgress, this, &AVDocItem::onRequestProgress);
     connect(view, &AVPlayerBaseView::signal_activated, this, &AVDocItem::onPlayerActivated);
     // Alt+F4 in the player window quits the program, as in the main window.
-    if (MainWindow *window = MainWindow::mainWindow)
-        connect(view, &AVPlayerBaseView::signal_altF4, window, &MainWindow::exitApp);
+    connect(view, &AVPlayerBaseView::signal_altF4, this, [] { roomaccess::exitApp(); });
     connect(view, &AVPlayerBaseView::signal_loaded, this, &AVDocItem::onLoadSuccess);
     connect(view, &AVPlayerBaseView::signal_status_error, this, &AVDocItem::onLoadError);
 }
@@ -177,8 +176,6 @@ void AVDocItem::unBindSignals()
     if (!m_view)
         return;
     m_view->disconnect(this);
-    if (MainWindow *window = MainWindow::mainWindow)
-        disconnect(m_view, &AVPlayerBaseView::signal_altF4, window, &MainWindow::exitApp);
 }
 
 void AVDocItem::onPlayerControlUpdated(int playState, int position)

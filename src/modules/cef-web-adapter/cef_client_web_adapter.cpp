@@ -1,14 +1,13 @@
 #include "cef_client_web_adapter.h"
 #include "cef_client_web_adapter_p.h"
 
-#include "commandlineparser.h"
+#include "clientcontextaccess.h"
 #include "model/runtimestate.h"
 #include "notificationcenter.h"
 #include "report/modules/reportclassroominfo.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/modules/reportdeviceinfo.h"
 #include "report/reportmanager/reportstatemanager.h"
-#include "singleapplication.h"
 #include "utils/booltext.h"
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
@@ -293,7 +292,7 @@ void CefClientWebAdapter::logOutResponse()
 void CefClientWebAdapter::restartClient()
 {
     qCDebug(lcClientAdapter) << "CefWebAdapter::restartClient";
-    SingleApplication::instance()->restartClient();
+    appcontext::restartClient();
 }
 
 // ---- Joining a class ----
@@ -491,7 +490,7 @@ void CefClientWebAdapter::getClassInfo(QString callback)
 
 QString CefClientWebAdapter::getChargingClassroomInfo()
 {
-    const QString info = std::exchange(g_ChargingClassroomInfo, QString());
+    const QString info = appcontext::takeChargingClassroomInfo();
     // The value admits to a class: the log only says whether there was one.
     qCDebug(lcClientAdapter).noquote()
             << "getChargingClassroomInfo" << (info.isEmpty() ? QString() : QStringLiteral("***"));

@@ -23,7 +23,6 @@
 #include "view/exploreframe/floatexploreframe.h"
 #include "view/exploreframe/rewardpopviewright.h"
 #include "view/headview/classboardheaderbar.h"
-#include "view/mainviewscenter.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewframe.h"
@@ -45,21 +44,6 @@ void setGatherMode(bool on)
 {
     if (ClassController *controller = appcontext::classController())
         controller->setGatherMode(on);
-}
-
-const MainViewsCenter *views()
-{
-    return MainViewsCenter::viewsCenter;
-}
-
-ActorsPreviewFrame *seatContainer()
-{
-    return views() ? views()->getActorsPreviewFrame() : nullptr;
-}
-
-ClassBoardHeaderBar *headerBar()
-{
-    return views() ? views()->getClassHeaderBar() : nullptr;
 }
 
 QString userIdOf(const PreviewVideoHolder *holder)
@@ -223,7 +207,7 @@ void GatherManager::slot_gatherOpen()
         qCInfo(lcGatherManager) << "Gather::slot_gatherOpen:not init";
         return;
     }
-    if (!boardaccess::board() || !headerBar()) {
+    if (!boardaccess::board() || !roomaccess::classHeaderBar()) {
         qCWarning(lcGatherManager)
                 << "error:GatherManager::open but classBoard is null,maybe already "
                    "leave room";
@@ -339,7 +323,7 @@ void GatherManager::placeView()
     if (!m_gatherView || !board)
         return;
     m_gatherView->setFixedSize(board->size());
-    const ClassBoardHeaderBar *header = headerBar();
+    const ClassBoardHeaderBar *header = roomaccess::classHeaderBar();
     if (!header)
         return;
     QPoint origin(0, header->height());
@@ -367,7 +351,7 @@ void GatherManager::connectSignals()
                                       this,
                                       &GatherManager::slot_gatherStop,
                                       Qt::QueuedConnection);
-    ActorsPreviewFrame *seats = seatContainer();
+    ActorsPreviewFrame *seats = boardaccess::seatContainer();
     if (!seats)
         return;
     // The holder is guarded when the seat is added: it may go before the
@@ -400,26 +384,26 @@ void GatherManager::disconnectSignals()
 
 void GatherManager::hideFloatFrames()
 {
-    if (FloatExploreFrame *explore = views() ? views()->getFloatExploreFrame() : nullptr) {
+    if (FloatExploreFrame *explore = boardaccess::floatExploreFrame()) {
         explore->setWindowOpacity(0.0);
         explore->tempHideIsolateSubWindows();
     }
-    if (ActorsPreviewFrame *seats = seatContainer())
+    if (ActorsPreviewFrame *seats = boardaccess::seatContainer())
         seats->hideAllSeatFrames();
-    if (TransparentLayer *layer = views() ? views()->getTransparentLayer() : nullptr)
+    if (TransparentLayer *layer = roomaccess::transparentLayer())
         layer->hide();
     boardaccess::tempHideContentOnGatherOpen();
 }
 
 void GatherManager::recoverFloatFrames()
 {
-    if (FloatExploreFrame *explore = views() ? views()->getFloatExploreFrame() : nullptr) {
+    if (FloatExploreFrame *explore = boardaccess::floatExploreFrame()) {
         explore->setWindowOpacity(1.0);
         explore->recoverDisplayIsolateSubWindows();
     }
-    if (ActorsPreviewFrame *seats = seatContainer())
+    if (ActorsPreviewFrame *seats = boardaccess::seatContainer())
         seats->recoverAllSeatFrames();
-    if (TransparentLayer *layer = views() ? views()->getTransparentLayer() : nullptr)
+    if (TransparentLayer *layer = roomaccess::transparentLayer())
         layer->show();
     boardaccess::recoverDisplayContentOnGatherStop();
 }
@@ -435,7 +419,7 @@ void GatherManager::slot_gatherdelayMoveViews()
     setGatherMode(true);
     if (m_nextSeatIndex >= seatedLimit)
         return;
-    if (ActorsPreviewFrame *seats = seatContainer()) {
+    if (ActorsPreviewFrame *seats = boardaccess::seatContainer()) {
         seats->changePreviewToGaherBegin();
         m_pendingQueue.clear();
         const QList<PreviewVideoHolder *> holders = seats->getPreviewList();
@@ -452,7 +436,7 @@ void GatherManager::slot_gatherdelayMoveViews()
 void GatherManager::addSinglePreviewToQueue(PreviewVideoHolder *holder)
 {
     const User *user = holder ? holder->getUser() : nullptr;
-    if (!user || !seatContainer()) {
+    if (!user || !boardaccess::seatContainer()) {
         qCWarning(lcGatherManager)
                 << "Gather::changeSinglePreviewToGather:previw is null or actor is "
                    "null";
@@ -492,7 +476,7 @@ void GatherManager::removePreviewFromQueueIfExist(const QString &userId)
 
 void GatherManager::slot_moveFloatPreviewToGatherPos()
 {
-    ActorsPreviewFrame *seats = seatContainer();
+    ActorsPreviewFrame *seats = boardaccess::seatContainer();
     if (!seats || !m_gatherView) {
         qCWarning(lcGatherManager)
                 << "GatherManager::slot_moveFloatPreviewToGatherPos:mGatherView is "
@@ -591,7 +575,7 @@ void GatherManager::assignStudentPos(const QString &userId, GatherSeatPos &pos)
 void GatherManager::updateSeatsDisplayName()
 {
     const User *self = appcontext::currentUser();
-    ActorsPreviewFrame *seats = seatContainer();
+    ActorsPreviewFrame *seats = boardaccess::seatContainer();
     if (!self || !seats || !m_gatherView)
         return;
     // Students without video take the places after the seated ones; they
@@ -623,7 +607,7 @@ void GatherManager::updateSeatsDisplayName()
 void GatherManager::adjustToGatherCaptureParamIfIsMe(const PreviewVideoHolder *holder)
 {
     const User *self = appcontext::currentUser();
-    if (!holder || !holder->getUser() || !seatContainer() || !m_cloudParam || !self)
+    if (!holder || !holder->getUser() || !boardaccess::seatContainer() || !m_cloudParam || !self)
         return;
     if (holder->getUser()->id != self->id || holder->getStreamType() == StreamType_None)
         return;

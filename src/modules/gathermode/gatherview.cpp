@@ -7,9 +7,9 @@
 #include "view/classroompage/classroomexecutivecenter.h"
 // The centre's header uses its pop-up type whole.
 #include "clientcontextaccess.h"
+#include "view/common/boardaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/rewardpopviewright.h"
-#include "view/mainviewscenter.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewseatstatusframe.h"
@@ -417,9 +417,7 @@ void GatherView::refreshView()
 
 void GatherView::stopGatherPreview()
 {
-    ActorsPreviewFrame *seats = MainViewsCenter::viewsCenter
-                                        ? MainViewsCenter::viewsCenter->getActorsPreviewFrame()
-                                        : nullptr;
+    ActorsPreviewFrame *seats = boardaccess::seatContainer();
     if (!seats) {
         qCWarning(lcGatherView) << "Gather::GatherView::stopGatherPreview:actorsPreview is null";
         return;

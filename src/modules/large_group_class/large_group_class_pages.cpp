@@ -5,7 +5,7 @@
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/common-ui/cefwebuidialog.h"
-#include "view/mainwindow.h"
+#include "view/common/roomaccess.h"
 
 #include <QUrl>
 
@@ -41,7 +41,7 @@ QString pageUrl(const QString &languageSegment, const QString &path, PageToken t
 
 void openPage(QWidget *parent, const QString &url, const QRect &geometry, bool groupControl)
 {
-    MainWindow *window = MainWindow::mainWindow;
+    QWidget *window = roomaccess::mainWindow();
     if (window && window->isMinimized())
         window->showNormal();
     auto *dialog = new CefWebUIDialog(parent, false, false, true);

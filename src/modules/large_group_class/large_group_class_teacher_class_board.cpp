@@ -5,9 +5,9 @@
 #include "modules/large_group_class/groupmanager.h"
 #include "modules/large_group_class/large_group_class_group_name_button.h"
 #include "notificationcenter.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard_streams_p.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
 #include <QJsonDocument>
@@ -215,7 +215,7 @@ void LargeGroupClassTeacherClassBoard::doNextGroup(bool byId, const QString &gro
     groups->getCurrentGroup(leaving);
     for (const StreamInfo *stream : leaving) {
         qCInfo(lcLargeGroupTeacher).noquote()
-                << " doRemoveStream:" << classboard::loggableUrl(stream->streamUrl);
+                << " doRemoveStream:" << loggableUrl(stream->streamUrl);
         doRemoveStream(stream->streamUrl);
     }
 
@@ -228,8 +228,7 @@ void LargeGroupClassTeacherClassBoard::doNextGroup(bool byId, const QString &gro
     std::vector<StreamInfo *> joining;
     groups->getCurrentGroup(joining);
     for (const StreamInfo *stream : joining) {
-        qCInfo(lcLargeGroupTeacher).noquote()
-                << " doAddStream:" << classboard::loggableUrl(stream->streamUrl);
+        qCInfo(lcLargeGroupTeacher).noquote() << " doAddStream:" << loggableUrl(stream->streamUrl);
         playStream(*stream);
     }
     Q_EMIT groups->signal_seatUpdated();

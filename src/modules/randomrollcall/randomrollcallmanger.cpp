@@ -14,7 +14,6 @@
 #include "utils/utility.h"
 #include "view/common/boardaccess.h"
 #include "view/exercises/exercisesmanager.h"
-#include "view/mainviewscenter.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
 #include <QLoggingCategory>
@@ -28,8 +27,7 @@ constexpr int kSharingWindowLevel = 101;
 
 ActorsPreviewFrame *randomRollCallMangerSeatContainer()
 {
-    MainViewsCenter *views = MainViewsCenter::viewsCenter;
-    return views ? views->getActorsPreviewFrame() : nullptr;
+    return boardaccess::seatContainer();
 }
 
 } // namespace

@@ -23,8 +23,6 @@
 #include "view/common/uisettings.h"
 #include "view/exploreframe/floatexploreframe.h"
 #include "view/exploreframe/toolcasepopup.h"
-#include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
@@ -636,20 +634,17 @@ void ScreenshareManager::placeFramesOnScreen()
 
 void ScreenshareManager::showFloatFrames(bool shown)
 {
-    MainViewsCenter *views = MainViewsCenter::viewsCenter;
-    if (!views)
-        return;
-    if (MainWindow *window = views->getMainwindow())
+    if (QWidget *window = roomaccess::mainWindow())
         window->setVisible(shown);
-    if (ScribbleFrame *tools = views->getScribbleFrame())
+    if (ScribbleFrame *tools = boardaccess::scribbleFrame())
         tools->setVisible(shown);
-    if (FloatExploreFrame *floatBar = views->getFloatExploreFrame()) {
+    if (FloatExploreFrame *floatBar = boardaccess::floatExploreFrame()) {
         floatBar->setVisible(shown);
         if (m_chatFrameWanted)
             floatBar->setSmallChatFrameTop(!shown);
     }
     // The board hides the seats as a share starts; they come back with the class room.
-    if (ActorsPreviewFrame *seats = views->getActorsPreviewFrame())
+    if (ActorsPreviewFrame *seats = boardaccess::seatContainer())
         seats->showAllSeatFrames(shown);
 }
 

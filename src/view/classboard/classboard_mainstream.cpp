@@ -10,8 +10,8 @@
 #include "notificationcenter.h"
 #include "report/modules/reportavkeyevent.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/credentialmask.h"
 #include "view/classboard/classboard_p.h"
-#include "view/classboard/classboard_streams_p.h"
 #include "view/classreward/classrewardplayer.h"
 #include "view/common/framebase.h"
 #include "view/headview/classboardactionframe.h"
@@ -98,7 +98,7 @@ void ClassBoard::switchMainstreamToCoreVideo(bool show)
     }
     ReportAVKeyEvent::reportKeyEvent(QStringLiteral("mainStream"),
                                      show ? QStringLiteral("start") : QStringLiteral("stop"),
-                                     classboard::loggableUrl(url),
+                                     loggableUrl(url),
                                      QString(),
                                      QString());
 }
@@ -172,7 +172,7 @@ void ClassBoard::doReplay(const QStringList &urls)
     }
     QStringList shown;
     for (const QString &url : urls)
-        shown << classboard::loggableUrl(url);
+        shown << loggableUrl(url);
     qCInfo(lcClassBoard).noquote() << "ClassBoard::doReplay:" << shown.join(QLatin1Char(' '));
     m_replayUrls = urls;
     maskContentFrame(QStringLiteral("loadingReplayVideo"));

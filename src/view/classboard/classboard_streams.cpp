@@ -17,10 +17,10 @@
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmediaquality.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "view/classboard/classboard_p.h"
-#include "view/classboard/classboard_streams_p.h"
 #include "view/classboard/playerentry.h"
 #include "view/classboard/streamtalktracker.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -109,13 +109,13 @@ void ClassBoard::doAddStream(const QString &roomId,
     if (!streamService.isEmpty() && streamService != streamsRunningStreamService()) {
         qCWarning(lcClassBoard).noquote()
                 << "-- the stream service not matched: " + streamService << "running"
-                << streamsRunningStreamService() << "stream" << classboard::loggableUrl(streamUrl);
+                << streamsRunningStreamService() << "stream" << loggableUrl(streamUrl);
         return;
     }
     const User *self = classboard::currentUser();
     if (self && actorId == self->id) {
-        qCInfo(lcClassBoard).noquote() << "ClassBoard::doAddStream: own stream ignored"
-                                       << classboard::loggableUrl(streamUrl);
+        qCInfo(lcClassBoard).noquote()
+                << "ClassBoard::doAddStream: own stream ignored" << loggableUrl(streamUrl);
         return;
     }
     if (findPlayerEntry(streamUrl)
@@ -132,12 +132,12 @@ void ClassBoard::doAddStream(const QString &roomId,
     }
     std::unique_ptr<PlayerAdapter> player = StreamContext::createPlayerAdapter();
     if (!player) {
-        qCWarning(lcClassBoard).noquote() << "ClassBoard::doAddStream: no media engine to play"
-                                          << classboard::loggableUrl(streamUrl);
+        qCWarning(lcClassBoard).noquote()
+                << "ClassBoard::doAddStream: no media engine to play" << loggableUrl(streamUrl);
         return;
     }
     qCInfo(lcClassBoard).noquote()
-            << "ClassBoard::doAddStream:" << actorId << classboard::loggableUrl(streamUrl) << "type"
+            << "ClassBoard::doAddStream:" << actorId << loggableUrl(streamUrl) << "type"
             << streamType << "mode" << playMode;
     player->setStream(streamUrl, streamType);
     player->setFillMode(PlayerAdapter::FillMode(fillMode));
@@ -189,11 +189,10 @@ void ClassBoard::doRemoveStream(const QString &streamUrl)
     PlayerEntry *entry = findPlayerEntry(streamUrl);
     if (!entry) {
         qCInfo(lcClassBoard).noquote()
-                << "ClassBoard::doRemoveStream: not played" << classboard::loggableUrl(streamUrl);
+                << "ClassBoard::doRemoveStream: not played" << loggableUrl(streamUrl);
         return;
     }
-    qCInfo(lcClassBoard).noquote()
-            << "ClassBoard::doRemoveStream:" << classboard::loggableUrl(streamUrl);
+    qCInfo(lcClassBoard).noquote() << "ClassBoard::doRemoveStream:" << loggableUrl(streamUrl);
     m_playerEntries.removeOne(entry);
     postStreamRemoved(entry);
     // Any screen stream ends the share; a share carries its sound as type 6.
@@ -220,9 +219,8 @@ void ClassBoard::doChangeStream(const QString &streamUrl,
     PlayerEntry *entry = findPlayerEntry(streamUrl);
     if (!entry)
         return;
-    qCInfo(lcClassBoard).noquote()
-            << "ClassBoard::doChangeStream:" << classboard::loggableUrl(streamUrl) << "type"
-            << streamType << "mode" << playMode;
+    qCInfo(lcClassBoard).noquote() << "ClassBoard::doChangeStream:" << loggableUrl(streamUrl)
+                                   << "type" << streamType << "mode" << playMode;
     const bool moves = entry->playMode != playMode;
     if (moves)
         unplaceStream(entry);
@@ -465,8 +463,7 @@ void ClassBoard::publishOwnCamera()
     const QString url = m_classController->getCameraPublishUrl();
     if (url.isEmpty() || m_cameraCapture->hasPublishUrl(url))
         return;
-    qCInfo(lcClassBoard).noquote()
-            << "ClassBoard::publishOwnCamera:" << classboard::loggableUrl(url);
+    qCInfo(lcClassBoard).noquote() << "ClassBoard::publishOwnCamera:" << loggableUrl(url);
     handOwnDevicesToCapture();
     m_cameraCapture->addPublishUrl(url);
     m_cameraCapture->setSendStreamEnabled(true);
@@ -502,8 +499,7 @@ void ClassBoard::withdrawOwnCamera()
     const QString url = m_classController ? m_classController->getCameraPublishUrl() : QString();
     if (url.isEmpty() || !m_cameraCapture || !m_cameraCapture->hasPublishUrl(url))
         return;
-    qCInfo(lcClassBoard).noquote()
-            << "ClassBoard::withdrawOwnCamera:" << classboard::loggableUrl(url);
+    qCInfo(lcClassBoard).noquote() << "ClassBoard::withdrawOwnCamera:" << loggableUrl(url);
     if (StreamSession *session = StreamContext::streamSession)
         session->removeStream(url);
     m_cameraCapture->stop();

@@ -8,10 +8,10 @@
 #include "model/usermanager.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/rewardpopviewright.h"
-#include "view/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QRect>
@@ -55,8 +55,9 @@ void ClassRoomExecutiveCenter::toggleMuteAllAudio()
                 = !context->newScreenshareFlag && controller->isAllAudioMuted()
                   && controller->isScreenSharing() && controller->isShareComputerSound();
         if (unmuteWouldCatchSharedSound)
-            popTipDialogWithKey(
-                    QStringLiteral("ShareScreenCannotMuteTipsText"), true, MainWindow::mainWindow);
+            popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"),
+                                true,
+                                roomaccess::mainWindow());
         else
             controller->toggleMuteAllAudio();
     }
@@ -88,7 +89,7 @@ bool ClassRoomExecutiveCenter::authorizeLimitAllows(TeacherClassController *cont
     QString tip = UISettings::soleInstance()->getString(QStringLiteral("authMaxNumberTip"));
     if (tip.isEmpty())
         tip = QStringLiteral("error:%1");
-    popTipDialog(tip.arg(most), true, MainWindow::mainWindow);
+    popTipDialog(tip.arg(most), true, roomaccess::mainWindow());
     return false;
 }
 
@@ -101,7 +102,7 @@ void ClassRoomExecutiveCenter::rewardAll(QWidget *anchor, int placement)
     if (!anchor)
         return;
     if (!m_rewardPopView) {
-        m_rewardPopView = new RewardPopViewRight(MainWindow::mainWindow);
+        m_rewardPopView = new RewardPopViewRight(roomaccess::mainWindow());
         m_rewardPopView->setupView();
     }
     const QRect anchorArea(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());

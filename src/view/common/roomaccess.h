@@ -11,6 +11,8 @@ class QWidget;
 class ScribbleRoom;
 class TransparentLayer;
 class WhiteBoardPanel;
+class ClassBoardHeaderBar;
+class smallblackBoardManager;
 
 /*
  * What code outside the rooms asks of the class room: the main window as the
@@ -65,5 +67,16 @@ WhiteBoardPanel *whiteBoardPanel();
 ScribbleRoom *whiteboardRoom();
 // Docks the floating tool bar into the class room page.
 void dockFloatExploreFrame();
+
+// --- What the class tools and the offline courseware ask -------------------
+// (answered by the views centre: the gathering mode lines its seats up under
+// the class room page's header bar; the offline courseware manager's toasts
+// are the main window's modal tip.)
+
+// The class room page's header bar while the room's views are attached.
+ClassBoardHeaderBar *classHeaderBar();
+// The manager's toasts reach the main window's tip, queued, once however
+// often this is called; nothing without a main window.
+void routeOfflineCoursewareToasts(smallblackBoardManager *manager);
 
 } // namespace roomaccess

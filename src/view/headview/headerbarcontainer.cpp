@@ -1,6 +1,6 @@
 #include "headerbarcontainer.h"
 
-#include "view/schedulepage.h"
+#include <cefwebview.h>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +20,8 @@ void HeaderbarContainer::paintEvent(QPaintEvent *)
 
 void HeaderbarContainer::mousePressEvent(QMouseEvent *event)
 {
-    if (auto *page = qobject_cast<SchedulePage *>(parentWidget())) {
+    // The schedule page is the web view beneath.
+    if (auto *page = qobject_cast<CefWebView *>(parentWidget())) {
         const QPoint position = event->localPos().toPoint();
         page->clickPos(position.x(), position.y());
     }

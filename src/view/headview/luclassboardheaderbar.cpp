@@ -13,10 +13,10 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/common/clickableqlabel.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/popup/luclassinfopopupview.h"
-#include "view/smallclasschatview/clickableqlabel.h"
 
 #include <QClipboard>
 #include <QEvent>

@@ -4,8 +4,8 @@
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/translucency.h"
+#include "view/common/clickableqlabel.h"
 #include "view/common/uisettings.h"
-#include "view/smallclasschatview/clickableqlabel.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -6,11 +6,11 @@
 #include "model/user.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
+#include "utils/credentialmask.h"
 #include "utils/templatefill.h"
 #include "utils/utility.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/classboard/classboard_streams_p.h"
 #include "view/common/framebase.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
@@ -65,7 +65,7 @@ QString loggableUrls(const QStringList &urls)
 {
     QStringList shown;
     for (const QString &url : urls)
-        shown << classboard::loggableUrl(url);
+        shown << loggableUrl(url);
     return shown.join(QLatin1Char(' '));
 }
 

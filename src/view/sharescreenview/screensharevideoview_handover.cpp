@@ -14,7 +14,7 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "utils/utility.h"
-#include "view/mainviewscenter.h"
+#include "view/common/boardaccess.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
@@ -29,8 +29,7 @@ namespace {
 
 ActorsPreviewFrame *handoverSeatContainer()
 {
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getActorsPreviewFrame()
-                                        : nullptr;
+    return boardaccess::seatContainer();
 }
 
 PlayerAdapter *playerOf(const PreviewVideoHolder *holder)

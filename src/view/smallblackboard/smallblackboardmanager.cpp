@@ -7,8 +7,8 @@
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
-#include "view/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -271,12 +271,7 @@ bool smallblackBoardManager::checkDiskSpace()
 
 void smallblackBoardManager::showToast(const QString &text)
 {
-    if (MainWindow::mainWindow)
-        connect(this,
-                &smallblackBoardManager::signal_UIShowToast,
-                MainWindow::mainWindow,
-                &MainWindow::slot_UIShowToast,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    roomaccess::routeOfflineCoursewareToasts(this);
     Q_EMIT signal_UIShowToast(text);
 }
 

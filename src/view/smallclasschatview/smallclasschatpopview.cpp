@@ -7,8 +7,8 @@
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
 #include "utils/viewutility/translucency.h"
+#include "view/common/clickableqlabel.h"
 #include "view/common/uisettings.h"
-#include "view/smallclasschatview/clickableqlabel.h"
 
 #include <QEvent>
 #include <QPainter>

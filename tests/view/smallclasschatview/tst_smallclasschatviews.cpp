@@ -7,9 +7,9 @@
 #include "model/classtypes.h"
 #include "notificationcenter.h"
 #include "view/chatviews/csnapshotbutton.h"
+#include "view/common/clickableqlabel.h"
 #include "view/exploreframe/imframe.h"
 #include "view/mainwindow.h"
-#include "view/smallclasschatview/clickableqlabel.h"
 #include "view/smallclasschatview/smallclasschatpopview.h"
 #include "view/smallclasschatview/smallclasschatview.h"
 
