@@ -391,30 +391,15 @@ void ActorsSmallClassPreviewFrameStudentFlexible::updatePageBtnPos()
 {
     if (!m_pPageFrame)
         return;
-    const int capacity = pageCapacity();
-    const PreviewFrame *own = m_pSelfFrame;
-    int total = countInState(m_listStudentFrames, StudentFrame::State_Away);
-    bool anyShown = false;
-    bool left = false;
-    bool right = false;
-    for (const StudentFrame *seat : qAsConst(m_listStudentFrames)) {
-        if (seat->frame == own || seat->state != StudentFrame::State_Seated)
-            continue;
-        ++total;
-        if (seat->visible)
-            anyShown = true;
-        else if (anyShown)
-            right = true;
-        else
-            left = true;
-    }
-    if (total > capacity && anyShown) {
-        m_pPageFrame->setLeftBtnEnable(left);
-        m_pPageFrame->setRightBtnEnable(right);
-        m_pPageFrame->show();
-    } else {
+    const SeatPaging::PageButtons buttons = SeatPaging::fiveSeatPageButtons(
+            m_listStudentFrames, pageCapacity(), indexOfSeat(m_listStudentFrames, m_pSelfFrame));
+    if (!buttons.shown) {
         m_pPageFrame->hide();
+        return;
     }
+    m_pPageFrame->setLeftBtnEnable(buttons.left);
+    m_pPageFrame->setRightBtnEnable(buttons.right);
+    m_pPageFrame->show();
 }
 
 void ActorsSmallClassPreviewFrameStudentFlexible::onPrePreviewPageClick()

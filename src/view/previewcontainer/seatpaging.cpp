@@ -109,13 +109,16 @@ FiveSeatPage fiveSeatPage(const Seats &seats, int start, int seatsPerPage, int d
     return page;
 }
 
-PageButtons fiveSeatPageButtons(const Seats &seats, int seatsPerPage)
+PageButtons fiveSeatPageButtons(const Seats &seats, int seatsPerPage, int skip)
 {
     PageButtons buttons;
     bool anyShown = false;
-    for (const StudentFrame *seat : seats) {
-        if (!isSeated(seat))
+    int total = seatpagingCountOf(seats, isAway);
+    for (int i = 0; i < seats.size(); ++i) {
+        const StudentFrame *seat = seats.at(i);
+        if (i == skip || !isSeated(seat))
             continue;
+        ++total;
         if (seat->visible)
             anyShown = true;
         else if (anyShown)
@@ -123,7 +126,6 @@ PageButtons fiveSeatPageButtons(const Seats &seats, int seatsPerPage)
         else
             buttons.left = true;
     }
-    const int total = seatpagingCountOf(seats, isSeated) + seatpagingCountOf(seats, isAway);
     if (!anyShown || total <= seatsPerPage)
         return {};
     buttons.shown = true;

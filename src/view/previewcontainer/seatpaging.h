@@ -47,8 +47,9 @@ struct PageButtons
 
 // The page strip of the five-seat row: shown while some seated student is
 // on the page and the seated and away students do not fit on one; an arrow
-// on each side where a seated student is off the page.
-PageButtons fiveSeatPageButtons(const Seats &seats, int seatsPerPage);
+// on each side where a seated student is off the page. A seated seat at index
+// skip (the student's own, which stands apart) is never counted.
+PageButtons fiveSeatPageButtons(const Seats &seats, int seatsPerPage, int skip = -1);
 // The page strip of the sixteen-seat grid, from the number of assigned seats.
 PageButtons sixteenSeatPageButtons(const Seats &seats, int start, int seatsPerPage);
 

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void startOfAPage();
     void fiveSeatPages_data();
     void fiveSeatPages();
+    void ownSeatPageButtons_data();
+    void ownSeatPageButtons();
     void sixteenSeatPages_data();
     void sixteenSeatPages();
     void seatOrder_data();
@@ -157,6 +159,48 @@ void tst_SeatPaging::fiveSeatPages()
     QTEST(page.start, "newStart");
     QTEST(pattern(page.visible), "visible");
     QTEST(page.fillers, "fillers");
+    QTEST(strip.shown, "stripShown");
+    QTEST(strip.left, "left");
+    QTEST(strip.right, "right");
+}
+
+// The student's row: the own seat stands apart, always shown; the arrows
+// count only the classmates (an own seat away still holds a place).
+void tst_SeatPaging::ownSeatPageButtons_data()
+{
+    QTest::addColumn<QString>("states");
+    QTest::addColumn<QString>("visible");
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("seatsPerPage");
+    QTest::addColumn<bool>("stripShown");
+    QTest::addColumn<bool>("left");
+    QTest::addColumn<bool>("right");
+
+    QTest::newRow("own seated, the classmates fit") << "22222"
+                                                    << "11111" << 0 << 4 << false << false << false;
+    QTest::newRow("own first, classmates before the page")
+            << "2222222"
+            << "1000111" << 0 << 4 << true << true << false;
+    QTest::newRow("own away holds a place") << "3222222"
+                                            << "1111100" << 0 << 5 << true << false << true;
+    QTest::newRow("no own seat") << "2222222"
+                                 << "1111000" << -1 << 4 << true << false << true;
+}
+
+void tst_SeatPaging::ownSeatPageButtons()
+{
+    QFETCH(QString, states);
+    QFETCH(QString, visible);
+    QFETCH(int, own);
+    QFETCH(int, seatsPerPage);
+    SeatRow row(states);
+    QList<bool> shown;
+    for (const QChar digit : visible)
+        shown << (digit == QLatin1Char('1'));
+    row.show(shown);
+
+    const PageButtons strip = fiveSeatPageButtons(row.seats(), seatsPerPage, own);
+
     QTEST(strip.shown, "stripShown");
     QTEST(strip.left, "left");
     QTEST(strip.right, "right");
