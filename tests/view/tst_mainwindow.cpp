@@ -23,6 +23,7 @@
 #include "view/devicetest/devicetestmanager.h"
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
+#include "view/smallblackboard/smallblackboardmanager.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void clockCheckWarnsBeyondTwentyMinutes_data();
     void clockCheckWarnsBeyondTwentyMinutes();
     void diskShortOfSpaceWarnsInClass();
+    void offlineCoursewareToastsAreTips();
 
     void displayChangesAreCheckedForSize_data();
     void displayChangesAreCheckedForSize();
@@ -517,6 +519,20 @@ void tst_MainWindow::diskShortOfSpaceWarnsInClass()
     m_context->currentClass->status = 3;
     m_window->checkDiskSpace();
     QCOMPARE(m_answerer->count(), 1);
+}
+
+void tst_MainWindow::offlineCoursewareToastsAreTips()
+{
+    smallblackBoardManager *manager = smallblackBoardManager::instance();
+    manager->showToast(QStringLiteral("Courseware download failed"));
+    QTRY_COMPARE(m_answerer->texts(), QStringList{QStringLiteral("Courseware download failed")});
+
+    // The next toast, once the first tip has gone, is a tip of its own.
+    QTRY_VERIFY(!m_window->shownDialog());
+    manager->showToast(QStringLiteral("Disk almost full"));
+    QTRY_COMPARE(m_answerer->texts(),
+                 QStringList({QStringLiteral("Courseware download failed"),
+                              QStringLiteral("Disk almost full")}));
 }
 
 void tst_MainWindow::displayChangesAreCheckedForSize_data()
