@@ -72,6 +72,7 @@ private slots:
     void loopbackCandidates();
     void remoteDescriptionLoopbackOnly_data();
     void remoteDescriptionLoopbackOnly();
+    void publisherOffersItsLoopbackAddress();
     void grades_data();
     void grades();
     void generatedDevicesNamedSo();
@@ -152,6 +153,34 @@ void tst_MediaCore::remoteDescriptionLoopbackOnly()
     QCOMPARE(taken.contains(candidate), kept);
     QCOMPARE(taken,
              others.join("\r\n") + "\r\n" + (kept ? candidate + "\r\n" : QString()) + ending);
+}
+
+// Kept to loopback, a publisher's ICE agent gathers on 127.0.0.1 (of itself
+// it gathers on every interface but that one), so that it has an address
+// to offer at all.
+void tst_MediaCore::publisherOffersItsLoopbackAddress()
+{
+    QMutex mutex;
+    QStringList offered;
+    MediaCore::WebRtcPeer::Hooks hooks;
+    hooks.candidate = [&](int, const QString &candidate) {
+        QMutexLocker locker(&mutex);
+        offered.append(candidate);
+    };
+    MediaCore::Parts::initGStreamer();
+    QString error;
+    const std::unique_ptr<MediaCore::WebRtcPeer> publisher
+            = MediaCore::WebRtcPeer::publisher({}, {}, hooks, true, &error);
+    QVERIFY2(publisher, qPrintable(error));
+    QVERIFY(publisher->start());
+    const auto candidates = [&] {
+        QMutexLocker locker(&mutex);
+        return offered;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!candidates().isEmpty(), kMediaWaitMs);
+    for (const QString &candidate : candidates())
+        QVERIFY2(candidate.split(' ').value(4) == QLatin1String("127.0.0.1"),
+                 qPrintable(candidate));
 }
 
 void tst_MediaCore::grades_data()
