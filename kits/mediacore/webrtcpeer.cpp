@@ -14,6 +14,12 @@
 #include <gst/sdp/sdp.h>
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
+// The ICE agent inside webrtcbin, told where to gather. Its GIO headers
+// name a member "signals", which Qt's keyword would turn into "public".
+#pragma push_macro("signals")
+#undef signals
+#include <agent.h>
+#pragma pop_macro("signals")
 
 #include <cstring>
 
@@ -88,6 +94,31 @@ QString sdpText(GstWebRTCSessionDescription *description)
     const QString sdp = QString::fromUtf8(text);
     g_free(text);
     return sdp;
+}
+
+// Unless told its addresses, webrtcbin's ICE agent gathers on every
+// interface but loopback; told 127.0.0.1, it gathers there alone. Nor does
+// it ask the network's router for a port (UPnP's search goes out on every
+// interface).
+bool gatherOnLoopbackOnly(GstElement *webrtc)
+{
+    GObject *ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    NiceAgent *agent = nullptr;
+    if (ice && g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+        g_object_get(ice, "agent", &agent, nullptr);
+    bool told = false;
+    if (agent) {
+        NiceAddress loopback;
+        nice_address_init(&loopback);
+        g_object_set(agent, "upnp", FALSE, nullptr);
+        told = nice_address_set_from_string(&loopback, "127.0.0.1")
+               && nice_agent_add_local_address(agent, &loopback);
+        g_object_unref(agent);
+    }
+    if (ice)
+        g_object_unref(ice);
+    return told;
 }
 
 } // namespace
@@ -574,6 +605,8 @@ WebRtcPeer::create(const char *name, FrameSink frames, Hooks hooks, bool loopbac
     d.frames = std::move(frames);
     d.pipeline = gst_pipeline_new(name);
     d.webrtc = make("webrtcbin", "webrtc");
+    if (loopbackOnly && d.webrtc && !gatherOnLoopbackOnly(d.webrtc))
+        qCWarning(lcPeer) << "the ICE agent cannot be kept to the loopback interface";
     return peer;
 }
 
@@ -601,7 +634,8 @@ void WebRtcPeer::setRemoteDescription(const QString &sdp)
 {
     GstSDPMessage *message = nullptr;
     gst_sdp_message_new(&message);
-    const QByteArray text = sdp.toUtf8();
+    // The room server's own candidates are taken as its trickled ones are.
+    const QByteArray text = (d->loopbackOnlyAsked ? loopbackOnly(sdp) : sdp).toUtf8();
     if (gst_sdp_message_parse_buffer(
                 reinterpret_cast<const guint8 *>(text.constData()), guint(text.size()), message)
         != GST_SDP_OK) {

@@ -18,9 +18,10 @@ namespace MediaCore {
 /*
  * One WebRTC session of a GStreamer pipeline around webrtcbin: a publisher
  * sends capture and offers, a player receives and answers. With
- * loopbackOnly, only loopback candidates are offered or taken. The hooks are
- * called on streaming threads and must only hand over; the owner calls
- * everything else on one thread of its own.
+ * loopbackOnly, its ICE agent gathers on 127.0.0.1 alone, and only loopback
+ * candidates are offered or taken (trickled or in the remote description).
+ * The hooks are called on streaming threads and must only hand over; the
+ * owner calls everything else on one thread of its own.
  */
 class WebRtcPeer
 {

@@ -6,6 +6,7 @@
 #include "roomserver.h"
 #include "securerandom.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -51,7 +52,8 @@ QByteArray roomKey(const QString &folder)
 MediaRoomHost::MediaRoomHost(ClassStore &store)
     : m_store(store)
     , m_adminKey(QString::fromLatin1(SecureRandom::bytes(24).toHex()))
-    , m_process(std::make_unique<RoomServerProcess>())
+    , m_process(std::make_unique<RoomServerProcess>(QCoreApplication::applicationDirPath()
+                                                    + QStringLiteral("/../lib")))
 {
     m_roomThread.setObjectName(QStringLiteral("media rooms"));
     m_gateThread.setObjectName(QStringLiteral("media room door"));

@@ -105,6 +105,11 @@ bool KeptChild::start(const QString &program, const QStringList &arguments, int 
     return false;
 }
 
+void KeptChild::setEnvironment(const QProcessEnvironment &environment)
+{
+    m_process->setProcessEnvironment(environment);
+}
+
 void KeptChild::stop(int waitMs)
 {
     m_restartTimer.stop();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QProcess;
+class QProcessEnvironment;
 
 namespace ChildProcess {
 
@@ -45,6 +46,9 @@ public:
     // Stops a running child, starts the program and waits at most waitMs
     // until it is ready; false (and its output as a warning) otherwise.
     bool start(const QString &program, const QStringList &arguments, int waitMs);
+    // The environment the child starts with, every time; the server's own
+    // until set.
+    void setEnvironment(const QProcessEnvironment &environment);
     void stop(int waitMs);
     // Started and not stopped since, whether it runs now or not.
     bool isStarted() const { return m_state != State::Stopped; }

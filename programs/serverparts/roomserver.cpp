@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTimer>
@@ -75,14 +77,17 @@ QByteArray mainConfiguration(const QString &folder)
              "  loggers_folder = \""
            + libraries
            + "/loggers\"\n"
+             "  interface = \"127.0.0.1\"\n"
              "  log_to_stdout = true\n"
              "  debug_level = 4\n"
              "  session_timeout = 60\n"
              "  protected_folders = [ \"/etc\", \"/usr\", \"/var\", \"/proc\", \"/sys\", \"/dev\", "
              "\"/root\" ]\n"
              "}\n"
-             // Only the loopback interface gives candidates, no STUN or TURN
-             // server is asked, and no name is resolved on the network.
+             // Only the loopback interface gives candidates (see
+             // loopbackice.c), IPv4 only, so 127.0.0.1 is the one address
+             // offered; no STUN or TURN server is asked, and no name is
+             // resolved on the network.
              "nat: {\n"
              "  ice_enforce_list = \"lo\"\n"
              "  ignore_mdns = true\n"
@@ -243,11 +248,25 @@ QUrl address(quint16 port)
 
 } // namespace RoomServerSetup
 
-RoomServerProcess::RoomServerProcess()
+RoomServerProcess::RoomServerProcess(const QString &libraryFolder)
     // Janus's own handler of SIGTERM can hang when the signal comes while it
     // logs (as at its start); it keeps nothing that an end by force loses.
     : m_child(QStringLiteral("the media room server"), kListeningLine, SIGKILL)
-{}
+{
+    const QFileInfo library(
+            QDir(libraryFolder).filePath(QStringLiteral(CLASSDESK_LOOPBACK_ICE_LIBRARY)));
+    if (!library.isFile()) {
+        qWarning("the media room server's library %s is missing: its candidates name the "
+                 "machine's other addresses",
+                 qPrintable(library.filePath()));
+        return;
+    }
+    // In place of any library preloaded into the server itself (the
+    // sanitizer runs' own), which Janus, built without them, cannot load.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), library.absoluteFilePath());
+    m_child.setEnvironment(environment);
+}
 
 RoomServerProcess::~RoomServerProcess()
 {

@@ -11,8 +11,8 @@
  * The media room server: a Janus child process of our own with a folder of
  * generated configuration. Only its VideoRoom plugin and its WebSocket
  * transport are loaded; the transport listens on one loopback port, the
- * admin API stays closed, and every ICE candidate it offers is on the
- * loopback interface. Rooms are made only with the admin key the server
+ * admin API stays closed, and the only ICE candidates it offers are on
+ * 127.0.0.1. Rooms are made only with the admin key the server
  * keeps, each room has a secret of its own, only who knows its pin may
  * publish or play there, and only the tokens the server put on its list
  * may publish.
@@ -46,7 +46,9 @@ class RoomServerProcess
 public:
     static constexpr int kWaitMs = 10000;
 
-    RoomServerProcess();
+    // The library folder holds the library preloaded into Janus so that its
+    // candidates are loopback ones (the class server's lib folder).
+    explicit RoomServerProcess(const QString &libraryFolder);
     ~RoomServerProcess();
 
     // Starts Janus on the folder's configuration and waits until its

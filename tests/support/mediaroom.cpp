@@ -11,7 +11,7 @@
 #include <csignal>
 
 MediaRoomServer::MediaRoomServer()
-    : m_process(std::make_unique<RoomServerProcess>())
+    : m_process(std::make_unique<RoomServerProcess>(QStringLiteral(CLASSDESK_SERVER_LIBRARY_DIR)))
 {}
 
 MediaRoomServer::~MediaRoomServer() = default;

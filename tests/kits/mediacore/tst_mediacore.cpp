@@ -70,6 +70,9 @@ private slots:
     void initTestCase();
     void loopbackCandidates_data();
     void loopbackCandidates();
+    void remoteDescriptionLoopbackOnly_data();
+    void remoteDescriptionLoopbackOnly();
+    void publisherOffersItsLoopbackAddress();
     void grades_data();
     void grades();
     void generatedDevicesNamedSo();
@@ -109,6 +112,75 @@ void tst_MediaCore::loopbackCandidates()
     QFETCH(QString, candidate);
     QFETCH(bool, kept);
     QCOMPARE(MediaCore::WebRtcPeer::isLoopbackCandidate(candidate), kept);
+}
+
+void tst_MediaCore::remoteDescriptionLoopbackOnly_data()
+{
+    QTest::addColumn<QString>("candidate");
+    QTest::addColumn<bool>("kept");
+    // The lines a room server's description may hold, as Janus writes them.
+    QTest::newRow("loopback") << "a=candidate:1 1 udp 2015363327 127.0.0.1 48531 typ host" << true;
+    QTest::newRow("loopback-tcp")
+            << "a=candidate:2 1 tcp 1015023871 127.0.0.1 9 typ host tcptype active" << true;
+    QTest::newRow("the-machines-lan")
+            << "a=candidate:1 1 udp 2015363327 192.0.2.2 48531 typ host" << false;
+    QTest::newRow("v6") << "a=candidate:2 1 udp 2015363583 fd00::2 35994 typ host" << false;
+    QTest::newRow("v6-link-local")
+            << "a=candidate:3 1 udp 2015363839 fe80::fc:ff:fe00:1 60595 typ host" << false;
+    QTest::newRow("mdns-name")
+            << "a=candidate:4 1 udp 2015363327 0b3c5a1e-2f4d.local 48531 typ host" << false;
+    QTest::newRow("reflexive-of-loopback") << "a=candidate:5 1 udp 1677729535 203.0.113.7 48531 "
+                                              "typ srflx raddr 127.0.0.1 rport 48531"
+                                           << false;
+}
+
+// The room server's description is taken with its loopback candidates
+// only, as its trickled candidates are; every other line stays.
+void tst_MediaCore::remoteDescriptionLoopbackOnly()
+{
+    QFETCH(QString, candidate);
+    QFETCH(bool, kept);
+    const QStringList others{"v=0",
+                             "o=- 1 1 IN IP4 127.0.0.1",
+                             "s=-",
+                             "t=0 0",
+                             "m=audio 9 UDP/TLS/RTP/SAVPF 111",
+                             "c=IN IP4 127.0.0.1",
+                             "a=ice-ufrag:abcd"};
+    const QString ending = QStringLiteral("a=end-of-candidates\r\n");
+    const QString description = others.join("\r\n") + "\r\n" + candidate + "\r\n" + ending;
+    const QString taken = MediaCore::WebRtcPeer::loopbackOnly(description);
+    QCOMPARE(taken.contains(candidate), kept);
+    QCOMPARE(taken,
+             others.join("\r\n") + "\r\n" + (kept ? candidate + "\r\n" : QString()) + ending);
+}
+
+// Kept to loopback, a publisher's ICE agent gathers on 127.0.0.1 (of itself
+// it gathers on every interface but that one), so that it has an address
+// to offer at all.
+void tst_MediaCore::publisherOffersItsLoopbackAddress()
+{
+    QMutex mutex;
+    QStringList offered;
+    MediaCore::WebRtcPeer::Hooks hooks;
+    hooks.candidate = [&](int, const QString &candidate) {
+        QMutexLocker locker(&mutex);
+        offered.append(candidate);
+    };
+    MediaCore::Parts::initGStreamer();
+    QString error;
+    const std::unique_ptr<MediaCore::WebRtcPeer> publisher
+            = MediaCore::WebRtcPeer::publisher({}, {}, hooks, true, &error);
+    QVERIFY2(publisher, qPrintable(error));
+    QVERIFY(publisher->start());
+    const auto candidates = [&] {
+        QMutexLocker locker(&mutex);
+        return offered;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!candidates().isEmpty(), kMediaWaitMs);
+    for (const QString &candidate : candidates())
+        QVERIFY2(candidate.split(' ').value(4) == QLatin1String("127.0.0.1"),
+                 qPrintable(candidate));
 }
 
 void tst_MediaCore::grades_data()

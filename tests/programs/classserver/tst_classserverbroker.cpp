@@ -164,6 +164,24 @@ public:
     {
         return ask(QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
     }
+    // The session description the room server answers a request with (an
+    // offer of its own, or its answer to the one given); empty when none.
+    QString describe(const QJsonObject &body, const QString &offer = QString())
+    {
+        QJsonObject fields{{"janus", "message"},
+                           {"session_id", m_session},
+                           {"handle_id", m_handle},
+                           {"body", body}};
+        if (!offer.isEmpty())
+            fields.insert("jsep", QJsonObject{{"type", "offer"}, {"sdp", offer}});
+        const QByteArray text = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+        // Without its braces: send() adds the transaction.
+        return send(QString::fromUtf8(text.mid(1, text.size() - 2)))
+                .value("jsep")
+                .toObject()
+                .value("sdp")
+                .toString();
+    }
 
 private:
     static qint64 idOf(const QJsonObject &answer)
@@ -226,6 +244,45 @@ QString publisherJoin(const QJsonObject &room)
                    : answer.value("error").toString(QStringLiteral("no answer"));
 }
 
+// A publisher's offer of sound and pictures, as a browser makes one: its
+// ICE credentials, a fingerprint, and one loopback candidate.
+QString publishersOffer()
+{
+    QStringList fingerprint;
+    for (int i = 0; i < 32; ++i)
+        fingerprint.append(QStringLiteral("%1").arg(i * 7, 2, 16, QLatin1Char('0')).toUpper());
+    QStringList lines{"v=0", "o=- 1 1 IN IP4 127.0.0.1", "s=-", "t=0 0", "a=group:BUNDLE 0 1"};
+    const QStringList media{"audio 40000 UDP/TLS/RTP/SAVPF 111",
+                            "video 40000 UDP/TLS/RTP/SAVPF 96"};
+    for (int mid = 0; mid < media.size(); ++mid) {
+        lines << "m=" + media.at(mid) << "c=IN IP4 127.0.0.1" << QStringLiteral("a=mid:%1").arg(mid)
+              << "a=sendonly"
+              << "a=rtcp-mux"
+              << "a=ice-ufrag:probe"
+              << "a=ice-pwd:probeprobeprobeprobeprobe"
+              << "a=fingerprint:sha-256 " + fingerprint.join(QLatin1Char(':')) << "a=setup:actpass"
+              << (mid == 0 ? "a=rtpmap:111 opus/48000/2" : "a=rtpmap:96 VP8/90000")
+              << "a=candidate:1 1 udp 2130706431 127.0.0.1 40000 typ host"
+              << "a=end-of-candidates";
+    }
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// The addresses a session description sends media to or takes it from:
+// those of its candidates and of its connection lines.
+QStringList addressesIn(const QString &sdp)
+{
+    QStringList addresses;
+    for (const QString &line : sdp.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (line.startsWith(QLatin1String("a=candidate:")) && fields.size() > 4)
+            addresses.append(fields.at(4));
+        else if (line.startsWith(QLatin1String("c=")) && fields.size() > 2)
+            addresses.append(fields.at(2));
+    }
+    return addresses;
+}
+
 // Whether the teacher comes to publish in the class's media room within the
 // bound: a room server started again may still be getting its rooms.
 bool publishesIn(const QJsonObject &room)
@@ -272,6 +329,8 @@ private Q_SLOTS:
     void askingAboutARoomNeedsItsPinOrAToken_data();
     void askingAboutARoomNeedsItsPinOrAToken();
     void mediaRoomRefusalsAreLoggedAtABoundedRate();
+    void mediaRoomServersAddressesAreLoopbackOnly_data();
+    void mediaRoomServersAddressesAreLoopbackOnly();
     void brokerLeftByAnEarlierRunIsEnded_data();
     void brokerLeftByAnEarlierRunIsEnded();
     void secondLogInTellsTheFirstSessionToLeave();
@@ -753,6 +812,53 @@ void tst_ClassServerBroker::mediaRoomRefusalsAreLoggedAtABoundedRate()
     }
     QTRY_VERIFY_WITH_TIMEOUT(server.output().contains("media room requests refused"), kWaitMs);
     QVERIFY(server.output().count("media room requests refused") < refusals / 4);
+    QCOMPARE(server.stop(), 0);
+}
+
+void tst_ClassServerBroker::mediaRoomServersAddressesAreLoopbackOnly_data()
+{
+    QTest::addColumn<bool>("publishing");
+    QTest::newRow("its-answer-to-a-publisher") << true;
+    QTest::newRow("its-offer-to-a-player") << false;
+}
+
+// The class server serves on loopback, so the room server offers nothing
+// but loopback addresses: neither a publisher nor a player is asked to send
+// its media beyond 127.0.0.0/8, whatever other addresses the machine has.
+void tst_ClassServerBroker::mediaRoomServersAddressesAreLoopbackOnly()
+{
+    QFETCH(bool, publishing);
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QJsonObject teachersRoom = teachersMediaRoom(server);
+    MediaPeer teacher;
+    RoomProbe probe(server.mediaAddress());
+    QVERIFY(probe.isAttached());
+    QString description;
+    if (publishing) {
+        QCOMPARE(probe.ask(publisherJoinBody(teachersRoom, kTeachersCamera))
+                         .value("videoroom")
+                         .toString(),
+                 QStringLiteral("joined"));
+        description = probe.describe({{"request", "publish"}}, publishersOffer());
+    } else {
+        QVERIFY(teacher.startAsMember(teachersRoom, kClassId, kTeachersCamera, "#00c800", 440));
+        QVERIFY(teacher.waitForLine("published 0"));
+        const QJsonObject studentsRoom = mediaRoomOf(server, "student");
+        description
+                = probe.describe({{"request", "join"},
+                                  {"ptype", "subscriber"},
+                                  {"room", kClassId},
+                                  {"pin", studentsRoom.value("mediaVideoPin")},
+                                  {"token", studentsRoom.value("mediaVideoToken")},
+                                  {"streams", QJsonArray{QJsonObject{{"feed", kTeachersCamera}}}}});
+    }
+    QVERIFY2(description.contains(QLatin1String("a=candidate:")), qPrintable(description));
+    const QStringList addresses = addressesIn(description);
+    for (const QString &address : addresses) {
+        QVERIFY2(address == QLatin1String("127.0.0.1") || address == QLatin1String("::1"),
+                 qPrintable(addresses.join(QLatin1Char(' '))));
+    }
     QCOMPARE(server.stop(), 0);
 }
 
