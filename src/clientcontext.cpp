@@ -1,12 +1,12 @@
 #include "clientcontext.h"
 
 #include "adapter/defaultbusinessservice.h"
+#include "adapter/hosturlcenter.h"
 #include "adapter/largeclasslinemanager.h"
 #include "adapter/recorderadapter/recordadapter.h"
 #include "adapter/streamcontext.h"
 #include "clientparts.h"
 #include "controller/classcontroller.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/serializationcenter.h"

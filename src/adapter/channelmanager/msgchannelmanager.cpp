@@ -2,9 +2,9 @@
 
 #include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/msgchannelnative.h"
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
 #include "controller/connectstatehandler.h"
-#include "controller/hosturlcenter.h"
 #include "controller/joinstatehandler.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
