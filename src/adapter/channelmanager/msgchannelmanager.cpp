@@ -3,9 +3,8 @@
 #include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/msgchannelnative.h"
 #include "adapter/hosturlcenter.h"
+#include "adapter/joinprogress.h"
 #include "clientcontext.h"
-#include "controller/connectstatehandler.h"
-#include "controller/joinstatehandler.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "model/runtimestate.h"
@@ -86,7 +85,7 @@ void MsgChannelManager::enterRoom()
     m_currentChannel->enterRoom();
 
     ReportChannelInfo::reportChannelJoin(REPORT_CHANNEL_MODE_FIRST_LOGIN);
-    JoinStateHandler::instance()->startChannelJoin();
+    joinprogress::channelJoinStarted();
 }
 
 void MsgChannelManager::leaveRoom()
@@ -349,8 +348,8 @@ void MsgChannelManager::onLoginSucceeded()
     if (std::exchange(m_sessionLost, false))
         emit m_signalNotifier->sessionLost();
     startReportQualityTimer();
-    JoinStateHandler::instance()->channelJoinFinished(true);
-    ConnectStateHandler::instance()->onChannelReconnect();
+    joinprogress::channelJoinFinished(true);
+    joinprogress::channelReconnected();
     m_hasLoggedIn = true;
 }
 
@@ -376,7 +375,7 @@ void MsgChannelManager::onLoginFailed(const QString &error)
                                                error);
     if (!m_hasLoggedIn) {
         // The first login of this enter failed: try the other line next.
-        JoinStateHandler::instance()->channelJoinFinished(false);
+        joinprogress::channelJoinFinished(false);
         HostUrlCenter::instance()->changeLine(QLatin1String(kImServerKey));
         HostUrlCenter::instance()->setAutoChange(QLatin1String(kImServerKey), true);
     }
@@ -403,7 +402,7 @@ void MsgChannelManager::onDisconnected()
     }
     if (m_hasLoggedIn)
         ReportChannelInfo::reportChannelDisconnect();
-    ConnectStateHandler::instance()->onChannelDisconnect();
+    joinprogress::channelDisconnected();
     emit m_signalNotifier->streamDisconnect();
 }
 
