@@ -17,7 +17,6 @@
 #include "report/modules/reportnetquality.h"
 #include "utils/json.h"
 #include "utils/utility.h"
-#include "view/common/toasttipmanager.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QLoggingCategory>
@@ -77,7 +76,7 @@ void MsgChannelManager::enterRoom()
     const QString kind = QStringLiteral("channel kind 1 (native)");
     logLine(QStringLiteral("channellog:enterRoom with ") + kind);
     if (isTestEvniornment())
-        ToastTipManager::instance()->makeToast(ToastTip_Auto, kind, kChannelKindToastMs, nullptr);
+        emit NotificationCenter::instance()->signal_showAutoToast(kind, kChannelKindToastMs);
     reportChannelTip(QStringLiteral("channel-kind-1-native"), QString());
 
     connectSignals(m_currentChannel);
