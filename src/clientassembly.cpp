@@ -4,10 +4,14 @@
 #include "clientparts.h"
 
 #include "adapter/defaultbusinessservice.h"
+#include "adapter/hosturlcenter.h"
 #include "adapter/imsession/defaultimsession.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "adapter/imsession/defaultrespondersession.h"
 #include "adapter/imsession/defaulttimersession.h"
+#include "adapter/largeclasslinemanager.h"
+#include "adapter/recorderadapter/recordadapter.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/assistantclasscontroller.h"
 #include "controller/studentclasscontroller.h"
@@ -16,7 +20,10 @@
 #include "modules/large_group_class/groupmanager.h"
 #include "modules/performance/performancecenter.h"
 #include "plugins/lightweight/lightweightplugincontext.h"
+#include "setup/setupmanager.h"
 #include "view/classreward/classreward.h"
+
+#include <QCoreApplication>
 
 #include <utility>
 
@@ -50,7 +57,17 @@ void startServices()
     DefaultTimerSession::initialize();
 }
 
-ClassController *makeClassController(const User &user)
+void startLineManager()
+{
+    if (!LargeClassLineManager::soleInstance)
+        LargeClassLineManager::soleInstance
+                = new LargeClassLineManager(QCoreApplication::instance());
+}
+
+namespace {
+
+// The policy of the user's role; none for an unknown role.
+ClassController *assemblyControllerForRole(const User &user)
 {
     if (user.isTeacher())
         return new TeacherClassController;
@@ -58,29 +75,85 @@ ClassController *makeClassController(const User &user)
         return new StudentClassController;
     if (user.isAssistant())
         return new AssistantClassController;
+    qCCritical(lcContext) << "setCurrentUser-not-set-classController";
     return nullptr;
 }
 
-ClassController *makeStudentClassController()
+void replaceClassController(ClientContext *context, ClassController *controller)
 {
-    return new StudentClassController;
+    delete std::exchange(context->classController, controller);
+    if (controller)
+        controller->setParent(context);
 }
 
-QSharedPointer<ClassReward> makeClassReward(int appMode)
+} // namespace
+
+void setClassControllerForRole(ClientContext *context, const User &user)
 {
-    return QSharedPointer<ClassReward>::create(appMode);
+    replaceClassController(context, assemblyControllerForRole(user));
 }
 
-PluginContext *makePluginContext(bool lightWeight)
+void setStudentClassController(ClientContext *context)
 {
-    if (lightWeight)
-        return new LightWeightPluginContext;
-    return new PluginContext;
+    replaceClassController(context, new StudentClassController);
+}
+
+void assembleClass(ClientContext *context, ClassEntry *entry)
+{
+    context->classReward = QSharedPointer<ClassReward>::create(context->appMode);
+    if (context->classController)
+        context->classController->bindClassEntry(entry);
+    else
+        qCCritical(lcContext)
+                << "ClientContext::setCurrentClass: no class controller to bind the class to";
+    delete std::exchange(context->pluginContext, nullptr);
+    if (context->appMode == AppModeIBL)
+        return;
+    if (entry->isLiteWeightClassEntry()) {
+        qCDebug(lcContext) << "ClientContext::setCurrentClass:create LightWeightPluginContext";
+        context->pluginContext = new LightWeightPluginContext;
+    } else {
+        qCDebug(lcContext) << "ClientContext::setCurrentClass:create PluginContext";
+        context->pluginContext = new PluginContext;
+    }
+    context->pluginContext->setParent(context);
 }
 
 void resetGroups()
 {
     GroupManager::instance()->reset();
+}
+
+void setStreamUserId(const QString &userId)
+{
+    StreamContext::setUserId(userId);
+}
+
+void setMaxStreamNum(int count)
+{
+    StreamContext::maxStreamNum = count;
+}
+
+bool isPrivacyRecord()
+{
+    return RecordAdapter::isPrivacyRecord();
+}
+
+bool isVideoMirrored(bool forStudent)
+{
+    const SetupManager *setup = SetupManager::instance();
+    return forStudent ? setup->getMirrorStudent() : setup->getMirror();
+}
+
+void takeBackupLines(const QString &classConfigReply)
+{
+    if (LargeClassLineManager::soleInstance)
+        LargeClassLineManager::soleInstance->parseBackupLines(classConfigReply);
+}
+
+void alignServiceLines()
+{
+    HostUrlCenter::instance()->changeLinesByApiLineSelect();
 }
 
 } // namespace clientparts

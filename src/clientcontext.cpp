@@ -1,12 +1,7 @@
 #include "clientcontext.h"
 
 #include "adapter/defaultbusinessservice.h"
-#include "adapter/largeclasslinemanager.h"
-#include "adapter/recorderadapter/recordadapter.h"
-#include "adapter/streamcontext.h"
 #include "clientparts.h"
-#include "controller/classcontroller.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/serializationcenter.h"
@@ -14,10 +9,8 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "modules/performance/performancecenter.h"
 #include "notificationcenter.h"
-#include "plugins/lightweight/plugincontext.h"
 #include "profile.h"
 #include "report/reportmanager/reportstatemanager.h"
-#include "setup/setupmanager.h"
 #include "utils/clientlog/encryptor.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
@@ -104,15 +97,6 @@ QString joinNonEmpty(const QString &first, const QString &second)
     return second.isEmpty() ? first : first + QLatin1Char(' ') + second;
 }
 
-// The policy of the user's role; none for an unknown role.
-ClassController *controllerForRole(const User &user)
-{
-    ClassController *controller = clientparts::makeClassController(user);
-    if (!controller)
-        qCCritical(lcContext) << "setCurrentUser-not-set-classController";
-    return controller;
-}
-
 } // namespace
 
 ClientContext::ClientContext(QObject *parent)
@@ -122,13 +106,10 @@ ClientContext::ClientContext(QObject *parent)
     , languageLock(QSharedPointer<QRecursiveMutex>::create())
 {}
 
+// The business client, the class record, the class controller and the
+// plug-in context are children: they go with the context.
 ClientContext::~ClientContext()
 {
-    delete std::exchange(currentClass, nullptr);
-    delete std::exchange(businessService, nullptr);
-    runTimeState.reset();
-    delete std::exchange(pluginContext, nullptr);
-    delete std::exchange(classController, nullptr);
     if (clientContext == this)
         clientContext = nullptr;
 }
@@ -156,9 +137,7 @@ void ClientContext::initializeServices()
     appMode = AppMode1vs1;
     clientparts::startServices();
     UserManager::soleInstance->intialize();
-    if (!LargeClassLineManager::soleInstance)
-        LargeClassLineManager::soleInstance
-                = new LargeClassLineManager(QCoreApplication::instance());
+    clientparts::startLineManager();
 }
 
 void ClientContext::uninitialize()
@@ -439,20 +418,13 @@ void ClientContext::setCurrentUser(const QString &userJson)
     }
     localData.insert(QLatin1String(kUserKey), userJson);
 
-    setClassController(controllerForRole(*user));
+    clientparts::setClassControllerForRole(this, *user);
     getSerializationCenter()->setIsTeacher(user->isTeacher());
-    StreamContext::setUserId(user->id);
+    clientparts::setStreamUserId(user->id);
     emit signal_currentUserSet();
     emit NotificationCenter::instance()->signal_userLogin(user->id);
     MetricpostManager::instance()->init();
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_Start"));
-}
-
-void ClientContext::setClassController(ClassController *controller)
-{
-    delete std::exchange(classController, controller);
-    if (classController)
-        classController->setParent(this);
 }
 
 void ClientContext::updateCurrentUserInfo(const QString &userJson)
@@ -479,7 +451,7 @@ void ClientContext::updateCurrentUserInfo(const QString &userJson)
     localData.insert(QLatin1String(kUserKey), userJson);
     saveLocalData();
     getSerializationCenter()->setIsTeacher(currentUser->isTeacher());
-    StreamContext::setUserId(currentUser->id);
+    clientparts::setStreamUserId(currentUser->id);
 }
 
 void ClientContext::updateAndSaveUserInfo()
@@ -526,16 +498,16 @@ void ClientContext::setCurrentClass(const QString &classJson)
             return;
         }
         currentUser = user;
-        StreamContext::setUserId(user->id);
+        clientparts::setStreamUserId(user->id);
         // The user made from the class record is a student: give it the
         // student's policy whatever an earlier user left behind.
-        setClassController(clientparts::makeStudentClassController());
+        clientparts::setStudentClassController(this);
     }
     if (currentUser && currentUser->token.isEmpty() && !entry->command.isEmpty()) {
         entry->lessonType = 4;
         if (entry->status == 0)
             entry->status = 1;
-        setClassController(clientparts::makeStudentClassController());
+        clientparts::setStudentClassController(this);
     }
 
     const bool configured = fetchCurrentClassConfigParams();
@@ -546,23 +518,7 @@ void ClientContext::setCurrentClass(const QString &classJson)
         return;
     }
 
-    classReward = clientparts::makeClassReward(appMode);
-    if (classController)
-        classController->bindClassEntry(entry);
-    else
-        qCCritical(lcContext)
-                << "ClientContext::setCurrentClass: no class controller to bind the class to";
-    delete std::exchange(pluginContext, nullptr);
-    if (appMode != AppModeIBL) {
-        if (entry->isLiteWeightClassEntry()) {
-            qCDebug(lcContext) << "ClientContext::setCurrentClass:create LightWeightPluginContext";
-            pluginContext = clientparts::makePluginContext(true);
-        } else {
-            qCDebug(lcContext) << "ClientContext::setCurrentClass:create PluginContext";
-            pluginContext = clientparts::makePluginContext(false);
-        }
-        pluginContext->setParent(this);
-    }
+    clientparts::assembleClass(this, entry);
     emit signal_currentClassSet();
 }
 
@@ -599,16 +555,16 @@ void ClientContext::setAppModeByScenario(const QString &scenario)
         if (mode.maxStreams == smallClassRule)
             setupSmallClassMode();
         else
-            StreamContext::maxStreamNum = mode.maxStreams;
+            clientparts::setMaxStreamNum(mode.maxStreams);
         return;
     }
     appMode = AppMode1vs1;
-    StreamContext::maxStreamNum = 1;
+    clientparts::setMaxStreamNum(1);
 }
 
 void ClientContext::setupSmallClassMode()
 {
-    StreamContext::maxStreamNum = getSmallClassMaxStudentNumber();
+    clientparts::setMaxStreamNum(getSmallClassMaxStudentNumber());
     const QString scenario = currentClass ? currentClass->getScenario() : QString();
     const bool largeGroup
             = scenario == QLatin1String(kLargeGroupClass) || scenario == QLatin1String("9");
@@ -746,8 +702,7 @@ bool ClientContext::fetchCurrentClassConfigParams()
                                                              roomType,
                                                              cls->teacherId);
         reply = textsOf(parseObjectQuietly(rawText));
-        if (LargeClassLineManager::soleInstance)
-            LargeClassLineManager::soleInstance->parseBackupLines(rawText);
+        clientparts::takeBackupLines(rawText);
     } else {
         reply = businessService->getClassConfigParams(appIdArgument,
                                                       cls->getClassId(),
@@ -763,7 +718,7 @@ bool ClientContext::fetchCurrentClassConfigParams()
     if (reply.isEmpty() || !user || currentClass != cls)
         return false;
 
-    HostUrlCenter::instance()->changeLinesByApiLineSelect();
+    clientparts::alignServiceLines();
     takeReplyKeys(classConfigKeys, reply);
     for (auto it = reply.constBegin(); it != reply.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
@@ -811,7 +766,7 @@ void ClientContext::mergeRecordServerUrls()
 void ClientContext::updateStreamSdkOptions()
 {
     QString options = getParameter(QStringLiteral("streamSdkOptions"));
-    if (appMode != AppModeLargeClass && RecordAdapter::isPrivacyRecord()
+    if (appMode != AppModeLargeClass && clientparts::isPrivacyRecord()
         && options.contains(QLatin1String("trtc")))
         options = QStringLiteral("trtc");
     streamSdkOptionList = options.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -819,9 +774,7 @@ void ClientContext::updateStreamSdkOptions()
 
 void ClientContext::updateMirrorMode()
 {
-    const SetupManager *setup = SetupManager::instance();
-    const bool mirrored = currentUser && currentUser->isStudent() ? setup->getMirrorStudent()
-                                                                  : setup->getMirror();
+    const bool mirrored = clientparts::isVideoMirrored(currentUser && currentUser->isStudent());
     parameters.insert(QStringLiteral("videomirrormode"),
                       mirrored ? QStringLiteral("1") : QStringLiteral("0"));
 }

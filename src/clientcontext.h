@@ -40,7 +40,9 @@ class RunTimeState;
  *
  * Ownership: the context owns the current class, the class controller, the
  * plug-in context and the business client (its children, deleted when
- * replaced) and the run-time state; the current User belongs to UserManager.
+ * replaced; the start-up's assembly, clientparts.h, makes and replaces all
+ * but the class) and the run-time state; the current User belongs to
+ * UserManager.
  */
 class ClientContext : public QObject
 {
@@ -168,8 +170,6 @@ Q_SIGNALS:
 
 private:
     void initializeServices();
-    // Takes the controller (or none) in place of the current one.
-    void setClassController(ClassController *controller);
     void restoreUserFromLocalData();
     // Removes the keys of the previous reply of a kind; records the new reply's.
     void takeReplyKeys(QStringList &keys, const QHash<QString, QString> &reply);

@@ -10,6 +10,7 @@
 
 class ClassEntry;
 class QWidget;
+class ScribbleRoom;
 
 /*
  * The application-wide signal hub: class, user, stream, device, page and tool
@@ -26,6 +27,10 @@ public:
     static NotificationCenter *center;
 
 Q_SIGNALS:
+    // An auto-closing toast over the main window, for a part below the
+    // views; the toast manager shows it once it is set up, as for its own.
+    void signal_showAutoToast(const QString &textOrKey, int ms);
+
     // Class life.
     void signal_classStarted(const ClassEntry *);
     void signal_classEnd(const ClassEntry *);
@@ -109,6 +114,9 @@ Q_SIGNALS:
     void signal_beforeChangeDocPage();
     void signal_saveSerializedScribbleData(QString, QString, QString);
     void signal_enableScribbleFrame(bool);
+    // The whiteboard engine of room wants a tool button of the room's tool
+    // bar checked or not; the tool bar bound to the room answers.
+    void signal_scribbleToolChecked(const ScribbleRoom *room, const QString &name, bool checked);
     void signal_scribbleInsertRemoteImage(QString);
     void signal_addWhiteBoard();
     void signal_saveSingleBlackBoard();

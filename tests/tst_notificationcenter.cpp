@@ -26,6 +26,8 @@ void tst_NotificationCenter::oneHub()
 void tst_NotificationCenter::signalVocabulary()
 {
     const char *const expected[] = {
+            // Asked by the parts below the views of the toast manager.
+            "signal_showAutoToast(const QString&,int)",
             "signal_classStarted(const ClassEntry*)",
             "signal_classEnd(const ClassEntry*)",
             "signal_startClassFailed(const ClassEntry*,QString)",
@@ -95,6 +97,8 @@ void tst_NotificationCenter::signalVocabulary()
             "signal_beforeChangeDocPage()",
             "signal_saveSerializedScribbleData(QString,QString,QString)",
             "signal_enableScribbleFrame(bool)",
+            // Asked by the whiteboard engine of its room's tool bar.
+            "signal_scribbleToolChecked(const ScribbleRoom*,const QString&,bool)",
             "signal_scribbleInsertRemoteImage(QString)",
             "signal_addWhiteBoard()",
             "signal_saveSingleBlackBoard()",
@@ -151,7 +155,7 @@ void tst_NotificationCenter::signalVocabulary()
     QStringList wanted;
     for (const char *signature : expected)
         wanted << QString::fromLatin1(QMetaObject::normalizedSignature(signature));
-    QCOMPARE(wanted.size(), 121);
+    QCOMPARE(wanted.size(), 123);
 
     const QMetaObject &meta = NotificationCenter::staticMetaObject;
     QStringList actual;

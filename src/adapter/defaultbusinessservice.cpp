@@ -2,8 +2,8 @@
 #include "defaultbusinessservice_p.h"
 
 #include "adapter/asyncnetworkcallback.h"
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "utils/eventwait.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"

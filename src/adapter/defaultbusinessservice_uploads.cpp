@@ -5,7 +5,7 @@
 #include "defaultbusinessservice.h"
 #include "defaultbusinessservice_p.h"
 
-#include "controller/hosturlcenter.h"
+#include "adapter/hosturlcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"

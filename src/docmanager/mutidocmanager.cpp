@@ -13,7 +13,6 @@
 #include "scribble/windows/scribbleroom.h"
 #include "utils/utility.h"
 #include "view/classboard/teacherclassboard.h"
-#include "view/common/framebase.h"
 #include "view/pagecontrol/pagescontrolbar.h"
 #include "view/pagecontrol/pagesscrollbar.h"
 #include "view/scribbleviews/whiteboardpanel.h"

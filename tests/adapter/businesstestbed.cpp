@@ -1,8 +1,8 @@
 #include "businesstestbed.h"
 
 #include "adapter/defaultbusinessservice.h"
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "trustedtls.h"
 
 namespace {

@@ -1,5 +1,5 @@
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "httpserver.h"
 #include "mainfunctions.h"
 #include "model/classentry.h"

@@ -1,6 +1,6 @@
+#include "adapter/hosturlcenter.h"
 #include "cipherfixture.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "logcapture.h"
 #include "loopbackcontext.h"
 #include "model/classentry.h"

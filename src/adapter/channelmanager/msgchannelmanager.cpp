@@ -2,10 +2,9 @@
 
 #include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/msgchannelnative.h"
+#include "adapter/hosturlcenter.h"
+#include "adapter/joinprogress.h"
 #include "clientcontext.h"
-#include "controller/connectstatehandler.h"
-#include "controller/hosturlcenter.h"
-#include "controller/joinstatehandler.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "model/runtimestate.h"
@@ -18,7 +17,6 @@
 #include "report/modules/reportnetquality.h"
 #include "utils/json.h"
 #include "utils/utility.h"
-#include "view/common/toasttipmanager.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QLoggingCategory>
@@ -78,7 +76,7 @@ void MsgChannelManager::enterRoom()
     const QString kind = QStringLiteral("channel kind 1 (native)");
     logLine(QStringLiteral("channellog:enterRoom with ") + kind);
     if (isTestEvniornment())
-        ToastTipManager::instance()->makeToast(ToastTip_Auto, kind, kChannelKindToastMs, nullptr);
+        emit NotificationCenter::instance()->signal_showAutoToast(kind, kChannelKindToastMs);
     reportChannelTip(QStringLiteral("channel-kind-1-native"), QString());
 
     connectSignals(m_currentChannel);
@@ -86,7 +84,7 @@ void MsgChannelManager::enterRoom()
     m_currentChannel->enterRoom();
 
     ReportChannelInfo::reportChannelJoin(REPORT_CHANNEL_MODE_FIRST_LOGIN);
-    JoinStateHandler::instance()->startChannelJoin();
+    joinprogress::channelJoinStarted();
 }
 
 void MsgChannelManager::leaveRoom()
@@ -349,8 +347,8 @@ void MsgChannelManager::onLoginSucceeded()
     if (std::exchange(m_sessionLost, false))
         emit m_signalNotifier->sessionLost();
     startReportQualityTimer();
-    JoinStateHandler::instance()->channelJoinFinished(true);
-    ConnectStateHandler::instance()->onChannelReconnect();
+    joinprogress::channelJoinFinished(true);
+    joinprogress::channelReconnected();
     m_hasLoggedIn = true;
 }
 
@@ -376,7 +374,7 @@ void MsgChannelManager::onLoginFailed(const QString &error)
                                                error);
     if (!m_hasLoggedIn) {
         // The first login of this enter failed: try the other line next.
-        JoinStateHandler::instance()->channelJoinFinished(false);
+        joinprogress::channelJoinFinished(false);
         HostUrlCenter::instance()->changeLine(QLatin1String(kImServerKey));
         HostUrlCenter::instance()->setAutoChange(QLatin1String(kImServerKey), true);
     }
@@ -403,7 +401,7 @@ void MsgChannelManager::onDisconnected()
     }
     if (m_hasLoggedIn)
         ReportChannelInfo::reportChannelDisconnect();
-    ConnectStateHandler::instance()->onChannelDisconnect();
+    joinprogress::channelDisconnected();
     emit m_signalNotifier->streamDisconnect();
 }
 

@@ -4,7 +4,7 @@
 #include "adapter/channelmanager/msgchannelmemebersnofify.h"
 #include "adapter/channelmanager/msgchannelnofify.h"
 #include "adapter/channelmanager/urlgenerator.h"
-#include "controller/hosturlcenter.h"
+#include "adapter/hosturlcenter.h"
 #include "model/statelocalsaver.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/utility.h"

@@ -1,6 +1,6 @@
 #include "urlgenerator.h"
 
-#include "controller/hosturlcenter.h"
+#include "adapter/hosturlcenter.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 

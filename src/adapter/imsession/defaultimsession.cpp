@@ -14,7 +14,6 @@
 #include "utils/eventwait.h"
 #include "utils/templatefill.h"
 #include "utils/utility.h"
-#include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -8,7 +8,6 @@
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/imsession/onlinedocsession.h"
 #include "utils/utility.h"
-#include "view/memberlist/onlinelistcommunicator.h"
 
 void DefaultImSession::sendStreamMsgByChannel(const QString &message,
                                               const QString &target,

@@ -6,10 +6,9 @@
 
 #include "qxstreamcontext.h"
 
+#include "adapter/classmediaaccess.h"
 #include "adapter/mixstreamconfig.h"
 #include "adapter/qxmixstreamprovider.h"
-#include "clientcontext.h"
-#include "controller/classcontroller.h"
 #include "qxenginelog.h"
 #include "qxmediacallback.h"
 #include "qxscreencaptureadapter.h"
@@ -26,12 +25,6 @@ QRect inputRect(const MixStreamInput &input)
 {
     return QRect(QPoint(input.layout.left, input.layout.top),
                  QPoint(input.layout.right - 1, input.layout.bottom - 1));
-}
-
-const ClassController *mixClassController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
 }
 
 void setOutputEnabled(QxMediaCallback *callback, bool enabled)
@@ -117,11 +110,8 @@ bool QxStreamContext::_mixStream(const MixStreamConfig &config)
 void QxStreamContext::applyMixLayout(const MixStreamConfig &config)
 {
     const QList<MixStreamInput> &inputs = config.inputStreams;
-    const ClassController *controller = mixClassController();
-    const QString screenStreamId
-            = controller ? controller->getLargeClassScreenStreamId() : QString();
-    const QString cameraStreamId
-            = controller ? controller->getLargeClassCameraStreamId() : QString();
+    const QString screenStreamId = classmedia::largeClassScreenStreamId();
+    const QString cameraStreamId = classmedia::largeClassCameraStreamId();
     QRect primary;
     QRect overlay;
     if (!screenStreamId.isEmpty() && inputs.first().streamID == screenStreamId) {

@@ -1,5 +1,6 @@
 #include "trtcrecordadapter.h"
 
+#include "adapter/recorderadapter/subwindowregistration.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "qxrecordserver/recordlinkframes.h"
@@ -9,7 +10,6 @@
 #include "utils/detachedprocess.h"
 #include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"
-#include "view/common/framebaseex.h"
 #include "view/common/roomaccess.h"
 
 #include <QFileInfo>
@@ -255,7 +255,7 @@ void TrtcRecordAdapter::addConfigMembers(QMap<QString, QString> &object)
 
 void TrtcRecordAdapter::addStartMembers(QMap<QString, QString> &object)
 {
-    QSet<qulonglong> windows = FrameBaseEx::getSubWindowList();
+    QSet<qulonglong> windows = SubWindowRegistration::subWindows();
     windows.remove(m_hostWindowId);
     QString handles;
     for (qulonglong window : qAsConst(windows))

@@ -1,8 +1,7 @@
 #include "trtccaptureadapter.h"
 
+#include "adapter/classmediaaccess.h"
 #include "adapter/imsession/streamsession.h"
-#include "clientcontext.h"
-#include "controller/classcontroller.h"
 #include "report/reportmanager/reportstateholders.h"
 #include "trtcstreamcontext.h"
 
@@ -105,14 +104,10 @@ void TRtcCaptureAdapter::reset()
 
 QString TRtcCaptureAdapter::getPublishUrl() const
 {
-    const ClientContext *context = ClientContext::clientContext;
-    const ClassController *controller = context ? context->classController : nullptr;
-    if (!controller)
-        return QString();
     if (inherits("TRtcCameraCaptureAdapter"))
-        return controller->getCameraPublishUrl();
+        return classmedia::cameraPublishUrl();
     if (inherits("TRtcScreenCaptureAdapter"))
-        return controller->getScreenPublishUrl();
+        return classmedia::screenPublishUrl();
     return QString();
 }
 

@@ -1,6 +1,6 @@
 #include "trtcengineeventhandler.h"
 
-#include "controller/devicecontroller.h"
+#include "adapter/classmediaaccess.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "trtcenginelog.h"
 #include "trtcstreamcontext.h"
@@ -243,8 +243,8 @@ void TRtcEngineEventHandler::reportLocalQuality(const trtc::TRTCStatistics &stat
         sample.videoKbps = int(local.videoBitrate);
         sample.audioFps = int(local.audioSampleRate);
         sample.audioKbps = int(local.audioBitrate);
-        sample.audioMuted = DeviceController::isAudioMutedOnAnyThread(self);
-        sample.videoMuted = DeviceController::isVideoMutedOnAnyThread(self);
+        sample.audioMuted = classmedia::isAudioMutedOnAnyThread(self);
+        sample.videoMuted = classmedia::isVideoMutedOnAnyThread(self);
         sample.width = int(local.width);
         sample.height = int(local.height);
         ReportMediaQuality::instance()->updateLocalAVQuality(sample.streamId, sample);
@@ -278,11 +278,11 @@ void TRtcEngineEventHandler::reportRemoteQuality(const trtc::TRTCStatistics &sta
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         const quint32 audioStall
                 = stallSince(m_lastAudioBlockTime, sample.streamId, remote.audioTotalBlockTime);
-        if (audioStall && !DeviceController::isAudioMutedOnAnyThread(user))
+        if (audioStall && !classmedia::isAudioMutedOnAnyThread(user))
             reports->updateRemoteAudioCaton(self, user, sample.streamId, now - audioStall, now);
         const quint32 videoStall
                 = stallSince(m_lastVideoBlockTime, sample.streamId, remote.videoTotalBlockTime);
-        if (videoStall && !DeviceController::isVideoMutedOnAnyThread(user))
+        if (videoStall && !classmedia::isVideoMutedOnAnyThread(user))
             reports->updateRemoteVideoCaton(self, user, sample.streamId, now - videoStall, now);
     }
 }

@@ -1,9 +1,8 @@
 #include "trtcstreamcontext.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/classmediaaccess.h"
 #include "adapter/engineshutdown.h"
-#include "clientcontext.h"
-#include "controller/classcontroller.h"
 #include "trtccameracaptureadapter.h"
 #include "trtcengineeventhandler.h"
 #include "trtcenginelog.h"
@@ -32,9 +31,7 @@ constexpr int trtcStreamContextKitLogLevel = 2;
 
 int TRtcStreamContext::classVideoRotation()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    ClassController *controller = context ? context->classController : nullptr;
-    return controller ? controller->getVideorRotation() : StreamContext::VideoRotation_None;
+    return classmedia::videoRotation().value_or(StreamContext::VideoRotation_None);
 }
 
 TRtcStreamContext::TRtcStreamContext()

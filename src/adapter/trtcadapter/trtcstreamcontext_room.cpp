@@ -3,10 +3,9 @@
 
 #include "trtcstreamcontext.h"
 
+#include "adapter/classmediaaccess.h"
 #include "adapter/imsession/streamsession.h"
 #include "adapter/mediaroomservers.h"
-#include "clientcontext.h"
-#include "controller/classcontroller.h"
 #include "report/modules/reportavkeyevent.h"
 #include "report/modules/reportcommonlog.h"
 #include "trtcenginelog.h"
@@ -66,8 +65,7 @@ QString errorText(int code, const QString &message)
 
 bool classBeauty()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->classController && context->classController->getBeauty();
+    return classmedia::beautyOn();
 }
 
 const char *trueFalse(bool value)

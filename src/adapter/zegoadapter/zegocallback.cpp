@@ -1,8 +1,8 @@
 #include "zegocallback.h"
 
+#include "adapter/classmediaaccess.h"
 #include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
-#include "controller/devicecontroller.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "utils/log4z/log4z.h"
 #include "utils/templatefill.h"
@@ -87,9 +87,9 @@ ZegoCallback::ZegoCallback(Clock clock, MuteQuery audioMuted, MuteQuery videoMut
     : m_signalObject(std::make_unique<ZegoSignalObject>())
     , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentMSecsSinceEpoch))
     , m_audioMuted(audioMuted ? std::move(audioMuted)
-                              : MuteQuery(&DeviceController::isAudioMutedOnAnyThread))
+                              : MuteQuery(&classmedia::isAudioMutedOnAnyThread))
     , m_videoMuted(videoMuted ? std::move(videoMuted)
-                              : MuteQuery(&DeviceController::isVideoMutedOnAnyThread))
+                              : MuteQuery(&classmedia::isVideoMutedOnAnyThread))
 {
     // Before anything can be queued to the GUI thread.
     ZegoSignalObject::registerKitMetaTypes();

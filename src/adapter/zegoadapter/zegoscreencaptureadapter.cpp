@@ -1,12 +1,12 @@
 #include "zegoscreencaptureadapter.h"
 
+#include "adapter/classmediaaccess.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "adapter/zegoadapter/screenframeblend.h"
 #include "adapter/zegoadapter/zegoenginelog.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "adapter/zegoadapter/zegovideocapturefactory.h"
 #include "clientcontext.h"
-#include "controller/classcontroller.h"
 #include "mac/macutility.h"
 #include "model/classentry.h"
 #include "notificationcenter.h"
@@ -45,11 +45,6 @@ QByteArray zegoScreenCaptureAdapterUtf8(const QString &text)
 bool zegoScreenCaptureAdapterNewScreenShareMode()
 {
     return ClientContext::clientContext && ClientContext::clientContext->newScreenshareFlag;
-}
-
-ClassController *zegoScreenCaptureAdapterClassController()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->classController : nullptr;
 }
 
 int currentInstitutionId()
@@ -391,8 +386,8 @@ void ZegoScreenCaptureAdapter::updateCaptureScreen()
 
     QSize encodeSize = normalizeScreenEncodedResolution(m_captureRect.size());
     if (!m_externalScreenProvider) {
-        if (const ClassController *controller = zegoScreenCaptureAdapterClassController()) {
-            const QSize limit = controller->getScreenShareCaptureMaxResolution();
+        if (const std::optional<QSize> maxResolution = classmedia::screenShareMaxResolution()) {
+            const QSize limit = *maxResolution;
             if (encodeSize.width() > limit.width() || encodeSize.height() > limit.height())
                 encodeSize = limit;
         }

@@ -5,6 +5,7 @@
 #include "zegostreamcontext.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/classmediaaccess.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamcontrolmessages.h"
 #include "adapter/mediaroomservers.h"
@@ -17,7 +18,6 @@
 #include "adapter/zegoadapter/zegoscreencaptureadapter.h"
 #include "adapter/zegoadapter/zegostreamsession.h"
 #include "clientcontext.h"
-#include "controller/classcontroller.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/mediaconnectstateholder.h"
@@ -141,9 +141,8 @@ void ZegoStreamContext::loginChannel(const QString &channelId)
     const bool accepted = ZEGO::AV::LoginChannel(
             user.constData(), user.constData(), channelId.toUtf8().constData(), 1);
     ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::LoginChannel, ret=%d", int(accepted));
-    if (ClientContext::clientContext && ClientContext::clientContext->classController)
-        _setVideoRotation(
-                VideoRotation(ClientContext::clientContext->classController->getVideorRotation()));
+    if (const std::optional<int> rotation = classmedia::videoRotation())
+        _setVideoRotation(VideoRotation(*rotation));
 
     if (accepted) {
         qCDebug(lcZego) << "-- waiting to login channel";

@@ -1,8 +1,8 @@
 #include "cefwebadapter.h"
 
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/user.h"

@@ -2,12 +2,12 @@
 
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"

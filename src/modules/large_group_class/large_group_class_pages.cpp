@@ -1,7 +1,7 @@
 #include "modules/large_group_class/large_group_class_pages.h"
 
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/common-ui/cefwebuidialog.h"

@@ -1,6 +1,6 @@
 #include "reportnetquality.h"
 
-#include "controller/hosturlcenter.h"
+#include "adapter/hosturlcenter.h"
 #include "report/reportmanager/reportinfomsg.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportstatemanager.h"

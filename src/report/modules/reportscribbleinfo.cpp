@@ -1,7 +1,7 @@
 #include "reportscribbleinfo.h"
 
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reporttap.h"
 #include "report/reportvocabulary.h"

@@ -1,6 +1,6 @@
 #include "reportmanager.h"
 
-#include "controller/hosturlcenter.h"
+#include "adapter/hosturlcenter.h"
 #include "report/reportmanager/reportexcutor.h"
 #include "report/reportmanager/reportmsgbase.h"
 #include "utils/filecollector/reportersettings.h"

@@ -1,9 +1,9 @@
 #include "scribble/windows/scribblecontext.h"
 
+#include "notificationcenter.h"
 #include "scribble/windows/scribbleroom.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/uisettings.h"
-#include "view/scribbleviews/scribbleframe.h"
 
 #include <QLoggingCategory>
 #include <QPixmap>
@@ -83,8 +83,8 @@ void ScribbleAreaCallBack::changeBtnToSelect()
 {
     if (!m_context || !m_context->room())
         return;
-    if (ScribbleFrame *toolBar = m_context->room()->getScribbleFrame())
-        emit toolBar->signal_setBtnChecked(QStringLiteral("selectButton"), true);
+    emit NotificationCenter::instance()->signal_scribbleToolChecked(
+            m_context->room(), QStringLiteral("selectButton"), true);
 }
 
 ScribbleContext::ScribbleContext(const QString &docId, ScribbleRoom *room, Scribble::IArea *area)

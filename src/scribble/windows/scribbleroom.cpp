@@ -1,10 +1,9 @@
 #include "scribble/windows/scribbleroom.h"
 
 #include "adapter/imsession/imsession.h"
+#include "adapter/joinprogress.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
-#include "controller/connectstatehandler.h"
-#include "controller/joinstatehandler.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
@@ -495,7 +494,7 @@ void ScribbleRoom::popTipsDialog(const QString &tipsmessage)
 void ScribbleRoom::onEnterSuccess()
 {
     qCInfo(lcScribbleRoom) << "ScribbleRoom::onEnterSuccess";
-    JoinStateHandler::instance()->scribbleJoinFinished(true);
+    joinprogress::scribbleJoinFinished(true);
     if (!m_initialized)
         return;
     m_entered = true;
@@ -508,7 +507,7 @@ void ScribbleRoom::onEnterFailed(int code, const QString &message)
     qCWarning(lcScribbleRoom).noquote()
             << "ScribbleRoom::onEnterFailed:code=" + QString::number(code)
                        + ",errormsg=:" + message;
-    JoinStateHandler::instance()->scribbleJoinFinished(false);
+    joinprogress::scribbleJoinFinished(false);
     if (!m_initialized)
         return;
     emit EnterRoomResult(code);
@@ -565,7 +564,7 @@ void ScribbleRoom::onNotifyDisconnection()
     qCWarning(lcScribbleRoom) << "ScribbleNotifyBack::notifyDisconnection";
     followConnection(false);
     ReportScribbleInfo::disconnect();
-    ConnectStateHandler::instance()->onScribbleDisconnect();
+    joinprogress::scribbleDisconnected();
     emit signal_scribbleDisconnect();
 }
 
@@ -574,7 +573,7 @@ void ScribbleRoom::onNotifyConnection()
     qCInfo(lcScribbleRoom) << "ScribbleNotifyBack::notifyConnection";
     followConnection(true);
     ReportScribbleInfo::reconnected();
-    ConnectStateHandler::instance()->onScribbleReconnect();
+    joinprogress::scribbleReconnected();
     emit signal_scribbleReconnect();
 }
 

@@ -2,8 +2,8 @@
 
 #include "reportfilepara.h"
 
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/user.h"

@@ -5,8 +5,8 @@
 #include "reportersettings.h"
 #include "reportfilepara.h"
 
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/detachedprocess.h"

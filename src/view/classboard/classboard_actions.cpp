@@ -1,9 +1,9 @@
 #include "view/classboard/classboard.h"
 
+#include "adapter/hosturlcenter.h"
 #include "controller/assistantdevicecheckcontroller.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
-#include "controller/hosturlcenter.h"
 #include "controller/remotedevicechecksession.h"
 #include "model/classentry.h"
 #include "model/user.h"

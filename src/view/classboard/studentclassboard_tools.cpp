@@ -5,8 +5,8 @@
 #include "view/classboard/studentclassboard.h"
 
 #include "adapter/defaultbusinessservice.h"
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter.h"

@@ -1,6 +1,6 @@
 #include "view/cloudbox/cloudboxframe.h"
 
-#include "controller/hosturlcenter.h"
+#include "adapter/hosturlcenter.h"
 #include "modules/cef-web-adapter/cef_cloud_box_web_adapter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/credentialmask.h"

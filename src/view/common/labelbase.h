@@ -1,6 +1,6 @@
 #pragma once
 
-#include "subwindowregistration.h"
+#include "adapter/recorderadapter/subwindowregistration.h"
 
 #include <QLabel>
 

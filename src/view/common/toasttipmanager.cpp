@@ -1,6 +1,7 @@
 #include "toasttipmanager.h"
 
 #include "model/classentry.h"
+#include "notificationcenter.h"
 #include "uisettings.h"
 
 #include <QEvent>
@@ -97,7 +98,15 @@ ManualToastAction::ManualToastAction(const QString &name,
 
 ToastTipManager::ToastTipManager()
     : SafeSingleton(true)
-{}
+{
+    // Toasts asked for by the parts below the views.
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_showAutoToast,
+            this,
+            [this](const QString &textOrKey, int ms) {
+                makeToast(ToastTip_Auto, textOrKey, ms, nullptr);
+            });
+}
 
 ToastTipManager::~ToastTipManager() = default;
 

@@ -1,6 +1,6 @@
 #include "view/common/webpane_frame.h"
 
-#include "controller/hosturlcenter.h"
+#include "adapter/hosturlcenter.h"
 #include "model/classentry.h"
 #include "modules/cef-web-adapter/cef_client_web_adapter.h"
 #include "modules/cef-web-adapter/webpagehost.h"

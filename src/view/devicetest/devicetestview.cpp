@@ -10,12 +10,12 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/channelmanager/urlgenerator.h"
+#include "adapter/hosturlcenter.h"
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
-#include "controller/hosturlcenter.h"
 #include "controller/remotedevicechecksession.h"
 #include "controller/viewlayercontroller.h"
 #include "model/classentry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/common/subwindowregistration.h"
+#include "adapter/recorderadapter/subwindowregistration.h"
 
 #include <QDialog>
 

@@ -3,9 +3,9 @@
 
 #include "view/exploreframe/floatexploreframe.h"
 
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/metricpost/metricpostmanager.h"

@@ -1,8 +1,8 @@
 #include "view/exploreframe/smallclassdockexploreframe.h"
 
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"

@@ -139,6 +139,14 @@ ScribbleFrame::ScribbleFrame(QWidget *parent)
             this,
             &ScribbleFrame::slot_setBtnChecked,
             Qt::QueuedConnection);
+    // The whiteboard engine (below the views) asks the tool bar of its room.
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_scribbleToolChecked,
+            this,
+            [this](const ScribbleRoom *room, const QString &name, bool checked) {
+                if (room && room->getScribbleFrame() == this)
+                    emit signal_setBtnChecked(name, checked);
+            });
 }
 
 ScribbleFrame::~ScribbleFrame()

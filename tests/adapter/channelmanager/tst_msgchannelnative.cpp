@@ -1,7 +1,7 @@
 #include "adapter/channelmanager/channelenterpara.h"
 #include "adapter/channelmanager/msgchannelnative.h"
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "logcapture.h"
 #include "messagelink.h"
 #include "model/classentry.h"

@@ -1,8 +1,8 @@
 #include "testenvironment.h"
 
 #include "adapter/channelmanager/urlgenerator.h"
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 
 #include <QFileInfo>
 #include <QtTest>

@@ -1,12 +1,12 @@
 #include "adapter/recorderadapter/mac/qxrecordadapter.h"
 #include "adapter/recorderadapter/recordadapter.h"
+#include "adapter/recorderadapter/subwindowregistration.h"
 #include "adapter/recorderadapter/trtcrecordadapter.h"
 #include "clientcontext.h"
 #include "model/runtimestate.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "utils/standardpath/standardpath.h"
-#include "view/common/subwindowregistration.h"
 #include "view/mainwindow.h"
 
 #include "logcapture.h"

@@ -4,8 +4,8 @@
 #include "loopbackcontext.h"
 #include "uisupport.h"
 
+#include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
-#include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/common-ui/cefwebuidialog.h"

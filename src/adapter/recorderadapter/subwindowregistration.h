@@ -8,7 +8,8 @@ class QWidget;
 /*
  * A floating window's membership in the class recording: a teacher's class
  * recording also captures the program's own pop-up windows. Held by each
- * window base; the registration is withdrawn when the holder goes.
+ * window base; the registration is withdrawn when the holder goes. Kept
+ * with the recorders, which read it, so that they need no window's header.
  * GUI thread, except subWindows().
  */
 class SubWindowRegistration
