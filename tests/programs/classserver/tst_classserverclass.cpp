@@ -528,10 +528,9 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     QVERIFY(press(teacher, confirmStart));
     QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
     QColor shown;
-    // The teacher's own seat shows her picture (a large class's teacher has
-    // her picture in the panel rather than in a seat of the strip).
-    if (!teacherParts.endsWith("ActorsLargeClassPreviewFrame"))
-        QVERIFY2(seatShows(teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    // The teacher's own seat shows her picture (a large class's in the
+    // panel).
+    QVERIFY2(seatShows(teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
     if (opensMainStream) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const auto teachersPicture = [&] {
