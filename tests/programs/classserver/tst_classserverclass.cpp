@@ -19,9 +19,6 @@ namespace {
 
 const char *const kClassId = ClassServerRun::kDemoClass;
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const QColor kTeacherPicture(0, 200, 0);
-const QColor kStudentPicture(0, 0, 200);
 // What an opaque window over the class's video shows in place of its clear
 // pixels: its own background, or a page's.
 const QColor kOpaqueSheet(239, 239, 239);
@@ -208,16 +205,8 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // client ... due to timeout" in its log), and with it what waited for
     // that client: a story of its own must not hang on that.
     QVERIFY(restartServer());
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto studentRun = ProgramRun::inFreshHome(m_program);
-    // On the test's X display at its own size, with the windows on the
-    // accessibility bus.
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
-        onDisplay(*run);
-    // The machine has no camera: each generated picture is one colour, which
-    // the other's screen must show.
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
     std::unique_ptr<QProcess> subscriber;
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
@@ -503,12 +492,8 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     // One server for all the rows: each row has a class of its own.
     if (m_server.launchLink(m_server.logIn("teacher", "pw-t"), "3101").isEmpty())
         QVERIFY(restartServer(kindsSeed()));
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto studentRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
