@@ -192,6 +192,14 @@ void onDisplay(ProgramRun &run)
     run.setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 }
 
+std::unique_ptr<ProgramRun> clientOnDisplay(const QString &program, const QColor &picture)
+{
+    auto run = ProgramRun::inFreshHome(program);
+    onDisplay(*run);
+    run->setEnvironment("CLASSDESK_GENERATED_PICTURE", picture.name());
+    return run;
+}
+
 bool bringToFront(const QProcess *client)
 {
     const std::optional<QByteArray> windows = WindowManager::xdotool(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classserverrun.h"
 #include "programrun.h"
 
 #include <QColor>
@@ -14,7 +15,6 @@
 
 #include <memory>
 
-class ClassServerRun;
 class SoundServer;
 class WindowManager;
 
@@ -29,6 +29,16 @@ class FailureReport;
 
 // A look that is repeated until its bound: each look short.
 constexpr int kShortBoundMs = 10000;
+
+// The demonstration seed's first two students (Tom and Amy).
+constexpr const char *kStudent = ClassServerRun::kDemoStudent;
+constexpr const char *kSecondStudent = "2002";
+// The generated pictures the stories give the teacher's and the students'
+// clients (the machine has no camera): each one colour, apart from the
+// others and from the room's, which the other clients' screens must show.
+const QColor kTeacherPicture(0, 200, 0);
+const QColor kStudentPicture(0, 0, 200);
+const QColor kSecondStudentPicture(200, 0, 0);
 
 // A picture after encoding, decoding and scaling: near enough to the colour
 // sent, and so far from the seat's own dark covers.
@@ -108,6 +118,9 @@ bool teacherAndStudentInClass(ClassServerRun &server,
 // A run on the test's X display at the display's own size (pointer clicks go
 // to screen pixels), with its windows on the accessibility bus.
 void onDisplay(ProgramRun &run);
+// A run of the program in a fresh home, on the display, sending the
+// generated picture of that colour.
+std::unique_ptr<ProgramRun> clientOnDisplay(const QString &program, const QColor &picture);
 
 // Activates the client's largest shown window, its class room, as a user
 // switching windows would; true when the window manager did.

@@ -452,13 +452,17 @@ void ClassBoard::publishOwnCamera()
     // the small class of the sixteen-seat grid; the other classes' students
     // publish once the teacher grants a stream or the stage. A small class's
     // teacher, a large-group class's too, always has her seat and picture:
-    // nothing else publishes her camera there.
+    // nothing else publishes her camera there. So has a large class's, in
+    // the panel: her camera is the teacher's input of the class's mixed
+    // stream.
     const bool everyonePublishes
             = classboard::appMode() == AppMode1vs1 || classboard::isPlainGroupClass();
+    const bool teacherOfLargeClass
+            = self && self->isTeacher() && classboard::appMode() == AppModeLargeClass;
     const bool teacherOfSmallClass
             = self && self->isTeacher() && classboard::appMode() == AppModeSmallClass;
     if (!self || (!self->isTeacher() && !self->isStudent()) || !m_cameraCapture
-        || !m_classController || !(everyonePublishes || teacherOfSmallClass))
+        || !m_classController || !(everyonePublishes || teacherOfSmallClass || teacherOfLargeClass))
         return;
     const QString url = m_classController->getCameraPublishUrl();
     if (url.isEmpty() || m_cameraCapture->hasPublishUrl(url))
@@ -478,7 +482,11 @@ void ClassBoard::publishOwnCamera()
     }
     adjustCameraCapture();
     m_cameraCapture->start();
-    publishSelfStream(StreamPlayMode_Seat);
+    // The large class's streams are announced as one set, the mixed stream
+    // the students play first (the teacher's board does that with the
+    // content it shows).
+    if (!teacherOfLargeClass)
+        publishSelfStream(StreamPlayMode_Seat);
 }
 
 void ClassBoard::handOwnDevicesToCapture()

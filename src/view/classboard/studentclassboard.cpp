@@ -36,6 +36,7 @@
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/timer/timerdialog.h"
+#include "view/watermask/drawnwatermark.h"
 #include "view/watermask/watermarkframe.h"
 
 #include <QHBoxLayout>
@@ -174,7 +175,9 @@ void StudentClassBoard::setup()
     if (isAppMode(AppModeLargeClass)) {
         m_largeClassFrame = new FrameBase(this);
         m_largeClassFrame->setObjectName(QStringLiteral("largeClassFrame"));
-        translucency::makeTranslucent(m_largeClassFrame, translucency::Fallback::Background);
+        // Over the class's video: without a compositor it is cut to the
+        // panel, the streamer's name and the watermark's text.
+        translucency::makeTranslucent(m_largeClassFrame, translucency::Fallback::DrawnShape);
         m_largeClassFrame->SetTrackVisible(true, false);
         setLargeClassWatermark();
     }
@@ -297,12 +300,21 @@ void StudentClassBoard::setLargeClassWatermark()
     QString text;
     int seconds = 0;
     context->getWatermarkInfo(text, seconds);
-    if (!text.isEmpty() && !m_largeClassWatermark) {
-        m_largeClassWatermark = new WatermarkFrame(m_largeClassFrame);
-        m_largeClassWatermark->setObjectName(QStringLiteral("largeClassWatermark"));
+    if (text.isEmpty() || m_largeClassWatermark)
+        return;
+    // The page's clear pixels need a compositor; without one the frame is
+    // cut to what it draws, and only drawn text can be cut to.
+    if (translucency::compositorRunning()) {
+        auto *page = new WatermarkFrame(m_largeClassFrame);
+        page->setWatermark(text, seconds);
+        m_largeClassWatermark = page;
+    } else {
+        auto *drawn = new DrawnWatermark(m_largeClassFrame);
+        drawn->setWatermark(text, seconds);
+        drawn->lower();
+        m_largeClassWatermark = drawn;
     }
-    if (m_largeClassWatermark)
-        m_largeClassWatermark->setWatermark(text, seconds);
+    m_largeClassWatermark->setObjectName(QStringLiteral("largeClassWatermark"));
 }
 
 // --- The content frame and the buttons ---

@@ -30,7 +30,6 @@ class StudentScreenShareVideoView;
 class StudentTimerDialog;
 class UpplatformListManager;
 class UserState;
-class WatermarkFrame;
 class WebOnlineTestDialog;
 
 /*
@@ -154,7 +153,8 @@ protected:
     std::unique_ptr<HandsUpHandler> m_handsUpHandler;
     FrameBase *m_largeClassFrame = nullptr;
     QLabel *m_largeClassActorNameLabel = nullptr;
-    WatermarkFrame *m_largeClassWatermark = nullptr;
+    // The watermark page, or without a compositor the drawn watermark.
+    QWidget *m_largeClassWatermark = nullptr;
     QString m_largeClassStreamJson;
     QString m_teacherScreenStreamUrl;
     QString m_teacherCameraStreamUrl;

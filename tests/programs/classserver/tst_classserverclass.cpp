@@ -19,9 +19,9 @@ namespace {
 
 const char *const kClassId = ClassServerRun::kDemoClass;
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const QColor kTeacherPicture(0, 200, 0);
-const QColor kStudentPicture(0, 0, 200);
+// What an opaque window over the class's video shows in place of its clear
+// pixels: its own background, or a page's.
+const QColor kOpaqueSheet(239, 239, 239);
 
 // Whether the subscriber (mosquitto_sub -v) saw a message of that "api"
 // from that actor cross the topic.
@@ -205,16 +205,8 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // client ... due to timeout" in its log), and with it what waited for
     // that client: a story of its own must not hang on that.
     QVERIFY(restartServer());
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto studentRun = ProgramRun::inFreshHome(m_program);
-    // On the test's X display at its own size, with the windows on the
-    // accessibility bus.
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
-        onDisplay(*run);
-    // The machine has no camera: each generated picture is one colour, which
-    // the other's screen must show.
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
     std::unique_ptr<QProcess> subscriber;
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
@@ -384,7 +376,7 @@ static QJsonObject kindsSeed()
             {"3101", {{"scenario", "1vs1"}}},
             {"3102", {{"scenario", "1vsN"}}},
             {"3103", {{"scenario", "smallClass"}}},
-            {"3104", {{"scenario", "largeClass"}}},
+            {"3104", {{"scenario", "largeClass"}, {"watermark", true}}},
             {"3105", {{"scenario", "largeGroupClass"}}},
             {"3106", {{"scenario", "largeGroupClass"}, {"sameCity", true}}},
             {"3107", {{"scenario", "1vsN"}, {"streamService", "trtc"}}},
@@ -421,6 +413,9 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
     // Whether the teacher has the main stream to open ("open stream"): it
     // shows her camera over the board, far larger than her seat.
     QTest::addColumn<bool>("opensMainStream");
+    // Whether the student's stage carries the watermark, over the class's
+    // video with the panel and the streamer's name.
+    QTest::addColumn<bool>("watermarked");
     QTest::newRow("one-to-one")
             << "3101"
             << "zego"
@@ -428,14 +423,14 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "Actors1vs1PreviewFrame"
             << "mode 1 board StudentClassBoard panel ExploreFrame bar FloatExploreFrame seats "
                "Actors1vs1PreviewFrame"
-            << "Start class" << true << false;
+            << "Start class" << true << false << false;
     QTest::newRow("1-to-N") << "3102"
                             << "zego"
                             << "mode 2 board TeacherClassBoard panel none bar "
                                "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
                             << "mode 2 board StudentClassBoard panel none bar "
                                "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
-                            << "Start class" << true << false;
+                            << "Start class" << true << false << false;
     QTest::newRow("small class")
             << "3103"
             << "zego"
@@ -443,7 +438,7 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "ActorsSmall32ClassPreviewFrameFlexible"
             << "mode 4 board StudentClassBoard panel none bar SmallClassDockExploreFrame seats "
                "ActorsSmallClassPreviewFrameStudentFlexible"
-            << "Start class" << true << false;
+            << "Start class" << true << false << false;
     QTest::newRow("large class")
             << "3104"
             << "zego"
@@ -451,7 +446,7 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "FloatExploreFrame seats ActorsLargeClassPreviewFrame"
             << "mode 3 board StudentClassBoard panel StudentLargeClassExploreFrame bar "
                "FloatExploreFrame seats ActorsLargeClassPreviewFrame"
-            << "Ok" << false << false;
+            << "Ok" << false << false << true;
     QTest::newRow("large-group class")
             << "3105"
             << "zego"
@@ -459,7 +454,7 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "LargeGroupClassTeacherFloatExploreFrame seats LargeGroupClassTeacherPreviewFrame"
             << "mode 4 board LargeGroupClassStudentClassBoard panel none bar "
                "LargeGroupClassStudentFloatExploreFrame seats LargeGroupClassStudentPreviewFrame"
-            << "Start class" << false << false;
+            << "Start class" << false << false << false;
     QTest::newRow("same-city class")
             << "3106"
             << "zego"
@@ -467,14 +462,14 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "LargeGroupClassTeacherFloatExploreFrame seats LargeGroupClassTeacherPreviewFrame"
             << "mode 4 board SameCityClassStudentBoard panel none bar "
                "LargeGroupClassStudentFloatExploreFrame seats LargeGroupClassStudentPreviewFrame"
-            << "Start class" << false << true;
+            << "Start class" << false << true << false;
     QTest::newRow("TRTC engine") << "3107"
                                  << "trtc"
                                  << "mode 2 board TeacherClassBoard panel none bar "
                                     "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
                                  << "mode 2 board StudentClassBoard panel none bar "
                                     "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
-                                 << "Start class" << true << false;
+                                 << "Start class" << true << false << false;
     // The maker engine's class, its pictures and its sound both ways, is the
     // engines story's (tst_classstoryengines), on sound servers of its own:
     // here, seventh of the rows on a loaded machine, its student's seat of
@@ -493,15 +488,12 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     QFETCH(QString, confirmStart);
     QFETCH(bool, seatShowsPicture);
     QFETCH(bool, opensMainStream);
+    QFETCH(bool, watermarked);
     // One server for all the rows: each row has a class of its own.
     if (m_server.launchLink(m_server.logIn("teacher", "pw-t"), "3101").isEmpty())
         QVERIFY(restartServer(kindsSeed()));
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto studentRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("the student", *studentRun);
@@ -528,18 +520,29 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     QVERIFY(press(teacher, confirmStart));
     QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
     QColor shown;
-    // The teacher's own seat shows her picture (a large class's teacher has
-    // her picture in the panel rather than in a seat of the strip).
-    if (!teacherParts.endsWith("ActorsLargeClassPreviewFrame"))
-        QVERIFY2(seatShows(teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    // The teacher's own seat shows her picture (a large class's in the
+    // panel).
+    QVERIFY2(seatShows(teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (watermarked) {
+        // Nothing of what lies over the class's video sheets the stage over,
+        // with or without a compositor.
+        QVERIFY(bringToFront(student));
+        const int sheet = pixelsNear(screen, kOpaqueSheet);
+        QVERIFY2(sheet < screen.width() * screen.height() / 4, qPrintable(QString::number(sheet)));
+    }
     if (opensMainStream) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const auto teachersPicture = [&] {
-            return bringToFront(teacher) ? pixelsNear(screen, kTeacherPicture) : 0;
+        const auto picture = [&](QProcess *client) {
+            return bringToFront(client) ? pixelsNear(screen, kTeacherPicture) : 0;
         };
-        const int inTheSeat = teachersPicture();
+        const int inTheSeat = picture(teacher);
+        const int beforeTheStream = picture(student);
         QVERIFY(press(teacher, "open stream"));
-        QVERIFY(within([&] { return teachersPicture() > inTheSeat * 3; }));
+        QVERIFY(within([&] { return picture(teacher) > inTheSeat * 3; }));
+        // The students follow the teacher: the main stream plays over their
+        // board too.
+        const int large = screen.width() * screen.height() / 20;
+        QVERIFY(within([&] { return picture(student) > qMax(beforeTheStream * 3, large); }));
     }
     if (!seatShowsPicture)
         QEXPECT_FAIL("", "the student is not on stage in this kind of class", Abort);

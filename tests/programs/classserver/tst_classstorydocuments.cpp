@@ -17,10 +17,6 @@ using namespace classstory;
 
 namespace {
 
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kLateStudent[] = "2002";
-const QColor kTeacherPicture(0, 200, 0);
-const QColor kStudentPicture(0, 0, 200);
 const QColor kLateStudentPicture(150, 150, 0);
 // The documents' colours: none of the seats' pictures, nor of the room.
 const QColor kFirstPage(200, 40, 140);
@@ -191,14 +187,9 @@ void tst_ClassStoryDocuments::playAlong(const QProcess *teacher,
 
 void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
 {
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto tomRun = ProgramRun::inFreshHome(m_program);
-    const auto amyRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    tomRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
-    amyRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kLateStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto tomRun = clientOnDisplay(m_program, kStudentPicture);
+    const auto amyRun = clientOnDisplay(m_program, kLateStudentPicture);
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("Tom", *tomRun);
@@ -227,7 +218,7 @@ void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
     QVERIFY(amy);
     QVERIFY(within([&] {
         return teacherRun->clientLog().contains(
-                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kLateStudent));
+                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kSecondStudent));
     }));
     QVERIFY(showsStroke(amy, "Amy"));
     QVERIFY(comesToShow(amy, kPicture, kShownPixels, "picture-Amy"));

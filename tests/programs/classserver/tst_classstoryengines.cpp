@@ -19,9 +19,6 @@ using namespace classstory;
 namespace {
 
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const QColor kTeacherPicture(0, 200, 0);
-const QColor kStudentPicture(0, 0, 200);
 // Each client's microphone plays a tone of its own, so that what comes out
 // of the other's speaker is known to have crossed the class.
 const int kTeacherToneHz = 440;
@@ -149,12 +146,8 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
              qPrintable(teacherSound.errorString()));
     QVERIFY2(startSoundWithTone(studentSound, kStudentToneHz),
              qPrintable(studentSound.errorString()));
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto studentRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
     teacherRun->setEnvironment("PULSE_SERVER", teacherSound.address());
     studentRun->setEnvironment("PULSE_SERVER", studentSound.address());
     FailureReport report(m_server);
@@ -193,9 +186,7 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
 {
     SoundServer sound;
     QVERIFY2(startSoundWithTone(sound, kTeacherToneHz), qPrintable(sound.errorString()));
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    onDisplay(*teacherRun);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
     teacherRun->setEnvironment("PULSE_SERVER", sound.address());
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);

@@ -11,7 +11,6 @@ namespace {
 
 const char *const kClassId = ClassServerRun::kDemoClass;
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
-const char *const kStudent = ClassServerRun::kDemoStudent;
 const char kQuestion[] = "What is six times seven?";
 const char kAnswer[] = "Forty-two";
 // The student's confirmation of a close while the answer time runs.

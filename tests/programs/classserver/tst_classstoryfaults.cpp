@@ -14,9 +14,6 @@ namespace {
 
 const char *const kClassId = ClassServerRun::kDemoClass;
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const QColor kTeacherPicture(0, 200, 0);
-const QColor kStudentPicture(0, 0, 200);
 // What the engine logs when the media room server goes and when it is back.
 const char kLost[] = "ZEGO callback OnDisconnected";
 const char kBack[] = "ZEGO callback OnReconnected";
@@ -103,12 +100,8 @@ int tst_StoryFaults::joins(const QString &userId) const
 
 void tst_StoryFaults::picturesComeBackAfterTheMediaRoomServer()
 {
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto studentRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
     FailureReport report(m_server);
     QProcess *teacher = nullptr;
     QProcess *student = nullptr;
@@ -190,12 +183,8 @@ void tst_StoryFaults::renewTheClass()
 void tst_StoryFaults::killedStudentFindsTheClassAsItWas()
 {
     renewTheClass();
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto studentRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
     // The chat page's web content on the accessibility bus, to read.
     studentRun->setEnvironment("QTWEBENGINE_CHROMIUM_FLAGS",
                                qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")

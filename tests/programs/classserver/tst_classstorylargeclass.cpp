@@ -7,13 +7,6 @@
 
 using namespace classstory;
 
-namespace {
-
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kSecondStudent[] = "2002";
-
-} // namespace
-
 /*
  * A large class with the teacher and two students, each a real client, on
  * the class server under one X display with a window manager: the teacher's

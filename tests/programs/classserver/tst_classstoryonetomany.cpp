@@ -15,8 +15,6 @@ namespace {
 
 const char *const kClassId = ClassServerRun::kDemoClass;
 const char *const kTeacher = ClassServerRun::kDemoTeacher;
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kSecondStudent[] = "2002";
 // The student's answer button of a quick-answer race, live once its
 // countdown has run.
 const char kAnswer[] = "Answer";

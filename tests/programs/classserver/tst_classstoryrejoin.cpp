@@ -15,10 +15,6 @@ using namespace classstory;
 
 namespace {
 
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const QColor kTeacherPicture(0, 200, 0);
-const QColor kStudentPicture(0, 0, 200);
-
 // Three missed pings of the client (30 s) and the time a loaded machine
 // takes to notice.
 const int kReporterBoundMs = 45000;
@@ -80,12 +76,8 @@ void tst_StoryRejoin::killedStudentComesBack()
     SoundServer studentSound;
     QVERIFY2(startSoundWithTone(teacherSound, 440), qPrintable(teacherSound.errorString()));
     QVERIFY2(startSoundWithTone(studentSound, 1000), qPrintable(studentSound.errorString()));
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto studentRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
     teacherRun->setEnvironment("PULSE_SERVER", teacherSound.address());
     studentRun->setEnvironment("PULSE_SERVER", studentSound.address());
     // The reporter's own wait for pings, not the short one of the tests.

@@ -15,11 +15,6 @@ using namespace classstory;
 
 namespace {
 
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kSecondStudent[] = "2002";
-const QColor kTeacherPicture(0, 200, 0);
-const QColor kStudentPicture(0, 0, 200);
-const QColor kSecondStudentPicture(200, 0, 0);
 // The colour of the window on the shared screen: none of a test pattern's
 // bars, nor a seat's picture.
 const QColor kSharedColour(240, 130, 20);
@@ -93,14 +88,9 @@ bool tst_ClassStoryScreenShare::showsSharedColour(const QProcess *student,
 
 void tst_ClassStoryScreenShare::teacherSharesTheScreenAndTheStudentsSeeIt()
 {
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto tomRun = ProgramRun::inFreshHome(m_program);
-    const auto amyRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    tomRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
-    amyRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kSecondStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto tomRun = clientOnDisplay(m_program, kStudentPicture);
+    const auto amyRun = clientOnDisplay(m_program, kSecondStudentPicture);
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("Tom", *tomRun);

@@ -17,12 +17,7 @@ using namespace classstory;
 
 namespace {
 
-const char *const kStudent = ClassServerRun::kDemoStudent;
-const char kSecondStudent[] = "2002";
 const char kClass[] = "3001";
-const QColor kTeacherPicture(0, 200, 0);
-const QColor kStudentPicture(0, 0, 200);
-const QColor kSecondStudentPicture(200, 0, 0);
 // The raised hand's picture on a seat.
 const QColor kHandColour(255, 177, 42);
 // A floating seat's picture: most of a seat of a few hundred pixels a side.
@@ -169,14 +164,9 @@ bool tst_ClassStorySmallClass::startSimulatedStudents(
 
 void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
 {
-    const auto teacherRun = ProgramRun::inFreshHome(m_program);
-    const auto tomRun = ProgramRun::inFreshHome(m_program);
-    const auto amyRun = ProgramRun::inFreshHome(m_program);
-    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
-        onDisplay(*run);
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
-    tomRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
-    amyRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kSecondStudentPicture.name());
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto tomRun = clientOnDisplay(m_program, kStudentPicture);
+    const auto amyRun = clientOnDisplay(m_program, kSecondStudentPicture);
     // Before the report, which reads their logs when it ends.
     std::vector<std::unique_ptr<ProgramRun>> simulatedRuns;
     FailureReport report(m_server);

@@ -564,19 +564,27 @@ void tst_ClassBoardStreams::ownCameraPublishesInItsSeat_data()
     QTest::addColumn<int>("appMode");
     QTest::addColumn<QString>("smallClassMode");
     QTest::addColumn<bool>("published");
+    // Whether the stream is announced on its own ("addStream").
+    QTest::addColumn<bool>("announced");
 
-    QTest::newRow("teacher, one-to-N") << "teacher" << int(AppMode1vsN) << "" << true;
-    QTest::newRow("student, one-to-N") << "student" << int(AppMode1vsN) << "" << true;
-    QTest::newRow("student, one-to-one") << "student" << int(AppMode1vs1) << "" << true;
-    QTest::newRow("assistant") << "assistant" << int(AppMode1vsN) << "" << false;
+    QTest::newRow("teacher, one-to-N") << "teacher" << int(AppMode1vsN) << "" << true << true;
+    QTest::newRow("student, one-to-N") << "student" << int(AppMode1vsN) << "" << true << true;
+    QTest::newRow("student, one-to-one") << "student" << int(AppMode1vs1) << "" << true << true;
+    QTest::newRow("assistant") << "assistant" << int(AppMode1vsN) << "" << false << false;
     // The ordinary small class publishes as the 1-to-N class does.
-    QTest::newRow("student, small class") << "student" << int(AppModeSmallClass) << "" << true;
+    QTest::newRow("student, small class")
+            << "student" << int(AppModeSmallClass) << "" << true << true;
     // There a student publishes on the teacher's grant only.
-    QTest::newRow("student, large class") << "student" << int(AppModeLargeClass) << "" << false;
+    QTest::newRow("student, large class")
+            << "student" << int(AppModeLargeClass) << "" << false << false;
+    // The teacher's camera is her seat's picture and the teacher's input of
+    // the class's mixed stream, which the large class's stream set announces.
+    QTest::newRow("teacher, large class")
+            << "teacher" << int(AppModeLargeClass) << "" << true << false;
     QTest::newRow("student, partial small class")
-            << "student" << int(AppModeSmallClass) << "partial" << false;
+            << "student" << int(AppModeSmallClass) << "partial" << false << false;
     QTest::newRow("student, super small class")
-            << "student" << int(AppModeSmallClass) << "super" << false;
+            << "student" << int(AppModeSmallClass) << "super" << false << false;
 }
 
 void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
@@ -585,6 +593,7 @@ void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
     QFETCH(int, appMode);
     QFETCH(QString, smallClassMode);
     QFETCH(bool, published);
+    QFETCH(bool, announced);
     setUp(role, appMode);
     m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
     makeBoard();
@@ -599,14 +608,16 @@ void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
     m_board->enteredStreamRoom(QStringLiteral("c1"));
 
     const QList<QJsonObject> added = m_room->sent(QStringLiteral("addStream"));
-    QCOMPARE(added.size(), published ? 1 : 0);
+    QCOMPARE(added.size(), announced ? 1 : 0);
     QCOMPARE(m_board->m_cameraPublishReady, published);
     const PreviewVideoHolder *own = seats->getActorPreview(QStringLiteral("me"), StreamType(3));
     QCOMPARE(own != nullptr, published);
     if (!published)
         return;
-    QCOMPARE(added.constFirst().value("streamUrl").toString(), url);
-    QCOMPARE(added.constFirst().value("playMode").toVariant().toInt(), 2);
+    if (announced) {
+        QCOMPARE(added.constFirst().value("streamUrl").toString(), url);
+        QCOMPARE(added.constFirst().value("playMode").toVariant().toInt(), 2);
+    }
     // The camera draws into its own seat and publishes.
     QCOMPARE(own->getVideoSource(), VideoSourceCapture);
     auto *camera = dynamic_cast<ICameraCapture *>(own->getStream());
@@ -618,18 +629,20 @@ void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
     QCOMPARE(ZegoKitTest::journalOf({"SetVideoDevice"}).join(' '),
              QStringLiteral(R"(SetVideoDevice("cam-1", 0))"));
     const QList<QJsonObject> statuses = m_room->sent(QStringLiteral("updateStreamDeviceStatus"));
-    QCOMPARE(statuses.size(), 2);
+    QCOMPARE(statuses.size(), announced ? 2 : 0);
     for (const QJsonObject &status : statuses)
         QCOMPARE(status.value("status").toVariant().toInt(), int(StreamDeviceStatus_Normal));
     // Entering again publishes nothing more.
     m_board->enteredStreamRoom(QStringLiteral("c1"));
-    QCOMPARE(m_room->sent(QStringLiteral("addStream")).size(), 1);
+    QCOMPARE(m_room->sent(QStringLiteral("addStream")).size(), announced ? 1 : 0);
+    QCOMPARE(ZegoKitTest::journalOf({"StartPublish2"}).size(), 1);
 
     // The class ends: the stream is withdrawn and the seat goes.
     m_board->classEnd(m_context->currentClass);
     const QList<QJsonObject> removed = m_room->sent(QStringLiteral("removeStream"));
-    QCOMPARE(removed.size(), 1);
-    QCOMPARE(removed.constFirst().value("streamUrl").toString(), url);
+    QCOMPARE(removed.size(), announced ? 1 : 0);
+    if (announced)
+        QCOMPARE(removed.constFirst().value("streamUrl").toString(), url);
     QVERIFY(!seats->getActorPreview(QStringLiteral("me"), StreamType(3)));
 }
 
