@@ -229,6 +229,22 @@ QList<qint64> processTree(qint64 pid)
     return tree;
 }
 
+// A process's name, with the role a web engine process is started in
+// ("renderer", "zygote", "gpu-process", "utility") after it.
+QString processName(qint64 pid)
+{
+    const QString command = QString::fromLatin1(TestEnvironment::readFile(
+                                                        QStringLiteral("/proc/%1/comm").arg(pid)))
+                                    .trimmed();
+    const QList<QByteArray> arguments
+            = TestEnvironment::readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
+    for (const QByteArray &argument : arguments) {
+        if (argument.startsWith("--type="))
+            return command + ' ' + QString::fromLatin1(argument.mid(7));
+    }
+    return command;
+}
+
 // Each process of the tree: its name, its PSS and its parts; then the sum.
 void printMemory(const char *name, qint64 pid)
 {
@@ -236,11 +252,8 @@ void printMemory(const char *name, qint64 pid)
     std::printf("%s (PSS, MiB: whole = anonymous + files)\n", name);
     for (const qint64 member : processTree(pid)) {
         const Memory memory = memoryOf(member);
-        const QString command
-                = QString::fromLatin1(
-                          TestEnvironment::readFile(QStringLiteral("/proc/%1/comm").arg(member)))
-                          .trimmed();
-        std::printf("  %-18s %7.1f = %7.1f + %6.1f\n",
+        const QString command = processName(member);
+        std::printf("  %-30s %7.1f = %7.1f + %6.1f\n",
                     qPrintable(command),
                     memory.pss / 1024.0,
                     memory.anonymous / 1024.0,
@@ -249,7 +262,7 @@ void printMemory(const char *name, qint64 pid)
         total.anonymous += memory.anonymous;
         total.files += memory.files;
     }
-    std::printf("  %-18s %7.1f = %7.1f + %6.1f\n",
+    std::printf("  %-30s %7.1f = %7.1f + %6.1f\n",
                 "all",
                 total.pss / 1024.0,
                 total.anonymous / 1024.0,
@@ -257,14 +270,21 @@ void printMemory(const char *name, qint64 pid)
     std::fflush(stdout);
 }
 
+// Whether the user of a fresh home passed today's device test, or joining
+// a class offers it (its window and page stay open until the user closes it).
+enum class DeviceTest { Offered, PassedToday };
+
 // The client's memory once it has settled after the marker, in a fresh
 // home; the camera and microphone are the generated ones.
 void clientMemory(const char *name,
                   const QString &program,
                   const QStringList &arguments,
-                  const QString &marker)
+                  const QString &marker,
+                  DeviceTest deviceTest = DeviceTest::Offered)
 {
     const auto run = ProgramRun::inFreshHome(program);
+    if (deviceTest == DeviceTest::PassedToday)
+        run->passTodaysDeviceTest();
     QProcess *client = run->start(arguments);
     if (!QTest::qWaitFor([&] { return run->clientLog().contains(marker); }, kBoundMs)) {
         std::printf("%s: the client never logged \"%s\"\n", name, qPrintable(marker));
@@ -382,6 +402,11 @@ int main(int argc, char **argv)
                      program,
                      inClass(),
                      QStringLiteral("channellog:control loginResponse"));
+        clientMemory("the same, today's device test passed",
+                     program,
+                     inClass(),
+                     QStringLiteral("channellog:control loginResponse"),
+                     DeviceTest::PassedToday);
         ProgramRun::removeAppIni();
         std::printf("load %s\n", qPrintable(loadAverage()));
         return 0;
