@@ -188,12 +188,15 @@ void idleInClass(const QString &program,
 }
 
 // A process's proportional share of memory (PSS) and its anonymous and
-// file-backed parts, in KiB, as /proc/PID/smaps_rollup gives them.
+// file-backed parts, and the memory no other process maps (what ending the
+// process frees), in KiB, as /proc/PID/smaps_rollup gives them. The file
+// part depends on how many processes of the machine map the same libraries.
 struct Memory
 {
     qint64 pss = 0;
     qint64 anonymous = 0;
     qint64 files = 0;
+    qint64 own = 0;
 };
 
 Memory memoryOf(qint64 pid)
@@ -212,6 +215,9 @@ Memory memoryOf(qint64 pid)
             memory.anonymous = kib;
         else if (fields.at(0) == QLatin1String("Pss_File:"))
             memory.files = kib;
+        else if (fields.at(0) == QLatin1String("Private_Clean:")
+                 || fields.at(0) == QLatin1String("Private_Dirty:"))
+            memory.own += kib;
     }
     return memory;
 }
@@ -229,42 +235,83 @@ QList<qint64> processTree(qint64 pid)
     return tree;
 }
 
+// The role a web engine process was started in ("zygote", "gpu-process",
+// "utility"); empty for other processes.
+QString webProcessRole(qint64 pid)
+{
+    const QList<QByteArray> arguments
+            = TestEnvironment::readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
+    for (const QByteArray &argument : arguments) {
+        if (argument.startsWith("--type="))
+            return QString::fromLatin1(argument.mid(7));
+    }
+    return {};
+}
+
+// A process's name, with its role after it for a web engine process: a
+// renderer is forked from a zygote and keeps the zygote's arguments.
+QString processName(qint64 pid)
+{
+    const QString command = QString::fromLatin1(TestEnvironment::readFile(
+                                                        QStringLiteral("/proc/%1/comm").arg(pid)))
+                                    .trimmed();
+    const QString role = webProcessRole(pid);
+    if (role.isEmpty())
+        return command;
+    const qint64 parent = QString::fromLatin1(TestEnvironment::readFile(
+                                                      QStringLiteral("/proc/%1/stat").arg(pid)))
+                                  .section(')', 1)
+                                  .split(' ', Qt::SkipEmptyParts)
+                                  .value(1)
+                                  .toLongLong();
+    const bool renderer
+            = role == QLatin1String("zygote") && webProcessRole(parent) == QLatin1String("zygote");
+    return command + ' ' + (renderer ? QStringLiteral("renderer") : role);
+}
+
 // Each process of the tree: its name, its PSS and its parts; then the sum.
 void printMemory(const char *name, qint64 pid)
 {
     Memory total;
-    std::printf("%s (PSS, MiB: whole = anonymous + files)\n", name);
+    std::printf("%s (PSS, MiB: whole = anonymous + files; its own)\n", name);
     for (const qint64 member : processTree(pid)) {
         const Memory memory = memoryOf(member);
-        const QString command
-                = QString::fromLatin1(
-                          TestEnvironment::readFile(QStringLiteral("/proc/%1/comm").arg(member)))
-                          .trimmed();
-        std::printf("  %-18s %7.1f = %7.1f + %6.1f\n",
+        const QString command = processName(member);
+        std::printf("  %-30s %7.1f = %7.1f + %6.1f; %6.1f\n",
                     qPrintable(command),
                     memory.pss / 1024.0,
                     memory.anonymous / 1024.0,
-                    memory.files / 1024.0);
+                    memory.files / 1024.0,
+                    memory.own / 1024.0);
         total.pss += memory.pss;
         total.anonymous += memory.anonymous;
         total.files += memory.files;
+        total.own += memory.own;
     }
-    std::printf("  %-18s %7.1f = %7.1f + %6.1f\n",
+    std::printf("  %-30s %7.1f = %7.1f + %6.1f; %6.1f\n",
                 "all",
                 total.pss / 1024.0,
                 total.anonymous / 1024.0,
-                total.files / 1024.0);
+                total.files / 1024.0,
+                total.own / 1024.0);
     std::fflush(stdout);
 }
+
+// Whether the user of a fresh home passed today's device test, or joining
+// a class offers it (its window and page stay open until the user closes it).
+enum class DeviceTest { Offered, PassedToday };
 
 // The client's memory once it has settled after the marker, in a fresh
 // home; the camera and microphone are the generated ones.
 void clientMemory(const char *name,
                   const QString &program,
                   const QStringList &arguments,
-                  const QString &marker)
+                  const QString &marker,
+                  DeviceTest deviceTest = DeviceTest::Offered)
 {
     const auto run = ProgramRun::inFreshHome(program);
+    if (deviceTest == DeviceTest::PassedToday)
+        run->passTodaysDeviceTest();
     QProcess *client = run->start(arguments);
     if (!QTest::qWaitFor([&] { return run->clientLog().contains(marker); }, kBoundMs)) {
         std::printf("%s: the client never logged \"%s\"\n", name, qPrintable(marker));
@@ -382,6 +429,11 @@ int main(int argc, char **argv)
                      program,
                      inClass(),
                      QStringLiteral("channellog:control loginResponse"));
+        clientMemory("the same, today's device test passed",
+                     program,
+                     inClass(),
+                     QStringLiteral("channellog:control loginResponse"),
+                     DeviceTest::PassedToday);
         ProgramRun::removeAppIni();
         std::printf("load %s\n", qPrintable(loadAverage()));
         return 0;

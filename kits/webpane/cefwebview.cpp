@@ -133,7 +133,10 @@ void CefWebView::createBrowser()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
 
-    connect(m_page, &QWebEnginePage::loadStarted, this, &CefWebView::loadStarted);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_pageLoaded = false;
+        emit loadStarted();
+    });
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         emit urlChanged(url.toString());
     });
@@ -142,7 +145,14 @@ void CefWebView::createBrowser()
         if (!isAddressForTitle(title, m_page->url()))
             emit titleChanged(title);
     });
-    connect(m_page, &QWebEnginePage::loadFinished, this, &CefWebView::loadFinished);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_pageLoaded = ok;
+        emit loadFinished(ok);
+        // After the turn, so that what the load's listeners asked of the
+        // page reaches it first.
+        if (ok && m_releaseUntilShown)
+            QTimer::singleShot(0, this, &CefWebView::releaseIfUnseen);
+    });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &CefWebView::close);
     connect(m_page, &QWebEnginePage::contentsSizeChanged, this, &CefWebView::applyAutoResize);
     connect(m_page, &QWebEnginePage::pdfPrintingFinished, this, &CefWebView::onPdfPrinted);
@@ -189,6 +199,10 @@ void CefWebView::loadString(const QString &html, const QString &url)
 
 void CefWebView::executeJavaScript(const QString &script)
 {
+    if (isPageReleased()) {
+        qCDebug(lcWebView) << "CefWebView::executeJavaScript: the page is released, dropped";
+        return;
+    }
     if (m_page)
         m_page->runJavaScript(script);
 }
@@ -207,10 +221,16 @@ uint32_t CefWebView::evalAsync(const QString &script)
     const uint32_t id = m_lastRequestId;
     QPointer<CefWebView> view(this);
     QPointer<CefApiAdapter> adapter(m_adapter);
-    m_page->runJavaScript(script, [view, adapter, id](const QVariant &value) {
+    const auto answer = [view, adapter, id](const QVariant &value) {
         if (view && view->m_adapter == adapter && adapter)
             adapter->OnResponse(id, value);
-    });
+    };
+    if (isPageReleased()) {
+        qCDebug(lcWebView) << "CefWebView::evalAsync: the page is released, answered null";
+        QTimer::singleShot(0, this, [answer] { answer(QVariant()); });
+        return id;
+    }
+    m_page->runJavaScript(script, answer);
     return id;
 }
 
@@ -227,8 +247,40 @@ QString CefWebView::url() const
 
 void CefWebView::reload()
 {
-    if (m_page)
+    // A released page loads again as it becomes active.
+    if (isPageReleased())
+        m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    else if (m_page)
         m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void CefWebView::releaseUntilShown()
+{
+    if (isVisible())
+        return;
+    m_releaseUntilShown = true;
+    releaseIfUnseen();
+}
+
+bool CefWebView::isPageReleased() const
+{
+    return m_page && m_page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+}
+
+void CefWebView::releaseIfUnseen()
+{
+    if (!m_releaseUntilShown || !m_page || !m_pageLoaded || m_closing || isVisible()
+        || isPageReleased())
+        return;
+    qCInfo(lcWebView) << "CefWebView: a page nobody sees lets its renderer go";
+    m_page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+}
+
+void CefWebView::showEvent(QShowEvent *event)
+{
+    // The browser makes a released page active, and loads it, as it shows.
+    m_releaseUntilShown = false;
+    QWidget::showEvent(event);
 }
 
 void CefWebView::setAutoResizeEnabled(bool enabled, const QSize &minimum, const QSize &maximum)

@@ -14,6 +14,7 @@
 
 class PageBridge;
 class QCloseEvent;
+class QShowEvent;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -60,6 +61,16 @@ public:
     bool isTransparent() const { return m_transparent; }
     // Starts closing; completes later with closeWindow().
     void close();
+    // For a page that is loaded before anyone looks at it: until the view is
+    // next shown, a page that loaded well while the view is hidden lets its
+    // renderer process go. The page keeps its address and loads again from
+    // it when the view is shown, reloaded or given another page; meanwhile
+    // no script runs in it (executeJavaScript drops the script, evalAsync
+    // answers null on a later turn). Once shown, the page keeps running
+    // whatever follows; a view shown now is left alone.
+    void releaseUntilShown();
+    // Whether the page has let its renderer go (see releaseUntilShown).
+    bool isPageReleased() const;
 
 public Q_SLOTS:
     // Binds the page bridge; the view owns it from now on.
@@ -118,6 +129,7 @@ protected:
     CefApiAdapter *boundAdapter() const { return m_adapter; }
     // Derived windows call this from theirs: a close waits for the browser.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     class Page;
@@ -127,6 +139,7 @@ private:
     void applyBackground();
     void applyAutoResize();
     void completeClose();
+    void releaseIfUnseen();
     void startPdfPrint();
     void onPdfPrinted(const QString &filePath, bool ok);
 
@@ -153,6 +166,9 @@ private:
     uint32_t m_lastRequestId = 0;
     QList<PdfPrintJob> m_pdfPrintJobs;
     bool m_closing = false;
+    bool m_releaseUntilShown = false;
+    // The last load finished well and no other has started since.
+    bool m_pageLoaded = false;
 };
 
 // A browser view transparent or opaque; other widgets are left alone.

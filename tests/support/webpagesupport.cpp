@@ -3,6 +3,8 @@
 #include "httpserver.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -20,6 +22,34 @@ QVariant evalInPage(CefWebAdapter *adapter, const QString &expression)
     if (!QTest::qWaitFor([&] { return answered || !page; }, 60000))
         qWarning("evalInPage: no answer from the page");
     return value;
+}
+
+namespace {
+
+QList<qint64> childProcessesOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    QList<qint64> children;
+    if (!file.open(QIODevice::ReadOnly))
+        return children;
+    for (const QByteArray &child : file.readAll().split(' ')) {
+        if (!child.trimmed().isEmpty())
+            children.append(child.trimmed().toLongLong());
+    }
+    return children;
+}
+
+} // namespace
+
+int rendererProcessCount()
+{
+    int count = 0;
+    for (const qint64 child : childProcessesOf(QCoreApplication::applicationPid())) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
+        if (command.open(QIODevice::ReadOnly) && command.readAll().contains("--type=zygote"))
+            count += childProcessesOf(child).size();
+    }
+    return count;
 }
 
 HttpServer::Response droppedConnection(const HttpServer::Request &)

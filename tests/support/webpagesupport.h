@@ -46,6 +46,11 @@ public:
 // its adapter goes first.
 QVariant evalInPage(CefWebAdapter *adapter, const QString &expression);
 
+// How many renderer processes the browser runs for this process's pages:
+// the children of the browser's zygote processes, themselves children of
+// this process (a renderer is forked from a zygote).
+int rendererProcessCount();
+
 // An answer that closes the connection without a word: the browser shows its
 // load-failure page.
 HttpServer::Response droppedConnection(const HttpServer::Request &request);

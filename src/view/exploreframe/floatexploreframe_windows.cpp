@@ -26,6 +26,8 @@
 #include "view/popup/saveblackboradpopview.h"
 #include "view/smallclasschatview/smallclasschatview.h"
 
+#include <cefwebview.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -431,6 +433,10 @@ void FloatExploreFrame::slot_UnfinishedClassJoin(const ClassEntry *entry)
             HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("cloudboxUrl")), {});
     qCInfo(lcFloatWindows).noquote() << "FloatExploreFrame::CloudUrl" << maskCredentialsInText(url);
     m_cloudBoxFrame->openUrl(url);
+    // The box stays hidden until the teacher opens it, often never: its page
+    // holds no renderer until then. Once seen it keeps running, so that an
+    // upload or a folder the teacher left open outlives closing the box.
+    m_cloudBoxFrame->webView()->releaseUntilShown();
 }
 
 void FloatExploreFrame::slot_ClassLeave(const ClassEntry *entry, eLeaveFrom reason)

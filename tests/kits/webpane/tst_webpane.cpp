@@ -2,6 +2,7 @@
 #include "logcapture.h"
 #include "pagefixture.h"
 #include "testenvironment.h"
+#include "webpagesupport.h"
 
 #include <cefmanager.h>
 #include <cefwebviewosr.h>
@@ -58,6 +59,8 @@ private slots:
     void printToPdfWritesAFile();
     void autoResizeFollowsTheContent();
     void pageCallsAreNotLogged();
+    void unseenPageLetsItsRendererGo_data();
+    void unseenPageLetsItsRendererGo();
 
 private:
     std::unique_ptr<CefWebViewOsr> makeView(RecordingBridge **bridge);
@@ -474,6 +477,63 @@ void tst_Webpane::pageCallsAreNotLogged()
     m_view->executeJavaScript(QStringLiteral("console.log('%1')").arg(secret));
     evaluate(m_view.get(), m_bridge, QStringLiteral("1"));
     QVERIFY(!log.messages().join('\n').contains(secret));
+}
+
+void tst_Webpane::unseenPageLetsItsRendererGo_data()
+{
+    QTest::addColumn<bool>("askedBeforeTheLoad");
+    QTest::newRow("asked before the load") << true;
+    QTest::newRow("asked once loaded") << false;
+}
+
+void tst_Webpane::unseenPageLetsItsRendererGo()
+{
+    QFETCH(bool, askedBeforeTheLoad);
+    // The fixture's page is the one other page; renderers of earlier tests'
+    // views end a little after them.
+    QTRY_COMPARE_WITH_TIMEOUT(rendererProcessCount(), 1, kLoadTimeoutMs);
+    RecordingBridge *bridge = nullptr;
+    std::unique_ptr<CefWebViewOsr> view = makeView(&bridge);
+    const QUrl url = m_server.url(QStringLiteral("/page"));
+    if (askedBeforeTheLoad)
+        view->releaseUntilShown();
+    QVERIFY(loadAndWait(view.get(), url));
+    if (!askedBeforeTheLoad) {
+        QCOMPARE(rendererProcessCount(), 2);
+        view->releaseUntilShown();
+    }
+
+    QTRY_VERIFY(view->isPageReleased());
+    QTRY_COMPARE_WITH_TIMEOUT(rendererProcessCount(), 1, kLoadTimeoutMs);
+    QCOMPARE(view->url(), url.toString());
+    // Reloaded unseen, it loads and lets go again.
+    QSignalSpy finished(view.get(), &CefWebView::loadFinished);
+    view->reload();
+    QVERIFY(finished.wait(kLoadTimeoutMs));
+    QTRY_VERIFY(view->isPageReleased());
+    // Nothing runs in it meanwhile: a query is answered null.
+    const uint32_t id = view->evalAsync(QStringLiteral("6 * 7"));
+    QTRY_COMPARE(bridge->responses.size(), 1);
+    QCOMPARE(bridge->responses.first().id, id);
+    QVERIFY(bridge->responses.first().value.isNull());
+
+    // Shown, the page loads again from its address and speaks its bridge.
+    view->show();
+    QVERIFY(finished.wait(kLoadTimeoutMs));
+    QVERIFY(finished.last().value(0).toBool());
+    QVERIFY(!view->isPageReleased());
+    QCOMPARE(rendererProcessCount(), 2);
+    QCOMPARE(view->url(), url.toString());
+    QCOMPARE(evaluate(view.get(), bridge, QStringLiteral("webAdapter.echo('back')")).toString(),
+             QStringLiteral("back"));
+
+    // Once seen, it keeps running when it is hidden and loads again.
+    view->hide();
+    view->reload();
+    QVERIFY(finished.wait(kLoadTimeoutMs));
+    QTest::qWait(100);
+    QVERIFY(!view->isPageReleased());
+    QCOMPARE(evaluate(view.get(), bridge, QStringLiteral("6 * 7")).toInt(), 42);
 }
 
 QTEST_MAIN(tst_Webpane)

@@ -108,6 +108,7 @@ void tst_DeviceTestPage::pageRunsTheWholeTest()
         QTRY_COMPARE_WITH_TIMEOUT(
                 inPage("typeof window.deviceEM").toString(), QStringLiteral("object"), kWaitMs);
         QVERIFY(adapter->view()->url().startsWith("file:///"));
+        QCOMPARE(rendererProcessCount(), 1);
 
         // The page type comes back as bare text; the page began with the
         // camera, whose preview runs.
@@ -161,6 +162,8 @@ void tst_DeviceTestPage::pageRunsTheWholeTest()
     // The window does not wait: the page runs from the event loop.
     QTRY_VERIFY_WITH_TIMEOUT(ran, 4 * kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!manager->IsOpen(), kWaitMs);
+    // The window goes with its page: no renderer stays for it.
+    QTRY_COMPARE_WITH_TIMEOUT(rendererProcessCount(), 0, kWaitMs);
     QVERIFY(!manager->isNeedShow());
     QCOMPARE(QSettings(DeviceTestManager::stateFilePath(), QSettings::IniFormat)
                      .value("config/startTime")

@@ -1,13 +1,16 @@
 #include "../classboard/classboardfixture.h"
+#include "httpserver.h"
 #include "logcapture.h"
 #include "loopbackcontext.h"
 #include "testenvironment.h"
 #include "uisupport.h"
+#include "webpagesupport.h"
 
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
+#include "modules/cef-web-adapter/cef_cloud_box_web_adapter.h"
 #include "notificationcenter.h"
 #include "view/classroompage/classroompage.h"
 #include "view/cloudbox/cloudboxframe.h"
@@ -17,6 +20,9 @@
 #include "view/moveablewindow/moveableframe.h"
 #include "view/smallclasschatview/smallclasschatview.h"
 
+#include <cefmanager.h>
+#include <cefwebview.h>
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -24,8 +30,12 @@
 
 #include <memory>
 
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
+
 namespace {
 
+const int kBrowserWaitMs = 60000;
 const char kProfile[] = R"({"smallClass":{"ui":{"controlBar":{"buttons":["cloudbox",)"
                         R"("studentRank","message"]}}}})";
 // Nothing answers here: the pages' addresses are what counts.
@@ -63,6 +73,7 @@ private Q_SLOTS:
     void cloudBoxPlacedAgainOutsideItsArea();
     void pageHidesTheCloudBox();
     void openStreamKeepsTheCloudBox();
+    void unopenedCloudBoxHoldsNoRenderer();
     void rankSlideOut_data();
     void rankSlideOut();
     void rankAddressOfALightWeightClass();
@@ -81,6 +92,7 @@ private:
 
 void tst_FloatExploreFrameWindows::initTestCase()
 {
+    QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
     TestEnvironment::writeResource(QStringLiteral("profile.ini"), kProfile);
     QVERIFY(m_loopback.listen());
@@ -345,6 +357,53 @@ void tst_FloatExploreFrameWindows::openStreamKeepsTheCloudBox()
     bar->slot_ClassLeave(m_context->currentClass, eLeaveFromHeaderBar);
     QCOMPARE(answerer.count(), 2);
     QVERIFY(box->isHidden());
+}
+
+// The box's page loads at the join, but holds no renderer while the box was
+// never opened; opened, the page loads again and works, and it keeps running
+// when the box is closed.
+void tst_FloatExploreFrameWindows::unopenedCloudBoxHoldsNoRenderer()
+{
+    HttpServer cloud;
+    QVERIFY(cloud.listen());
+    const QString path = QStringLiteral("/cloud/");
+    cloud.route(path,
+                200,
+                "<!DOCTYPE html><html><body><button id=\"hide\" "
+                "onclick=\"webAdapter.hideCloudbox()\">Hide</button></body></html>",
+                "text/html");
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"));
+    m_context->setParameter(QStringLiteral("cloudboxUrl"), cloud.url(path).toString());
+    MoveableFrame *box = bar->cloudBoxWindow();
+    // Pages of earlier tests end a little after their views.
+    QTRY_COMPARE_WITH_TIMEOUT(rendererProcessCount(), 0, kBrowserWaitMs);
+
+    bar->slot_UnfinishedClassJoin(m_context->currentClass);
+
+    CefWebView *view = bar->cloudBoxFrame()->webView();
+    QTRY_COMPARE_WITH_TIMEOUT(cloud.requests(path).size(), 1, kBrowserWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isPageReleased(), kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rendererProcessCount(), 0, kBrowserWaitMs);
+    QVERIFY(view->url().startsWith(cloud.url(path).toString()));
+
+    QSignalSpy loaded(view, &CefWebView::loadFinished);
+    bar->toggleCloudbox();
+    QVERIFY(box->isVisible());
+    QVERIFY(loaded.wait(kBrowserWaitMs));
+    QVERIFY(loaded.last().value(0).toBool());
+    QVERIFY(!view->isPageReleased());
+    QCOMPARE(rendererProcessCount(), 1);
+    QVERIFY(bar->cloudBoxFrame()->webAdapter()->cloudboxExpanded());
+
+    // The page's own Hide closes the box through its bridge...
+    evalInPage(bar->cloudBoxFrame()->webAdapter(),
+               QStringLiteral("document.getElementById('hide').click(), 1"));
+    QTRY_VERIFY(box->isHidden());
+    // ...and the page, once seen, keeps running.
+    QTest::qWait(100);
+    QVERIFY(!view->isPageReleased());
+    QCOMPARE(evalInPage(bar->cloudBoxFrame()->webAdapter(), QStringLiteral("6 * 7")).toInt(), 42);
+    QCOMPARE(rendererProcessCount(), 1);
 }
 
 void tst_FloatExploreFrameWindows::rankSlideOut_data()
