@@ -71,4 +71,14 @@ bool currentUserIsTeacher()
     return user && user->isTeacher();
 }
 
+QString clientType()
+{
+    return context() ? context()->getClientType() : QString();
+}
+
+int institutionId()
+{
+    return context() ? context()->institutionId : 0;
+}
+
 } // namespace appcontext

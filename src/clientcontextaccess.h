@@ -35,4 +35,10 @@ bool interfaceInEnglish();
 // The logged-in user is a teacher; false without a context or a user.
 bool currentUserIsTeacher();
 
+// What the reports and the class and user records below the hub read.
+// The client type ("teacher", "student", ...); empty without a context.
+QString clientType();
+// The institution of the class; 0 without a context.
+int institutionId();
+
 } // namespace appcontext

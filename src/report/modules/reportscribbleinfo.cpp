@@ -1,7 +1,8 @@
 #include "reportscribbleinfo.h"
 
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/hosturlcenter.h"
+#include "model/user.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reporttap.h"
 #include "report/reportvocabulary.h"
@@ -12,8 +13,8 @@ namespace {
 // The current user's id, or the fallback without one.
 QString reportScribbleInfoCurrentUserId(const QString &fallback)
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser ? context->currentUser->id : fallback;
+    const User *user = appcontext::currentUser();
+    return user ? user->id : fallback;
 }
 
 void reportScribbleInfoSend(ReportMsgBase *msg)
