@@ -1,7 +1,6 @@
 #include "immessagebase.h"
 
-#include "adapter/channelmanager/channelwithbypassagent.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "utils/json.h"
 
@@ -21,23 +20,36 @@ const QString kCommand = QStringLiteral("command");
 
 QString imMessageBaseCurrentUserId()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser ? context->currentUser->id : QString();
+    const User *user = appcontext::currentUser();
+    return user ? user->id : QString();
 }
 
+// Constant-initialised, so the registration at load time cannot come before it.
+ByPassSendOrder *(*g_byPassSendOrderCurrent)() = nullptr;
+
 } // namespace
+
+ByPassSendOrder *ByPassSendOrder::current()
+{
+    return g_byPassSendOrderCurrent ? g_byPassSendOrderCurrent() : nullptr;
+}
+
+void ByPassSendOrder::registerCurrent(ByPassSendOrder *(*current)())
+{
+    g_byPassSendOrderCurrent = current;
+}
 
 void ByPassMsgBase::fillByPassInfo(ByPassMsgBase *message,
                                    const QString &groupKey,
                                    QString receiver)
 {
     const QString sender = imMessageBaseCurrentUserId();
-    if (sender.isEmpty() || !message || groupKey.isEmpty())
+    ByPassSendOrder *order = ByPassSendOrder::current();
+    if (sender.isEmpty() || !message || groupKey.isEmpty() || !order)
         return;
-    ChannelWithBypassAgent *agent = ChannelWithBypassAgent::instance();
-    message->msgIndex = agent->getSendMsgIndex(groupKey);
+    message->msgIndex = order->getSendMsgIndex(groupKey);
     message->msgGroupKey = groupKey;
-    message->msgUuid = agent->getUUId();
+    message->msgUuid = order->getUUId();
     message->msgSender = sender;
     message->msgReceiver = receiver.isEmpty() ? QStringLiteral("all") : std::move(receiver);
 }

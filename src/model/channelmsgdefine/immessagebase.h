@@ -10,6 +10,27 @@ class QJsonObject;
 class QJsonValue;
 
 /*
+ * Where an in-class message's ordering header (ByPassMsgBase) takes its
+ * numbers from. The channel's bypass agent, which sits above the messages and
+ * checks the numbers on receipt, gives them: its unit registers the answer as
+ * the library loads. GUI thread.
+ */
+class ByPassSendOrder
+{
+public:
+    virtual ~ByPassSendOrder() = default;
+    // The next send index of groupKey.
+    virtual int getSendMsgIndex(const QString &groupKey) = 0;
+    // A new unique message id; empty without a current user.
+    virtual QString getUUId() = 0;
+
+    // Null before the agent's unit registered.
+    static ByPassSendOrder *current();
+    // Set once, as the library loads, by the agent's unit.
+    static void registerCurrent(ByPassSendOrder *(*current)());
+};
+
+/*
  * The ordering header of an in-class message: it lets a receiver drop the
  * second copy of a message that came over both the message channel and the
  * stream engine, and drop stale ones (ChannelWithBypassAgent).
@@ -20,7 +41,7 @@ public:
     // Fills the header of an outgoing message with the next index of
     // groupKey and a new unique id; an empty receiver addresses everybody
     // ("all"). Leaves the message unchanged without a current user, without
-    // a message or without a group key.
+    // a message, without a group key or without the agent's numbers.
     static void fillByPassInfo(ByPassMsgBase *message, const QString &groupKey, QString receiver);
 
     // Reads the five header keys from the top level of text.
