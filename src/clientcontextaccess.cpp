@@ -81,4 +81,9 @@ int institutionId()
     return context() ? context()->institutionId : 0;
 }
 
+DefaultBusinessService *businessService()
+{
+    return context() ? context()->businessService : nullptr;
+}
+
 } // namespace appcontext

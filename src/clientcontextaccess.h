@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class DefaultBusinessService;
 class ClassEntry;
 class ClientContext;
 class User;
@@ -40,5 +41,7 @@ bool currentUserIsTeacher();
 QString clientType();
 // The institution of the class; 0 without a context.
 int institutionId();
+// The business client the start-up made; null without a context or one.
+DefaultBusinessService *businessService();
 
 } // namespace appcontext

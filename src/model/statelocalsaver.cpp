@@ -1,6 +1,5 @@
 #include "statelocalsaver.h"
 
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"

@@ -3,7 +3,7 @@
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/onlinedocsession.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "notificationcenter.h"
@@ -43,8 +43,8 @@ UserState::UserState(const QString &id,
     , m_requestedAuthorize(authorized)
     , m_registry(registry)
 {
-    if (ClientContext::clientContext && ClientContext::clientContext->businessService) {
-        connect(ClientContext::clientContext->businessService,
+    if (BusinessService *service = appcontext::businessService()) {
+        connect(service,
                 &BusinessService::signal_classRewardCountChanged,
                 this,
                 &UserState::onRewardChanged);
@@ -126,9 +126,8 @@ void UserState::updateStates(const QString &states)
             m_authorized = result == QLatin1String("1");
             Q_EMIT signal_userAuthorized(m_id, m_authorized);
         }
-        const ClientContext *context = ClientContext::clientContext;
-        if (context && context->currentUser
-            && context->currentUser->type == QLatin1String("teacher"))
+        const User *user = appcontext::currentUser();
+        if (user && user->type == QLatin1String("teacher"))
             ReportScribbleInfo::reportAuthorizeOpResult(
                     !result.isEmpty() && m_authorized, m_id, REPORT_TUYA_AUTH_SUCCESS);
     } else if (cmd == QLatin1String("sync")) {
