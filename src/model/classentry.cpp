@@ -4,12 +4,11 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "model/recordreports.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "notificationcenter.h"
-#include "report/modules/reportclassroominfo.h"
-#include "report/modules/reportcommonlog.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "view/common/uisettings.h"
@@ -470,13 +469,15 @@ int ClassEntry::start(int &resultCode)
 {
     if (status != 1) {
         qCDebug(lcClassEntry) << "start class: class if not waiting";
-        ReportCommonLog::error(QStringLiteral("common"),
-                               QStringLiteral("2"),
-                               QStringLiteral("start class but class state is wrong"),
-                               QString());
+        if (RecordReports *reports = RecordReports::current())
+            reports->error(QStringLiteral("common"),
+                           QStringLiteral("2"),
+                           QStringLiteral("start class but class state is wrong"),
+                           QString());
         return 1;
     }
-    ReportClassRoomInfo::reportClassOperate(true, QStringLiteral("startclass"));
+    if (RecordReports *reports = RecordReports::current())
+        reports->classOperate(true, QStringLiteral("startclass"));
     const User *user = appcontext::currentUser();
     if (!user) {
         qCDebug(lcClassEntry) << "start class: user is null";
@@ -529,13 +530,15 @@ bool ClassEntry::end(int &resultCode)
 {
     if (status != 2) {
         qCDebug(lcClassEntry) << "end class: user is not ongoing";
-        ReportCommonLog::error(QStringLiteral("common"),
-                               QStringLiteral("3"),
-                               QStringLiteral("end class but state is wrong"),
-                               QString());
+        if (RecordReports *reports = RecordReports::current())
+            reports->error(QStringLiteral("common"),
+                           QStringLiteral("3"),
+                           QStringLiteral("end class but state is wrong"),
+                           QString());
         return false;
     }
-    ReportClassRoomInfo::reportClassOperate(false, QStringLiteral("endclass"));
+    if (RecordReports *reports = RecordReports::current())
+        reports->classOperate(false, QStringLiteral("endclass"));
     const User *user = appcontext::currentUser();
     if (!user) {
         qCDebug(lcClassEntry) << "end class: user is null";
@@ -606,14 +609,14 @@ bool ClassEntry::applyActionResult(bool starting, const ClassActionResult &resul
         qCDebug(lcClassEntry).noquote()
                 << (starting ? QStringLiteral("start class API : BSRC_NETWORK_ERROR")
                              : QStringLiteral("API:endClass:") + result.message);
-        ReportClassRoomInfo::reportClassOperateResult(
-                starting, REPORT_CLASSOP_FAILED, QStringLiteral("neterr"));
+        if (RecordReports *reports = RecordReports::current())
+            reports->classOperateFailed(starting, QStringLiteral("neterr"));
         Q_EMIT signal_classActionException(result.message);
         break;
     case BSRC_TIMEOUT:
         qCDebug(lcClassEntry) << (starting ? "start class API : timeout" : "API:endClass:time out");
-        ReportClassRoomInfo::reportClassOperateResult(
-                starting, REPORT_CLASSOP_FAILED, QStringLiteral("timeout"));
+        if (RecordReports *reports = RecordReports::current())
+            reports->classOperateFailed(starting, QStringLiteral("timeout"));
         Q_EMIT signal_classActionException(QStringLiteral("timeout"));
         break;
     default:

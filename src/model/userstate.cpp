@@ -4,10 +4,10 @@
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/onlinedocsession.h"
 #include "clientcontextaccess.h"
+#include "model/recordreports.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "notificationcenter.h"
-#include "report/modules/reportscribbleinfo.h"
 #include "utils/json.h"
 
 namespace {
@@ -119,7 +119,8 @@ void UserState::updateStates(const QString &states)
                              .arg(QStringLiteral("authorizeAck"), digit(m_authorized)),
                      QString());
         }
-        ReportScribbleInfo::reportBeAuthorized(result == QLatin1String("1"));
+        if (RecordReports *reports = RecordReports::current())
+            reports->beAuthorized(result == QLatin1String("1"));
     } else if (cmd == QLatin1String("authorizeAck")) {
         const QString result = reader.getString(QStringLiteral("result"));
         if (!result.isEmpty()) {
@@ -127,9 +128,9 @@ void UserState::updateStates(const QString &states)
             Q_EMIT signal_userAuthorized(m_id, m_authorized);
         }
         const User *user = appcontext::currentUser();
-        if (user && user->type == QLatin1String("teacher"))
-            ReportScribbleInfo::reportAuthorizeOpResult(
-                    !result.isEmpty() && m_authorized, m_id, REPORT_TUYA_AUTH_SUCCESS);
+        RecordReports *reports = RecordReports::current();
+        if (user && user->type == QLatin1String("teacher") && reports)
+            reports->authorizeAcknowledged(!result.isEmpty() && m_authorized, m_id);
     } else if (cmd == QLatin1String("sync")) {
         const QString handup = reader.getString(QStringLiteral("handup"));
         if (!handup.isEmpty())

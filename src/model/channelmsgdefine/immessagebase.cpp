@@ -24,20 +24,7 @@ QString imMessageBaseCurrentUserId()
     return user ? user->id : QString();
 }
 
-// Constant-initialised, so the registration at load time cannot come before it.
-ByPassSendOrder *(*g_byPassSendOrderCurrent)() = nullptr;
-
 } // namespace
-
-ByPassSendOrder *ByPassSendOrder::current()
-{
-    return g_byPassSendOrderCurrent ? g_byPassSendOrderCurrent() : nullptr;
-}
-
-void ByPassSendOrder::registerCurrent(ByPassSendOrder *(*current)())
-{
-    g_byPassSendOrderCurrent = current;
-}
 
 void ByPassMsgBase::fillByPassInfo(ByPassMsgBase *message,
                                    const QString &groupKey,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/registeredanswer.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,10 +14,10 @@ class QJsonValue;
 /*
  * Where an in-class message's ordering header (ByPassMsgBase) takes its
  * numbers from. The channel's bypass agent, which sits above the messages and
- * checks the numbers on receipt, gives them: its unit registers the answer as
- * the library loads. GUI thread.
+ * checks the numbers on receipt, gives them: its unit registers the answer.
+ * GUI thread.
  */
-class ByPassSendOrder
+class ByPassSendOrder : public RegisteredAnswer<ByPassSendOrder>
 {
 public:
     virtual ~ByPassSendOrder() = default;
@@ -23,11 +25,6 @@ public:
     virtual int getSendMsgIndex(const QString &groupKey) = 0;
     // A new unique message id; empty without a current user.
     virtual QString getUUId() = 0;
-
-    // Null before the agent's unit registered.
-    static ByPassSendOrder *current();
-    // Set once, as the library loads, by the agent's unit.
-    static void registerCurrent(ByPassSendOrder *(*current)());
 };
 
 /*

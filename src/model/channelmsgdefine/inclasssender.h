@@ -1,16 +1,18 @@
 #pragma once
 
+#include "model/registeredanswer.h"
+
 #include <QString>
 
 /*
  * What the in-class records (the messages of this folder) ask of the
  * in-class session, which sits above them: the request numbers, the send
  * paths they use, and the hand-over of a user state they read. The session's
- * unit registers the answer as the library loads; the answer is the session
- * in hand (ImSession::imSession) at each call, whoever set it, so a record
- * sends nothing while there is none. GUI thread.
+ * unit registers the answer; current() is the session in hand
+ * (ImSession::imSession) at each call, whoever set it, so a record sends
+ * nothing while there is none. GUI thread.
  */
-class InClassSender
+class InClassSender : public RegisteredAnswer<InClassSender>
 {
 public:
     virtual ~InClassSender() = default;
@@ -25,10 +27,4 @@ public:
     virtual void sendSmallClassGroupInfo(bool first) = 0;
     // Tells the session's listeners of the states received for userId.
     virtual void takeReceivedUserState(const QString &userId, const QString &states) = 0;
-
-    // The sender of the session in hand; null without a session or before
-    // the session's unit registered.
-    static InClassSender *current();
-    // Set once, as the library loads, by the session's unit.
-    static void registerCurrent(InClassSender *(*current)());
 };
