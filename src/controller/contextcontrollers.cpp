@@ -2,7 +2,9 @@
 
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
+#include "report/reportanswers.h"
 
 namespace appcontext {
 
@@ -24,3 +26,31 @@ TeacherClassController *teacherController()
 }
 
 } // namespace appcontext
+
+namespace {
+
+// The device reports name the devices of the class's device controller.
+class ContextReportDevices final : public ReportDevices
+{
+public:
+    std::optional<ReportDeviceNames> currentDeviceNames() override
+    {
+        const DeviceController *devices = appcontext::deviceController();
+        if (!devices)
+            return std::nullopt;
+        return ReportDeviceNames{devices->getCameraName(devices->currentCameraId()),
+                                 devices->getMicrophoneName(devices->currentMicrophoneId()),
+                                 devices->getSpeakerName(devices->currentSpeakerId())};
+    }
+};
+
+ReportDevices *contextReportDevices()
+{
+    static ContextReportDevices devices;
+    return &devices;
+}
+
+[[maybe_unused]] const bool contextReportDevicesRegistered
+        = (ReportDevices::registerCurrent(&contextReportDevices), true);
+
+} // namespace

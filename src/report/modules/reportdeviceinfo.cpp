@@ -1,9 +1,8 @@
 #include "reportdeviceinfo.h"
 
 #include "clientcontextaccess.h"
-#include "controller/contextcontrollers.h"
-#include "controller/devicecontroller.h"
 #include "model/user.h"
+#include "report/reportanswers.h"
 #include "report/reportmanager/reportinfomsg.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportstatemanager.h"
@@ -41,12 +40,14 @@ namespace {
 // later ones.
 void refreshDeviceNames(SystemInfoManager *systemInfo)
 {
-    const DeviceController *devices = appcontext::deviceController();
-    if (!devices)
+    ReportDevices *devices = ReportDevices::current();
+    const std::optional<ReportDeviceNames> names
+            = devices ? devices->currentDeviceNames() : std::nullopt;
+    if (!names)
         return;
-    systemInfo->setCameraType(devices->getCameraName(devices->currentCameraId()));
-    systemInfo->setMicType(devices->getMicrophoneName(devices->currentMicrophoneId()));
-    systemInfo->setSpeakerName(devices->getSpeakerName(devices->currentSpeakerId()));
+    systemInfo->setCameraType(names->camera);
+    systemInfo->setMicType(names->microphone);
+    systemInfo->setSpeakerName(names->speaker);
 }
 
 } // namespace

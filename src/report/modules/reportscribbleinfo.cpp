@@ -1,8 +1,8 @@
 #include "reportscribbleinfo.h"
 
 #include "clientcontextaccess.h"
-#include "controller/hosturlcenter.h"
 #include "model/user.h"
+#include "report/reportanswers.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reporttap.h"
 #include "report/reportvocabulary.h"
@@ -85,8 +85,7 @@ void ReportScribbleInfo::joinRoom(int roomType)
 {
     ReportTap::notify(QStringLiteral("ReportScribbleInfo::joinRoom"), {roomType});
     inRoom = true;
-    const QString url
-            = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("scribbleServerUrl"));
+    const QString url = ReportServiceLines::currentHostOf(QStringLiteral("scribbleServerUrl"));
     const QString line
             = url.contains(QLatin1String("ak-")) ? QStringLiteral("AK") : QStringLiteral("WS");
     sendKeyEvent(ReportOperation::tuya_join,
