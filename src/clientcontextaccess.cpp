@@ -86,4 +86,21 @@ DefaultBusinessService *businessService()
     return context() ? context()->businessService : nullptr;
 }
 
+QString appId()
+{
+    return context() ? context()->appId : QString();
+}
+
+void setParameter(const QString &key, const QString &value)
+{
+    if (context())
+        context()->setParameter(key, value);
+}
+
+void setAppModeByScenario(const QString &scenario)
+{
+    if (context())
+        context()->setAppModeByScenario(scenario);
+}
+
 } // namespace appcontext

@@ -43,5 +43,11 @@ QString clientType();
 int institutionId();
 // The business client the start-up made; null without a context or one.
 DefaultBusinessService *businessService();
+// The application id; empty without a context.
+QString appId();
+// ClientContext::setParameter and setAppModeByScenario; nothing without a
+// context.
+void setParameter(const QString &key, const QString &value);
+void setAppModeByScenario(const QString &scenario);
 
 } // namespace appcontext

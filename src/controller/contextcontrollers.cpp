@@ -4,6 +4,7 @@
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
+#include "model/classrecordmode.h"
 #include "report/reportanswers.h"
 
 namespace appcontext {
@@ -52,5 +53,25 @@ ReportDevices *contextReportDevices()
 
 [[maybe_unused]] const bool contextReportDevicesRegistered
         = (ReportDevices::registerCurrent(&contextReportDevices), true);
+
+// The class record's start request carries the class controller's record mode.
+class ContextClassRecordMode final : public ClassRecordMode
+{
+public:
+    int recordMode() override
+    {
+        ClassController *controller = appcontext::classController();
+        return controller ? controller->getRecordMode() : 0;
+    }
+};
+
+ClassRecordMode *contextClassRecordMode()
+{
+    static ContextClassRecordMode mode;
+    return &mode;
+}
+
+[[maybe_unused]] const bool contextClassRecordModeRegistered
+        = (ClassRecordMode::registerCurrent(&contextClassRecordMode), true);
 
 } // namespace

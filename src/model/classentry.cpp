@@ -1,9 +1,8 @@
 #include "classentry.h"
 
 #include "adapter/defaultbusinessservice.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
-#include "controller/classcontroller.h"
+#include "model/classrecordmode.h"
 #include "model/recordreports.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
@@ -219,11 +218,6 @@ QString variantText(const QVariant &value)
     return Json::getValueString(QJsonValue::fromVariant(value));
 }
 
-BusinessService *businessService()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->businessService : nullptr;
-}
-
 } // namespace
 
 ClassEntry::ClassEntry(const QString &json)
@@ -250,8 +244,7 @@ ClassEntry::ClassEntry(const QString &json)
     section = reader.getInt(QStringLiteral("section"));
     if (m_scenario.isEmpty())
         m_scenario = reader.getString(QStringLiteral("scenario"));
-    if (ClientContext::clientContext)
-        ClientContext::clientContext->setAppModeByScenario(m_scenario);
+    appcontext::setAppModeByScenario(m_scenario);
 
     slideUrl = reader.getString(QStringLiteral("lesson_slide_url"));
     teacherName = reader.getString(QStringLiteral("teacher_name"));
@@ -274,7 +267,7 @@ ClassEntry::ClassEntry(const QString &json)
         dealLiteWeight(reader);
     }
 
-    if (BusinessService *service = businessService()) {
+    if (BusinessService *service = appcontext::businessService()) {
         connect(service,
                 &BusinessService::signal_endClassResult,
                 this,
@@ -313,9 +306,10 @@ void ClassEntry::setUpExperienceLesson()
     const User *user = appcontext::currentUser();
     const QString userId = user->id;
     const bool student = user->isStudent();
-    const QStringList institutions = businessService() ? businessService()->requestInnerInstId(
+    BusinessService *service = appcontext::businessService();
+    const QStringList institutions = service ? service->requestInnerInstId(
                                              user->token, kClassEntryInnerInstIdTimeoutSeconds)
-                                                       : QStringList();
+                                             : QStringList();
     QString innerInstId = QStringLiteral("0");
     for (const QString &institution : institutions) {
         if (institution != QLatin1String("0")) {
@@ -323,8 +317,7 @@ void ClassEntry::setUpExperienceLesson()
             break;
         }
     }
-    if (ClientContext::clientContext)
-        ClientContext::clientContext->setParameter(QStringLiteral("innerInstId"), innerInstId);
+    appcontext::setParameter(QStringLiteral("innerInstId"), innerInstId);
     UserManager::soleInstance->setStudents({}, UserManager::OrderAsGiven);
     title = getExperienceLessonTitle(m_scenario);
     getSerializationCenter()->setLastExperienceLessonScenario(m_scenario, userId);
@@ -376,8 +369,7 @@ QString ClassEntry::getClassId() const
 void ClassEntry::setScenario(const QString &scenario)
 {
     m_scenario = scenario;
-    if (ClientContext::clientContext)
-        ClientContext::clientContext->setAppModeByScenario(scenario);
+    appcontext::setAppModeByScenario(scenario);
 }
 
 int ClassEntry::getClassMode() const
@@ -501,17 +493,16 @@ int ClassEntry::start(int &resultCode)
         Q_EMIT hub->signal_startClassReq(this);
         return 0;
     }
-    BusinessService *service = businessService();
+    BusinessService *service = appcontext::businessService();
     if (!service) {
         qCWarning(lcClassEntry) << "start class: no business client";
         return 1;
     }
-    const ClientContext *context = ClientContext::clientContext;
-    const int mode = context->classController ? context->classController->getRecordMode() : 0;
+    const int mode = ClassRecordMode::currentMode();
     // Other events run while the request waits: this record may go with them.
     const QPointer<ClassEntry> alive(this);
     const ClassActionResult result
-            = service->startClass(context->appId, user->id, getClassId(), mode, user->token);
+            = service->startClass(appcontext::appId(), user->id, getClassId(), mode, user->token);
     resultCode = result.type;
     if (!alive)
         return 1;
@@ -545,7 +536,6 @@ bool ClassEntry::end(int &resultCode)
         return false;
     }
     NotificationCenter *hub = NotificationCenter::instance();
-    const ClientContext *context = ClientContext::clientContext;
     if (lessonType == 2) {
         status = 3;
         actualEndTime = QDateTime::currentDateTime();
@@ -564,14 +554,14 @@ bool ClassEntry::end(int &resultCode)
         Q_EMIT hub->signal_endClassReq(this);
         return true;
     }
-    BusinessService *service = businessService();
+    BusinessService *service = appcontext::businessService();
     if (!service) {
         qCWarning(lcClassEntry) << "end class: no business client";
         return false;
     }
     const QPointer<ClassEntry> alive(this);
     const ClassActionResult result
-            = service->endClass(context->appId, user->id, getClassId(), user->token);
+            = service->endClass(appcontext::appId(), user->id, getClassId(), user->token);
     resultCode = result.type;
     if (!alive || !applyActionResult(false, result))
         return false;
@@ -651,8 +641,8 @@ void ClassEntry::onLightWeightEndClassResponse(const QString &classId, bool ok, 
 
 bool ClassEntry::isFromThisClass(const ClassStatusResult &result) const
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && result.appId == context->appId && result.roomId == getClassId();
+    return appcontext::context() && result.appId == appcontext::appId()
+           && result.roomId == getClassId();
 }
 
 void ClassEntry::classActionReturned(const ClassStatusResult &result)
