@@ -2,8 +2,8 @@
 
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
-#include "adapter/imsession/onlinedocsession.h"
 #include "clientcontextaccess.h"
+#include "model/channelmsgdefine/inclasssender.h"
 #include "model/recordreports.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -96,7 +96,7 @@ void UserState::setAuthorize(bool authorize, bool docMode, bool needAck)
                       digit(docMode),
                       digit(needAck)),
          m_id);
-    if (OnlineDocSession *documents = OnlineDocSession::instance())
+    if (DocumentSessionSender *documents = DocumentSessionSender::current())
         documents->syncNoteState(QString(), QString(), QString(), 1, authorize ? 1 : 0, m_id);
 }
 

@@ -28,3 +28,24 @@ public:
     // Tells the session's listeners of the states received for userId.
     virtual void takeReceivedUserState(const QString &userId, const QString &states) = 0;
 };
+
+/*
+ * The same for the online document session (OnlineDocSession::instance()),
+ * which carries the note boards' commands: its unit registers the answer,
+ * null while there is no such session. GUI thread.
+ */
+class DocumentSessionSender : public RegisteredAnswer<DocumentSessionSender>
+{
+public:
+    virtual ~DocumentSessionSender() = default;
+
+    // The session's syncNoteState: target's note board shows (noteState 1)
+    // or hides.
+    virtual void syncNoteState(const QString &docId,
+                               const QString &actorId,
+                               const QString &actorType,
+                               int page,
+                               int noteState,
+                               const QString &target)
+            = 0;
+};
