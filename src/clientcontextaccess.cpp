@@ -81,11 +81,6 @@ int institutionId()
     return context() ? context()->institutionId : 0;
 }
 
-DefaultBusinessService *businessService()
-{
-    return context() ? context()->businessService : nullptr;
-}
-
 QString appId()
 {
     return context() ? context()->appId : QString();

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class DefaultBusinessService;
+class BusinessService;
 class ClassEntry;
 class ClientContext;
 class User;
@@ -41,8 +41,10 @@ bool currentUserIsTeacher();
 QString clientType();
 // The institution of the class; 0 without a context.
 int institutionId();
-// The business client the start-up made; null without a context or one.
-DefaultBusinessService *businessService();
+// The business client the start-up made, as the interface its callers use;
+// null without a context or one. Answered by the business client's unit
+// (adapter/contextbusinessservice.cpp), which knows its class.
+BusinessService *businessService();
 // The application id; empty without a context.
 QString appId();
 // ClientContext::setParameter and setAppModeByScenario; nothing without a

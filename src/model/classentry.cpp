@@ -1,7 +1,7 @@
 #include "classentry.h"
 
-#include "adapter/defaultbusinessservice.h"
 #include "clientcontextaccess.h"
+#include "model/businessservice.h"
 #include "model/classrecordmode.h"
 #include "model/recordreports.h"
 #include "model/serializationcenter.h"

@@ -1,7 +1,7 @@
 #include "small_class_group_manager.h"
 
-#include "adapter/defaultbusinessservice.h"
 #include "clientcontextaccess.h"
+#include "model/businessservice.h"
 #include "model/channelmsgdefine/inclasssender.h"
 #include "model/classentry.h"
 #include "model/user.h"

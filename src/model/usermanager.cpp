@@ -1,8 +1,8 @@
 #include "usermanager.h"
 
-#include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontextaccess.h"
+#include "model/businessservice.h"
 #include "model/user.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"

@@ -1,8 +1,8 @@
 #include "userstate.h"
 
-#include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontextaccess.h"
+#include "model/businessservice.h"
 #include "model/channelmsgdefine/inclasssender.h"
 #include "model/recordreports.h"
 #include "model/user.h"

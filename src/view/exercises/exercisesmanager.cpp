@@ -1,6 +1,6 @@
 #include "view/exercises/exercisesmanager.h"
 
-#include "adapter/businessservice.h"
+#include "model/businessservice.h"
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
