@@ -46,6 +46,10 @@ LAYER_OF_PREFIX = {
     "modules/metricpost/": "report",
     "modules/performance/": "report",
     "clientcontext": "hub",
+    # The context's narrow face (appcontext::) declares only, with Qt's
+    # includes: every layer reads the context through it; its answers are
+    # given in the hub (clientcontextaccess.cpp).
+    "clientcontextaccess.h": "utils",
     # What the context holds and the start-up makes for it: declarations only.
     "clientparts": "hub",
     "profile": "hub",

@@ -71,4 +71,31 @@ bool currentUserIsTeacher()
     return user && user->isTeacher();
 }
 
+QString clientType()
+{
+    return context() ? context()->getClientType() : QString();
+}
+
+int institutionId()
+{
+    return context() ? context()->institutionId : 0;
+}
+
+QString appId()
+{
+    return context() ? context()->appId : QString();
+}
+
+void setParameter(const QString &key, const QString &value)
+{
+    if (context())
+        context()->setParameter(key, value);
+}
+
+void setAppModeByScenario(const QString &scenario)
+{
+    if (context())
+        context()->setAppModeByScenario(scenario);
+}
+
 } // namespace appcontext

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class BusinessService;
 class ClassEntry;
 class ClientContext;
 class QObject;
@@ -72,5 +73,21 @@ struct InstitutionUpdate
     QString downloadUrl;
 };
 InstitutionUpdate readInstitutionUpdate();
+
+// What the reports and the class and user records below the hub read.
+// The client type ("teacher", "student", ...); empty without a context.
+QString clientType();
+// The institution of the class; 0 without a context.
+int institutionId();
+// The business client the start-up made, as the interface its callers use;
+// null without a context or one. Answered by the business client's unit
+// (adapter/contextbusinessservice.cpp), which knows its class.
+BusinessService *businessService();
+// The application id; empty without a context.
+QString appId();
+// ClientContext::setParameter and setAppModeByScenario; nothing without a
+// context.
+void setParameter(const QString &key, const QString &value);
+void setAppModeByScenario(const QString &scenario);
 
 } // namespace appcontext

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapter/businessservice.h"
+#include "model/businessservice.h"
 
 #include <QHash>
 #include <QMap>

@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "report/modules/reportcommonlog.h"
+#include "report/reportanswers.h"
 
 #include <QLoggingCategory>
 #include <QMutexLocker>
@@ -148,3 +149,31 @@ bool HostUrlCenter::isSelectBackUpUrlInner(const QString &key) const
 {
     return m_backupSelected.value(key, false) && hasBackUpUrl(key);
 }
+
+namespace {
+
+// The reports take their servers' hosts from the centre.
+class HostUrlCenterReportLines final : public ReportServiceLines
+{
+public:
+    QString getCurSelectHostUrl(const QString &key) override
+    {
+        return HostUrlCenter::instance()->getCurSelectHostUrl(key);
+    }
+    QString getOppositeHostUrl(const QString &key) override
+    {
+        return HostUrlCenter::instance()->getOppositeHostUrl(key);
+    }
+    void changeLine(const QString &key) override { HostUrlCenter::instance()->changeLine(key); }
+};
+
+ReportServiceLines *hostUrlCenterReportLines()
+{
+    static HostUrlCenterReportLines lines;
+    return &lines;
+}
+
+[[maybe_unused]] const bool hostUrlCenterReportLinesRegistered
+        = (ReportServiceLines::registerCurrent(&hostUrlCenterReportLines), true);
+
+} // namespace

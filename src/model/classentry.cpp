@@ -1,15 +1,13 @@
 #include "classentry.h"
 
-#include "adapter/defaultbusinessservice.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
-#include "controller/classcontroller.h"
+#include "model/businessservice.h"
+#include "model/classrecordmode.h"
+#include "model/recordreports.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "notificationcenter.h"
-#include "report/modules/reportclassroominfo.h"
-#include "report/modules/reportcommonlog.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "view/common/uisettings.h"
@@ -220,11 +218,6 @@ QString variantText(const QVariant &value)
     return Json::getValueString(QJsonValue::fromVariant(value));
 }
 
-BusinessService *businessService()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->businessService : nullptr;
-}
-
 } // namespace
 
 ClassEntry::ClassEntry(const QString &json)
@@ -251,8 +244,7 @@ ClassEntry::ClassEntry(const QString &json)
     section = reader.getInt(QStringLiteral("section"));
     if (m_scenario.isEmpty())
         m_scenario = reader.getString(QStringLiteral("scenario"));
-    if (ClientContext::clientContext)
-        ClientContext::clientContext->setAppModeByScenario(m_scenario);
+    appcontext::setAppModeByScenario(m_scenario);
 
     slideUrl = reader.getString(QStringLiteral("lesson_slide_url"));
     teacherName = reader.getString(QStringLiteral("teacher_name"));
@@ -275,7 +267,7 @@ ClassEntry::ClassEntry(const QString &json)
         dealLiteWeight(reader);
     }
 
-    if (BusinessService *service = businessService()) {
+    if (BusinessService *service = appcontext::businessService()) {
         connect(service,
                 &BusinessService::signal_endClassResult,
                 this,
@@ -314,9 +306,10 @@ void ClassEntry::setUpExperienceLesson()
     const User *user = appcontext::currentUser();
     const QString userId = user->id;
     const bool student = user->isStudent();
-    const QStringList institutions = businessService() ? businessService()->requestInnerInstId(
+    BusinessService *service = appcontext::businessService();
+    const QStringList institutions = service ? service->requestInnerInstId(
                                              user->token, kClassEntryInnerInstIdTimeoutSeconds)
-                                                       : QStringList();
+                                             : QStringList();
     QString innerInstId = QStringLiteral("0");
     for (const QString &institution : institutions) {
         if (institution != QLatin1String("0")) {
@@ -324,8 +317,7 @@ void ClassEntry::setUpExperienceLesson()
             break;
         }
     }
-    if (ClientContext::clientContext)
-        ClientContext::clientContext->setParameter(QStringLiteral("innerInstId"), innerInstId);
+    appcontext::setParameter(QStringLiteral("innerInstId"), innerInstId);
     UserManager::soleInstance->setStudents({}, UserManager::OrderAsGiven);
     title = getExperienceLessonTitle(m_scenario);
     getSerializationCenter()->setLastExperienceLessonScenario(m_scenario, userId);
@@ -377,8 +369,7 @@ QString ClassEntry::getClassId() const
 void ClassEntry::setScenario(const QString &scenario)
 {
     m_scenario = scenario;
-    if (ClientContext::clientContext)
-        ClientContext::clientContext->setAppModeByScenario(scenario);
+    appcontext::setAppModeByScenario(scenario);
 }
 
 int ClassEntry::getClassMode() const
@@ -470,13 +461,15 @@ int ClassEntry::start(int &resultCode)
 {
     if (status != 1) {
         qCDebug(lcClassEntry) << "start class: class if not waiting";
-        ReportCommonLog::error(QStringLiteral("common"),
-                               QStringLiteral("2"),
-                               QStringLiteral("start class but class state is wrong"),
-                               QString());
+        if (RecordReports *reports = RecordReports::current())
+            reports->error(QStringLiteral("common"),
+                           QStringLiteral("2"),
+                           QStringLiteral("start class but class state is wrong"),
+                           QString());
         return 1;
     }
-    ReportClassRoomInfo::reportClassOperate(true, QStringLiteral("startclass"));
+    if (RecordReports *reports = RecordReports::current())
+        reports->classOperate(true, QStringLiteral("startclass"));
     const User *user = appcontext::currentUser();
     if (!user) {
         qCDebug(lcClassEntry) << "start class: user is null";
@@ -500,17 +493,16 @@ int ClassEntry::start(int &resultCode)
         Q_EMIT hub->signal_startClassReq(this);
         return 0;
     }
-    BusinessService *service = businessService();
+    BusinessService *service = appcontext::businessService();
     if (!service) {
         qCWarning(lcClassEntry) << "start class: no business client";
         return 1;
     }
-    const ClientContext *context = ClientContext::clientContext;
-    const int mode = context->classController ? context->classController->getRecordMode() : 0;
+    const int mode = ClassRecordMode::currentMode();
     // Other events run while the request waits: this record may go with them.
     const QPointer<ClassEntry> alive(this);
     const ClassActionResult result
-            = service->startClass(context->appId, user->id, getClassId(), mode, user->token);
+            = service->startClass(appcontext::appId(), user->id, getClassId(), mode, user->token);
     resultCode = result.type;
     if (!alive)
         return 1;
@@ -529,20 +521,21 @@ bool ClassEntry::end(int &resultCode)
 {
     if (status != 2) {
         qCDebug(lcClassEntry) << "end class: user is not ongoing";
-        ReportCommonLog::error(QStringLiteral("common"),
-                               QStringLiteral("3"),
-                               QStringLiteral("end class but state is wrong"),
-                               QString());
+        if (RecordReports *reports = RecordReports::current())
+            reports->error(QStringLiteral("common"),
+                           QStringLiteral("3"),
+                           QStringLiteral("end class but state is wrong"),
+                           QString());
         return false;
     }
-    ReportClassRoomInfo::reportClassOperate(false, QStringLiteral("endclass"));
+    if (RecordReports *reports = RecordReports::current())
+        reports->classOperate(false, QStringLiteral("endclass"));
     const User *user = appcontext::currentUser();
     if (!user) {
         qCDebug(lcClassEntry) << "end class: user is null";
         return false;
     }
     NotificationCenter *hub = NotificationCenter::instance();
-    const ClientContext *context = ClientContext::clientContext;
     if (lessonType == 2) {
         status = 3;
         actualEndTime = QDateTime::currentDateTime();
@@ -561,14 +554,14 @@ bool ClassEntry::end(int &resultCode)
         Q_EMIT hub->signal_endClassReq(this);
         return true;
     }
-    BusinessService *service = businessService();
+    BusinessService *service = appcontext::businessService();
     if (!service) {
         qCWarning(lcClassEntry) << "end class: no business client";
         return false;
     }
     const QPointer<ClassEntry> alive(this);
     const ClassActionResult result
-            = service->endClass(context->appId, user->id, getClassId(), user->token);
+            = service->endClass(appcontext::appId(), user->id, getClassId(), user->token);
     resultCode = result.type;
     if (!alive || !applyActionResult(false, result))
         return false;
@@ -606,14 +599,14 @@ bool ClassEntry::applyActionResult(bool starting, const ClassActionResult &resul
         qCDebug(lcClassEntry).noquote()
                 << (starting ? QStringLiteral("start class API : BSRC_NETWORK_ERROR")
                              : QStringLiteral("API:endClass:") + result.message);
-        ReportClassRoomInfo::reportClassOperateResult(
-                starting, REPORT_CLASSOP_FAILED, QStringLiteral("neterr"));
+        if (RecordReports *reports = RecordReports::current())
+            reports->classOperateFailed(starting, QStringLiteral("neterr"));
         Q_EMIT signal_classActionException(result.message);
         break;
     case BSRC_TIMEOUT:
         qCDebug(lcClassEntry) << (starting ? "start class API : timeout" : "API:endClass:time out");
-        ReportClassRoomInfo::reportClassOperateResult(
-                starting, REPORT_CLASSOP_FAILED, QStringLiteral("timeout"));
+        if (RecordReports *reports = RecordReports::current())
+            reports->classOperateFailed(starting, QStringLiteral("timeout"));
         Q_EMIT signal_classActionException(QStringLiteral("timeout"));
         break;
     default:
@@ -648,8 +641,8 @@ void ClassEntry::onLightWeightEndClassResponse(const QString &classId, bool ok, 
 
 bool ClassEntry::isFromThisClass(const ClassStatusResult &result) const
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && result.appId == context->appId && result.roomId == getClassId();
+    return appcontext::context() && result.appId == appcontext::appId()
+           && result.roomId == getClassId();
 }
 
 void ClassEntry::classActionReturned(const ClassStatusResult &result)

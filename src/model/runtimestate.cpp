@@ -1,6 +1,6 @@
 #include "runtimestate.h"
 
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "utils/utility.h"
@@ -15,8 +15,8 @@ namespace {
 // The hub's teacher signals are for the other participants only.
 bool isNonTeacherClient()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && !context->currentUser->isTeacher();
+    const User *user = appcontext::currentUser();
+    return user && !user->isTeacher();
 }
 
 } // namespace

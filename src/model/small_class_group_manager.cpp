@@ -1,8 +1,8 @@
 #include "small_class_group_manager.h"
 
-#include "adapter/defaultbusinessservice.h"
-#include "adapter/imsession/imsession.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "model/businessservice.h"
+#include "model/channelmsgdefine/inclasssender.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -221,8 +221,9 @@ void SmallClassGroupManager::updateGroupStatus()
 
 void SmallClassGroupManager::sendSmallClassGroupInfo(bool first)
 {
-    if (!m_groups.empty() && ImSession::imSession)
-        ImSession::imSession->sendSmallClassGroupInfo(first);
+    InClassSender *sender = InClassSender::current();
+    if (!m_groups.empty() && sender)
+        sender->sendSmallClassGroupInfo(first);
 }
 
 QString SmallClassGroupManager::buildGroupMessage(bool first) const
@@ -260,12 +261,11 @@ void SmallClassGroupManager::studentSeatUpStatusChanged(const QString &userId)
     if (!m_isSeatUp)
         return;
     const bool up = m_isSeatUp(userId);
-    const ClientContext *context = ClientContext::clientContext;
-    if (up && context && context->businessService && context->currentClass
-        && context->currentUser) {
-        context->businessService->recordPodium(
-                context->currentClass->getClassId(), context->currentUser->token, {userId});
-    }
+    BusinessService *service = appcontext::businessService();
+    const ClassEntry *entry = appcontext::currentClass();
+    const User *user = appcontext::currentUser();
+    if (up && service && entry && user)
+        service->recordPodium(entry->getClassId(), user->token, {userId});
     // One member up puts the group on the podium; it leaves only when no
     // online member is up any more.
     if (SmallClassGroup *group = getGroupByStudentId(userId)) {

@@ -1,12 +1,11 @@
 #include "statelocalsaver.h"
 
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/recordreports.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
 #include "notificationcenter.h"
-#include "report/modules/reportcommonlog.h"
 
 #include <QLoggingCategory>
 
@@ -25,6 +24,13 @@ void logDebug(const QString &line)
     qCDebug(lcSaver, "%s", qUtf8Printable(line));
 }
 
+// A value asked for without its user or class goes to the report log.
+void reportStateLocalSaverError(const QString &text)
+{
+    if (RecordReports *reports = RecordReports::current())
+        reports->clientLog(QStringLiteral("error"), text);
+}
+
 } // namespace
 
 bool StateLocalSaver::mUserDataInit = false;
@@ -40,8 +46,7 @@ void StateLocalSaver::saveDataBindUser(const QString &key, const QString &value,
     const User *user = appcontext::currentUser();
     if (!user) {
         logDebug(QStringLiteral("error:saveDataBindUser but user is null:") + key);
-        ReportClientLog(QStringLiteral("error"),
-                        QStringLiteral("saveDataBindUser-but-user-is-null-") + key);
+        reportStateLocalSaverError(QStringLiteral("saveDataBindUser-but-user-is-null-") + key);
         return;
     }
     getSerializationCenter()->saveCommonDataForUser(user->id, key, value, neverExpire);
@@ -56,8 +61,7 @@ QString StateLocalSaver::getDataBindUser(const QString &key)
     const User *user = appcontext::currentUser();
     if (!user) {
         logDebug(QStringLiteral("error:getDataBindUser but user is null:") + key);
-        ReportClientLog(QStringLiteral("error"),
-                        QStringLiteral("getDataBindUser-but-user-is-null-") + key);
+        reportStateLocalSaverError(QStringLiteral("getDataBindUser-but-user-is-null-") + key);
         return {};
     }
     return getSerializationCenter()->getCommonDataForUser(user->id, key);
@@ -68,8 +72,7 @@ void StateLocalSaver::saveDataBindCourse(const QString &key, const QString &valu
     const ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         logDebug(QStringLiteral("error:saveDataBindCourse but classentry is null"));
-        ReportClientLog(QStringLiteral("error"),
-                        QStringLiteral("saveDataBindCourse-but-user-is-null-") + key);
+        reportStateLocalSaverError(QStringLiteral("saveDataBindCourse-but-user-is-null-") + key);
         return;
     }
     getSerializationCenter()->saveCommonDataForClass(entry->getClassId(), key, value, neverExpire);
@@ -80,8 +83,7 @@ QString StateLocalSaver::getDataBindCourse(const QString &key)
     const ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         logDebug(QStringLiteral("error:getDataBindCourse but classentry is null:") + key);
-        ReportClientLog(QStringLiteral("error"),
-                        QStringLiteral("getDataBindCourse-but-user-is-null-") + key);
+        reportStateLocalSaverError(QStringLiteral("getDataBindCourse-but-user-is-null-") + key);
         return {};
     }
     return getSerializationCenter()->getCommonDataForClass(entry->getClassId(), key);

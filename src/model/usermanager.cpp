@@ -1,8 +1,8 @@
 #include "usermanager.h"
 
-#include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "model/businessservice.h"
 #include "model/user.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"
@@ -57,8 +57,7 @@ UserManager::~UserManager() = default;
 
 void UserManager::intialize()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    intialize(ImSession::imSession, context ? context->businessService : nullptr);
+    intialize(ImSession::imSession, appcontext::businessService());
 }
 
 void UserManager::intialize(ImSession *session, BusinessService *service)

@@ -1,13 +1,13 @@
 #include "userstate.h"
 
-#include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
-#include "adapter/imsession/onlinedocsession.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "model/businessservice.h"
+#include "model/channelmsgdefine/inclasssender.h"
+#include "model/recordreports.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "notificationcenter.h"
-#include "report/modules/reportscribbleinfo.h"
 #include "utils/json.h"
 
 namespace {
@@ -43,8 +43,8 @@ UserState::UserState(const QString &id,
     , m_requestedAuthorize(authorized)
     , m_registry(registry)
 {
-    if (ClientContext::clientContext && ClientContext::clientContext->businessService) {
-        connect(ClientContext::clientContext->businessService,
+    if (BusinessService *service = appcontext::businessService()) {
+        connect(service,
                 &BusinessService::signal_classRewardCountChanged,
                 this,
                 &UserState::onRewardChanged);
@@ -96,7 +96,7 @@ void UserState::setAuthorize(bool authorize, bool docMode, bool needAck)
                       digit(docMode),
                       digit(needAck)),
          m_id);
-    if (OnlineDocSession *documents = OnlineDocSession::instance())
+    if (DocumentSessionSender *documents = DocumentSessionSender::current())
         documents->syncNoteState(QString(), QString(), QString(), 1, authorize ? 1 : 0, m_id);
 }
 
@@ -119,18 +119,18 @@ void UserState::updateStates(const QString &states)
                              .arg(QStringLiteral("authorizeAck"), digit(m_authorized)),
                      QString());
         }
-        ReportScribbleInfo::reportBeAuthorized(result == QLatin1String("1"));
+        if (RecordReports *reports = RecordReports::current())
+            reports->beAuthorized(result == QLatin1String("1"));
     } else if (cmd == QLatin1String("authorizeAck")) {
         const QString result = reader.getString(QStringLiteral("result"));
         if (!result.isEmpty()) {
             m_authorized = result == QLatin1String("1");
             Q_EMIT signal_userAuthorized(m_id, m_authorized);
         }
-        const ClientContext *context = ClientContext::clientContext;
-        if (context && context->currentUser
-            && context->currentUser->type == QLatin1String("teacher"))
-            ReportScribbleInfo::reportAuthorizeOpResult(
-                    !result.isEmpty() && m_authorized, m_id, REPORT_TUYA_AUTH_SUCCESS);
+        const User *user = appcontext::currentUser();
+        RecordReports *reports = RecordReports::current();
+        if (user && user->type == QLatin1String("teacher") && reports)
+            reports->authorizeAcknowledged(!result.isEmpty() && m_authorized, m_id);
     } else if (cmd == QLatin1String("sync")) {
         const QString handup = reader.getString(QStringLiteral("handup"));
         if (!handup.isEmpty())

@@ -1,5 +1,6 @@
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
+#include "controller/teacherclasscontroller.h"
 #include "httpserver.h"
 #include "logcapture.h"
 #include "model/classentry.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void experienceLessonSetUp();
     void classAction_data();
     void classAction();
+    void startCarriesTheControllersRecordMode();
     void refusedWhenStateIsWrong_data();
     void refusedWhenStateIsWrong();
     void experienceLessonStartsAndEndsLocally();
@@ -350,6 +352,28 @@ void tst_ClassEntry::classAction()
         QCOMPARE(request.formField("record_mode"), starting ? QByteArray("0") : QByteArray());
         QVERIFY(request.formField("trace_id").startsWith("win_1.6.4_"));
     }
+}
+
+// The start request names how the class is recorded, as the controller of the
+// user's role says (here a teacher's client recording, 1), read at the start.
+void tst_ClassEntry::startCarriesTheControllersRecordMode()
+{
+    m_server->route("/quillmoor/class/start", [](const HttpServer::Request &) {
+        HttpServer::Response response;
+        response.body = R"({"status":"ok","data":{"status":1}})";
+        return response;
+    });
+    m_context->classController = new TeacherClassController;
+    m_context->classController->setParent(m_context.get());
+    m_context->setParameter("enableClientRecord", "true");
+
+    ClassEntry entry(R"({"id":"c1","status":0})");
+    int code = -7;
+    entry.start(code);
+
+    QCOMPARE(code, int(BSRC_OK));
+    QCOMPARE(m_server->requests("/quillmoor/class/start").value(0).formField("record_mode"),
+             QByteArray("1"));
 }
 
 void tst_ClassEntry::refusedWhenStateIsWrong_data()

@@ -1,4 +1,5 @@
 #include "clientcontext.h"
+#include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "report/reportmanager/keyeventmsg.h"
 #include "report/reportmanager/reportinfomsg.h"

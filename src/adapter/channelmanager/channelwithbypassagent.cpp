@@ -255,3 +255,28 @@ QString ChannelWithBypassAgent::describeRecvIndexes() const
     }
     return users.join(QLatin1Char(' '));
 }
+
+namespace {
+
+// The messages' ordering header takes its numbers from the agent, which
+// checks them on receipt.
+class BypassAgentSendOrder final : public ByPassSendOrder
+{
+public:
+    int getSendMsgIndex(const QString &groupKey) override
+    {
+        return ChannelWithBypassAgent::instance()->getSendMsgIndex(groupKey);
+    }
+    QString getUUId() override { return ChannelWithBypassAgent::instance()->getUUId(); }
+};
+
+ByPassSendOrder *bypassAgentSendOrder()
+{
+    static BypassAgentSendOrder order;
+    return &order;
+}
+
+[[maybe_unused]] const bool bypassAgentSendOrderRegistered
+        = (ByPassSendOrder::registerCurrent(&bypassAgentSendOrder), true);
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "imsession.h"
 
 #include "clientcontext.h"
+#include "model/channelmsgdefine/inclasssender.h"
 #include "model/classentry.h"
 #include "model/user.h"
 
@@ -108,3 +109,40 @@ void ImSession::clearIdentity()
     m_roomId.clear();
     m_requestCounter = 0;
 }
+
+namespace {
+
+// The in-class records send through the session in hand.
+class ImSessionRecordSender final : public InClassSender
+{
+public:
+    int nextRequestId() override { return ImSession::imSession->nextRequestId(); }
+    void
+    sendStreamMessage(const QString &message, const QString &target, bool dropIfOffline) override
+    {
+        ImSession::imSession->sendStreamMessage(message, target, dropIfOffline);
+    }
+    void sendStreamMessageWithByPass(const QString &message, const QString &target) override
+    {
+        ImSession::imSession->sendStreamMessageWithByPass(message, target);
+    }
+    void sendSmallClassGroupInfo(bool first) override
+    {
+        ImSession::imSession->sendSmallClassGroupInfo(first);
+    }
+    void takeReceivedUserState(const QString &userId, const QString &states) override
+    {
+        Q_EMIT ImSession::imSession->signal_onReceivedUserState(userId, states);
+    }
+};
+
+InClassSender *imSessionRecordSender()
+{
+    static ImSessionRecordSender sender;
+    return ImSession::imSession ? &sender : nullptr;
+}
+
+[[maybe_unused]] const bool imSessionRecordSenderRegistered
+        = (InClassSender::registerCurrent(&imSessionRecordSender), true);
+
+} // namespace

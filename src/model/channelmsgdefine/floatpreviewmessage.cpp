@@ -1,6 +1,6 @@
 #include "floatpreviewmessage.h"
 
-#include "adapter/imsession/imsession.h"
+#include "model/channelmsgdefine/inclasssender.h"
 #include "utils/json.h"
 
 #include <QJsonObject>
@@ -20,7 +20,8 @@ void readCommandHead(Json &json, ImMessageCmdBase &command, int &requestID)
 
 int nextRequestId()
 {
-    return ImSession::imSession ? ImSession::imSession->nextRequestId() : 0;
+    InClassSender *sender = InClassSender::current();
+    return sender ? sender->nextRequestId() : 0;
 }
 
 // Sends the message with the command, which it takes over.
@@ -29,8 +30,8 @@ void send(ImMessageCmdBase *command, const QString &receiver)
     OnlineDocMessage message;
     ByPassMsgBase::fillByPassInfo(&message, kApi, receiver);
     message.addCommand(command);
-    if (ImSession::imSession)
-        ImSession::imSession->sendStreamMessageWithByPass(message.toJsonStr(), receiver);
+    if (InClassSender *sender = InClassSender::current())
+        sender->sendStreamMessageWithByPass(message.toJsonStr(), receiver);
 }
 
 } // namespace

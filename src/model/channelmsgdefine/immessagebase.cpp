@@ -1,7 +1,6 @@
 #include "immessagebase.h"
 
-#include "adapter/channelmanager/channelwithbypassagent.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "utils/json.h"
 
@@ -21,8 +20,8 @@ const QString kCommand = QStringLiteral("command");
 
 QString imMessageBaseCurrentUserId()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser ? context->currentUser->id : QString();
+    const User *user = appcontext::currentUser();
+    return user ? user->id : QString();
 }
 
 } // namespace
@@ -32,12 +31,12 @@ void ByPassMsgBase::fillByPassInfo(ByPassMsgBase *message,
                                    QString receiver)
 {
     const QString sender = imMessageBaseCurrentUserId();
-    if (sender.isEmpty() || !message || groupKey.isEmpty())
+    ByPassSendOrder *order = ByPassSendOrder::current();
+    if (sender.isEmpty() || !message || groupKey.isEmpty() || !order)
         return;
-    ChannelWithBypassAgent *agent = ChannelWithBypassAgent::instance();
-    message->msgIndex = agent->getSendMsgIndex(groupKey);
+    message->msgIndex = order->getSendMsgIndex(groupKey);
     message->msgGroupKey = groupKey;
-    message->msgUuid = agent->getUUId();
+    message->msgUuid = order->getUUId();
     message->msgSender = sender;
     message->msgReceiver = receiver.isEmpty() ? QStringLiteral("all") : std::move(receiver);
 }

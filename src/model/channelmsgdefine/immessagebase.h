@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/registeredanswer.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,6 +10,22 @@
 class JsonStrBuilder;
 class QJsonObject;
 class QJsonValue;
+
+/*
+ * Where an in-class message's ordering header (ByPassMsgBase) takes its
+ * numbers from. The channel's bypass agent, which sits above the messages and
+ * checks the numbers on receipt, gives them: its unit registers the answer.
+ * GUI thread.
+ */
+class ByPassSendOrder : public RegisteredAnswer<ByPassSendOrder>
+{
+public:
+    virtual ~ByPassSendOrder() = default;
+    // The next send index of groupKey.
+    virtual int getSendMsgIndex(const QString &groupKey) = 0;
+    // A new unique message id; empty without a current user.
+    virtual QString getUUId() = 0;
+};
 
 /*
  * The ordering header of an in-class message: it lets a receiver drop the
@@ -20,7 +38,7 @@ public:
     // Fills the header of an outgoing message with the next index of
     // groupKey and a new unique id; an empty receiver addresses everybody
     // ("all"). Leaves the message unchanged without a current user, without
-    // a message or without a group key.
+    // a message, without a group key or without the agent's numbers.
     static void fillByPassInfo(ByPassMsgBase *message, const QString &groupKey, QString receiver);
 
     // Reads the five header keys from the top level of text.

@@ -1,7 +1,7 @@
 #include "userstatesyncmessage.h"
 
-#include "adapter/imsession/imsession.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "model/channelmsgdefine/inclasssender.h"
 #include "model/classentry.h"
 #include "utils/json.h"
 
@@ -26,10 +26,10 @@ int numberOf(const QJsonObject &object, const char *key)
 // the class's teacher, where the class names one.
 bool fromTeacher(const QString &senderId)
 {
-    const ClientContext *context = ClientContext::clientContext;
-    if (!context || !context->currentClass || context->currentClass->teacherId.isEmpty())
+    const ClassEntry *entry = appcontext::currentClass();
+    if (!entry || entry->teacherId.isEmpty())
         return true;
-    return senderId == context->currentClass->teacherId;
+    return senderId == entry->teacherId;
 }
 
 QString syncStateText(const UserStateEntry &entry)
@@ -125,8 +125,8 @@ void AllUserStateMessage::fromJsonStr(const QString &text)
 
 void sendAllUserStateMessage(AllUserStateMessage &message, const QString &receiver)
 {
-    if (ImSession::imSession)
-        ImSession::imSession->sendStreamMessage(message.toJsonStr(), receiver, false);
+    if (InClassSender *sender = InClassSender::current())
+        sender->sendStreamMessage(message.toJsonStr(), receiver, false);
 }
 
 void dealAllUserStateMessage(const QString &message)
@@ -145,7 +145,7 @@ void dealAllUserStateMessage(const QString &message)
         const QString states = syncStateText(entry);
         qCDebug(lcUserStateSync).noquote().nospace()
                 << "syncAllUserState:dealAllUserStateMessage:" << entry.id << ",states:" << states;
-        if (ImSession::imSession)
-            Q_EMIT ImSession::imSession->signal_onReceivedUserState(entry.id, states);
+        if (InClassSender *sender = InClassSender::current())
+            sender->takeReceivedUserState(entry.id, states);
     }
 }

@@ -1,6 +1,5 @@
 #include "recordstatereporter.h"
 
-#include "controller/classcontroller.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmsgbase.h"
 #include "report/reporttap.h"
@@ -15,11 +14,6 @@ Q_LOGGING_CATEGORY(lcRecordReport, "classdesk.report.record")
 namespace {
 
 constexpr int kErrorMessageMaxLength = 100;
-
-QString modeText(int mode)
-{
-    return getRecordModeStr(static_cast<ClassController::RecordMode>(mode));
-}
 
 QMap<QString, QString> modeParams(int mode)
 {
@@ -55,7 +49,8 @@ void RecordStateReporter::startRecord(int mode)
     m_recordMode = mode;
     if (m_state != Idle && m_state != Ended)
         return;
-    reportStep(ReportOperation::start_record, QStringLiteral("start-") + modeText(mode), mode);
+    reportStep(
+            ReportOperation::start_record, QStringLiteral("start-") + getRecordModeStr(mode), mode);
     m_state = StartRequested;
     qCInfo(lcRecordReport) << "RecordStateReporter::startRecord:report start:" << mode;
 }
@@ -66,8 +61,9 @@ void RecordStateReporter::onRecordStart(int mode)
     qCInfo(lcRecordReport) << "RecordStateReporter::onRecordStart:" << mode;
     if (m_state != StartRequested && m_state != Ended)
         return;
-    reportStep(
-            ReportOperation::start_record_ret, QStringLiteral("started-") + modeText(mode), mode);
+    reportStep(ReportOperation::start_record_ret,
+               QStringLiteral("started-") + getRecordModeStr(mode),
+               mode);
     m_state = Recording;
     qCInfo(lcRecordReport) << "RecordStateReporter::onRecordStart:report started";
 }
@@ -92,7 +88,9 @@ bool RecordStateReporter::reportStopped(int mode)
 {
     if (m_state == Ended)
         return false;
-    reportStep(ReportOperation::record_stopped, QStringLiteral("stop-") + modeText(mode), mode);
+    reportStep(ReportOperation::record_stopped,
+               QStringLiteral("stop-") + getRecordModeStr(mode),
+               mode);
     m_state = Ended;
     return true;
 }
@@ -104,7 +102,7 @@ void RecordStateReporter::onRecordError(int code, const QString &message)
     QMap<QString, QString> params = modeParams(m_recordMode);
     params.insert(QStringLiteral("rec_ecode"), QString::number(code));
     params.insert(QStringLiteral("rec_emsg"), encodeUrl(message.left(kErrorMessageMaxLength)));
-    const QString extra = QStringLiteral("record-error-") + modeText(m_recordMode);
+    const QString extra = QStringLiteral("record-error-") + getRecordModeStr(m_recordMode);
     if (m_state == StartRequested) {
         ReportCommonLog::keyEventWithParas(ReportModule::common,
                                            ReportOperation::start_record_ret,

@@ -1,6 +1,6 @@
 #include "reportclassroominfo.h"
 
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportstatemanager.h"
@@ -17,9 +17,8 @@ void reportClassRoomInfoSend(ReportMsgBase *msg)
 // The current class's status number as text; empty without a current class.
 QString reportClassRoomInfoCurrentClassStatus()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass ? QString::number(context->currentClass->status)
-                                            : QString();
+    const ClassEntry *entry = appcontext::currentClass();
+    return entry ? QString::number(entry->status) : QString();
 }
 
 // Fills the fields every entering and leaving report shares.

@@ -1,8 +1,8 @@
 #include "reportdeviceinfo.h"
 
-#include "clientcontext.h"
-#include "controller/classcontroller.h"
-#include "controller/devicecontroller.h"
+#include "clientcontextaccess.h"
+#include "model/user.h"
+#include "report/reportanswers.h"
 #include "report/reportmanager/reportinfomsg.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportstatemanager.h"
@@ -14,8 +14,8 @@
 void ReportDeviceInfo::reportCommonDeviceInfo()
 {
     ReportTap::notify(QStringLiteral("ReportDeviceInfo::reportCommonDeviceInfo"), {});
-    const ClientContext *context = ClientContext::clientContext;
-    if (!context || !context->currentUser)
+    const User *user = appcontext::currentUser();
+    if (!user)
         return;
     auto msg = std::make_unique<DeviceInfoMsg>();
     SystemInfoManager *systemInfo = SystemInfoManager::instance();
@@ -29,8 +29,8 @@ void ReportDeviceInfo::reportCommonDeviceInfo()
     msg->setMemerysize(systemInfo->getMemerySize());
     msg->setResolutionRatio(systemInfo->getResolutionRatio());
     msg->setMobileType(QString());
-    msg->setUserName(context->currentUser->name);
-    msg->setPhone(context->currentUser->mobile);
+    msg->setUserName(user->name);
+    msg->setPhone(user->mobile);
     ReportManager::instance()->reportMessage(msg.release(), true);
 }
 
@@ -38,16 +38,16 @@ namespace {
 
 // Keeps the names of the devices the class uses now, for this report and the
 // later ones.
-void refreshDeviceNames(const ClientContext *context, SystemInfoManager *systemInfo)
+void refreshDeviceNames(SystemInfoManager *systemInfo)
 {
-    const ClassController *classController = context ? context->classController : nullptr;
-    const DeviceController *devices
-            = classController ? classController->getDeviceController() : nullptr;
-    if (!devices)
+    ReportDevices *devices = ReportDevices::current();
+    const std::optional<ReportDeviceNames> names
+            = devices ? devices->currentDeviceNames() : std::nullopt;
+    if (!names)
         return;
-    systemInfo->setCameraType(devices->getCameraName(devices->currentCameraId()));
-    systemInfo->setMicType(devices->getMicrophoneName(devices->currentMicrophoneId()));
-    systemInfo->setSpeakerName(devices->getSpeakerName(devices->currentSpeakerId()));
+    systemInfo->setCameraType(names->camera);
+    systemInfo->setMicType(names->microphone);
+    systemInfo->setSpeakerName(names->speaker);
 }
 
 } // namespace
@@ -61,16 +61,15 @@ void ReportDeviceInfo::reportMediaDeviceInfo()
     auto msg = std::make_unique<MediaDeviceInfoMsg>();
     fillReportBase(msg.get());
     msg->setGifChannel(QStringLiteral("mediaDevice.gif"));
-    const ClientContext *context = ClientContext::clientContext;
-    refreshDeviceNames(context, systemInfo);
+    refreshDeviceNames(systemInfo);
     msg->setCameraType(systemInfo->getCameraType());
     msg->setMicType(systemInfo->getMicType());
     msg->setSpeakerType(systemInfo->getSpeakerName());
     msg->setHeadsetType(QString());
     msg->network = 0;
-    if (context && context->currentUser) {
-        msg->userName = context->currentUser->name;
-        msg->userPhone = context->currentUser->mobile;
+    if (const User *user = appcontext::currentUser()) {
+        msg->userName = user->name;
+        msg->userPhone = user->mobile;
     }
     msg->cpu = systemInfo->getCPUType();
     int totalMiB = 0;

@@ -1,6 +1,6 @@
 #include "reportnetquality.h"
 
-#include "adapter/hosturlcenter.h"
+#include "report/reportanswers.h"
 #include "report/reportmanager/reportinfomsg.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportstatemanager.h"
@@ -119,8 +119,7 @@ void ReportNetQuality::reportQuality()
         if (physicalMb > 0)
             msg->memRatio = int(double(physicalMb - freeMb) * 100 / physicalMb);
     }
-    const QString messageServer
-            = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("imserverUrl"));
+    const QString messageServer = ReportServiceLines::currentHostOf(QStringLiteral("imserverUrl"));
     msg->extra = messageServer.contains(QLatin1String("ak-")) ? QStringLiteral("AK")
                                                               : QStringLiteral("WS");
     ReportManager::instance()->reportMessage(msg, true);

@@ -1,6 +1,6 @@
 #include "reportorvane.h"
 
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reporttap.h"
 
@@ -17,8 +17,7 @@ void sendProductReport(const QString &action)
     msg->setAction(action);
     fillReportBase(msg);
     // The product report counts teachers apart from every other role.
-    const ClientContext *context = ClientContext::clientContext;
-    const bool teacher = context && context->getClientType() == QLatin1String("teacher");
+    const bool teacher = appcontext::clientType() == QLatin1String("teacher");
     msg->setUserType(teacher ? QStringLiteral("0") : QStringLiteral("1"));
     qCDebug(lcOrvane) << "ReportOrvane: report" << action;
     ReportManager::instance()->reportMessage(msg, true);

@@ -1,7 +1,8 @@
 #include "reportscribbleinfo.h"
 
-#include "adapter/hosturlcenter.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "model/user.h"
+#include "report/reportanswers.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reporttap.h"
 #include "report/reportvocabulary.h"
@@ -12,8 +13,8 @@ namespace {
 // The current user's id, or the fallback without one.
 QString reportScribbleInfoCurrentUserId(const QString &fallback)
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser ? context->currentUser->id : fallback;
+    const User *user = appcontext::currentUser();
+    return user ? user->id : fallback;
 }
 
 void reportScribbleInfoSend(ReportMsgBase *msg)
@@ -84,8 +85,7 @@ void ReportScribbleInfo::joinRoom(int roomType)
 {
     ReportTap::notify(QStringLiteral("ReportScribbleInfo::joinRoom"), {roomType});
     inRoom = true;
-    const QString url
-            = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("scribbleServerUrl"));
+    const QString url = ReportServiceLines::currentHostOf(QStringLiteral("scribbleServerUrl"));
     const QString line
             = url.contains(QLatin1String("ak-")) ? QStringLiteral("AK") : QStringLiteral("WS");
     sendKeyEvent(ReportOperation::tuya_join,

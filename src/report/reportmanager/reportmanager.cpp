@@ -1,6 +1,6 @@
 #include "reportmanager.h"
 
-#include "adapter/hosturlcenter.h"
+#include "report/reportanswers.h"
 #include "report/reportmanager/reportexcutor.h"
 #include "report/reportmanager/reportmsgbase.h"
 #include "utils/filecollector/reportersettings.h"
@@ -101,7 +101,7 @@ void ReportManager::reportMessage(ReportMsgBase *msg, bool keepOnFailure)
 
 bool ReportManager::generateReqUrl(ReportMsgBase *msg, QString &url)
 {
-    QString host = HostUrlCenter::instance()->getCurSelectHostUrl(kReportServerKey);
+    QString host = ReportServiceLines::currentHostOf(kReportServerKey);
     if (host.isEmpty())
         host = ns_reporter::defaultReportServerUrl();
     if (!host.endsWith(QLatin1Char('/')) && !host.endsWith(QLatin1Char('\\')))
@@ -209,7 +209,9 @@ void ReportManager::slot_onReportResult(int key, bool success)
 void ReportManager::switchLineForFailure(ReportReqPara &report)
 {
     qCDebug(lcReportManager) << "ReportManager:report failed";
-    HostUrlCenter *hosts = HostUrlCenter::instance();
+    ReportServiceLines *hosts = ReportServiceLines::current();
+    if (!hosts)
+        return;
     const QString current = hosts->getCurSelectHostUrl(kReportServerKey);
     if (report.url.contains(current)) {
         hosts->changeLine(kReportServerKey);

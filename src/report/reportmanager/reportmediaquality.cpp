@@ -1,6 +1,6 @@
 #include "reportmediaquality.h"
 
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "report/reportmanager/reportmanager.h"
@@ -49,8 +49,7 @@ ReportMediaQuality::ReportMediaQuality()
 void ReportMediaQuality::takeOnGuiThread(std::function<void()> intake)
 {
     ns_report::runOnGuiThread([this, intake = std::move(intake)] {
-        const ClientContext *context = ClientContext::clientContext;
-        if (!context || !context->currentUser || !context->currentClass)
+        if (!appcontext::currentUser() || !appcontext::currentClass())
             return;
         QMutexLocker locker(m_lock.data());
         intake();
@@ -59,21 +58,20 @@ void ReportMediaQuality::takeOnGuiThread(std::function<void()> intake)
 
 bool ReportMediaQuality::publishedStreamGate() const
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context->currentUser->isTeacher()
-           || everyoneReports(context->currentClass->getClassMode());
+    return appcontext::currentUserIsTeacher()
+           || everyoneReports(appcontext::currentClass()->getClassMode());
 }
 
 bool ReportMediaQuality::talkGate(const QString &streamId) const
 {
-    const int mode = ClientContext::clientContext->currentClass->getClassMode();
+    const int mode = appcontext::currentClass()->getClassMode();
     return everyoneReports(mode)
            || (!talkUserId.isEmpty() && isLargeClassMode(mode) && streamId.contains(talkUserId));
 }
 
 bool ReportMediaQuality::teacherStreamGate(const QString &streamId, const QString &userId) const
 {
-    if (ClientContext::clientContext->currentUser->isTeacher())
+    if (appcontext::currentUserIsTeacher())
         return talkGate(streamId);
     return streamId.contains(teacherStreamId) || teacherStreamId.contains(streamId)
            || teacherStreamId.contains(userId);
@@ -87,7 +85,7 @@ void ReportMediaQuality::updateMediaUpQos(
     takeOnGuiThread([=] {
         if (!publishedStreamGate())
             return;
-        const QString userId = ClientContext::clientContext->currentUser->id;
+        const QString userId = appcontext::currentUser()->id;
         m_upQos.append({streamId, userId, quality, bitrate, lostRate, delay, fps, QString()});
     });
 }
@@ -128,7 +126,7 @@ void ReportMediaQuality::updateRemoteAVQuality(const QString &streamId,
     ReportTap::notify(QStringLiteral("ReportMediaQuality::updateRemoteAVQuality"),
                       {streamId, userId, QVariant::fromValue(sample)});
     takeOnGuiThread([=] {
-        if (!ClientContext::clientContext->currentUser->isTeacher() || talkGate(streamId))
+        if (!appcontext::currentUserIsTeacher() || talkGate(streamId))
             appendCapped(m_remoteQuality[streamId], sample);
     });
 }

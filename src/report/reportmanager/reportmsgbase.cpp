@@ -1,11 +1,14 @@
 #include "reportmsgbase.h"
 
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/user.h"
 #include "report/reportmanager/keyeventmsg.h"
 #include "report/reportmanager/reportstatemanager.h"
 #include "report/reportutils.h"
 #include "utils/sysinfo/systeminfomanager.h"
+
+#include <iterator>
 
 namespace {
 
@@ -81,47 +84,40 @@ void fillReportBase(ReportMsgBase *msg)
         return;
     msg->setGuid(systemInfo->getGuid());
     msg->setOsType(systemInfo->getOsType());
-    const ClientContext *context = ClientContext::clientContext;
-    if (context && context->currentUser) {
-        const User &user = *context->currentUser;
+    if (const User *current = appcontext::currentUser()) {
+        const User &user = *current;
         msg->setUserid(user.id);
         msg->setUserType(user.type);
         msg->userName = user.name;
         msg->userPhone = user.mobile;
         msg->userEmail = user.l_email;
     }
-    if (context)
-        msg->setInstitutionId(context->institutionId);
+    if (appcontext::context())
+        msg->setInstitutionId(appcontext::institutionId());
     msg->setProductVersion(systemInfo->getProductVersion());
-    msg->innerInstitutionId
-            = context ? context->getParameter(QStringLiteral("innerInstId")) : QString();
+    msg->innerInstitutionId = appcontext::parameter("innerInstId");
     msg->platform = QStringLiteral("2");
     msg->osVersion = systemInfo->getOsVersion();
-    if (context && context->currentClass)
-        fillClassFields(msg, *context->currentClass);
+    if (const ClassEntry *entry = appcontext::currentClass())
+        fillClassFields(msg, *entry);
 }
 
 void fillReportKeyevent(KeyEventMsg *msg)
 {
     fillReportBase(msg);
     msg->setGifChannel(QStringLiteral("critical.gif"));
-    const ClientContext *context = ClientContext::clientContext;
-    if (context && context->currentClass)
+    if (appcontext::currentClass())
         msg->sdkType = ReportStateManager::instance()->curSdkType();
 }
 
-QString getRecordModeStr(ClassController::RecordMode mode)
+QString getRecordModeStr(int mode)
 {
-    switch (mode) {
-    case ClassController::RecordLocal:
-        return QStringLiteral("local-obs-record");
-    case ClassController::RecordServerDocument:
-        return QStringLiteral("vek-server-record,only-record-document");
-    case ClassController::RecordServerComposite:
-        return QStringLiteral("composite-server-record");
-    case ClassController::RecordServerFullScreen:
-        return QStringLiteral("obs-server-record, fullscreen");
-    default:
-        return QStringLiteral("no-record-mode");
-    }
+    // Indexed by the numbers of ClassController::RecordMode, none first.
+    static const char *const texts[] = {"no-record-mode",
+                                        "local-obs-record",
+                                        "vek-server-record,only-record-document",
+                                        "composite-server-record",
+                                        "obs-server-record, fullscreen"};
+    const bool known = mode > 0 && mode < int(std::size(texts));
+    return QString::fromLatin1(texts[known ? mode : 0]);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "controller/classcontroller.h"
-
 #include <QString>
 
 class KeyEventMsg;
@@ -73,5 +71,6 @@ void fillReportBase(ReportMsgBase *msg);
 // fillReportBase, the channel "critical.gif" and, while a class is current, the
 // current engine type. GUI thread.
 void fillReportKeyevent(KeyEventMsg *msg);
-// The text reports use for a recording mode.
-QString getRecordModeStr(ClassController::RecordMode mode);
+// The text reports use for a recording mode, a ClassController::RecordMode
+// number (the reports take it as the controller and the recorder give it).
+QString getRecordModeStr(int mode);

@@ -1,6 +1,6 @@
 #include "reportstatemanager.h"
 
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "report/reportmanager/reportstateholders.h"
@@ -124,9 +124,9 @@ QString ReportStateManager::curSdkType() const
 
 bool ReportStateManager::isLargeClass() const
 {
-    const ClientContext *context = ClientContext::clientContext;
-    if (!context || !context->currentClass)
+    const ClassEntry *entry = appcontext::currentClass();
+    if (!entry)
         return false;
-    const int mode = context->currentClass->getClassMode() & ~4;
+    const int mode = entry->getClassMode() & ~4;
     return mode == 1 || mode == 2;
 }

@@ -1,10 +1,10 @@
 #include "view/exercises/exercisesmanager.h"
 
-#include "adapter/businessservice.h"
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
+#include "model/businessservice.h"
 #include "model/user.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
