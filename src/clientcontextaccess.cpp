@@ -71,4 +71,15 @@ bool currentUserIsTeacher()
     return user && user->isTeacher();
 }
 
+bool currentUserIsStudent()
+{
+    const User *user = currentUser();
+    return user && user->isStudent();
+}
+
+bool interfaceInChinese()
+{
+    return context() && context()->getLanguage() == QLatin1String("ch");
+}
+
 } // namespace appcontext

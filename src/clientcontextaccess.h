@@ -35,4 +35,11 @@ bool interfaceInEnglish();
 // The logged-in user is a teacher; false without a context or a user.
 bool currentUserIsTeacher();
 
+// For the text helpers of utils/utility.h, which follow the user's role and
+// the interface language.
+// The logged-in user is a student; false without a context or a user.
+bool currentUserIsStudent();
+// The interface speaks Chinese ("ch"); false without a context.
+bool interfaceInChinese();
+
 } // namespace appcontext

@@ -1,22 +1,13 @@
 #pragma once
 
+#include "demoswitches.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <vector>
-
-// Set when this process runs as a simulated student of the demonstration mode:
-// it then shows no tips and asks no questions. False in normal use.
-extern bool g_simulate_student;
-
-bool isSimulateStudent();
-
-// Whether this process was started as a simulated student: under the
-// demonstration program name, with the demonstration-data switch on. Sets the
-// simulated-student switch when it answers true.
-bool takeSimulatedStudentRole(const QStringList &arguments);
 
 /*
  * Drives one simulated student of a demonstration run: picks the student from
