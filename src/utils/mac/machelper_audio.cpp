@@ -2,8 +2,8 @@
 
 #include "audiodevices.h"
 #include "machelper.h"
-#include "notificationcenter.h"
 #include "pulseaudioclient.h"
+#include "systemspeakerannouncer.h"
 #include "utils/repeatedfailure.h"
 
 #include <QLoggingCategory>
@@ -263,8 +263,8 @@ bool machelper::listenSystemSpeaker(bool listen)
     int status = 0;
     if (listen) {
         // Made here, on the caller's thread, never first on the sound
-        // server's, so that the hub lives where its receivers do.
-        NotificationCenter::instance();
+        // server's, so that the announcer lives where its receivers do.
+        SystemSpeakerAnnouncer::instance();
         status = server.watchDefaultSink([] {
             const quint32 changed = kDefaultOutputDevice;
             AOPropertyListenerProc(kSystemObject, 1, &changed, nullptr);
@@ -294,7 +294,7 @@ int machelper::AOPropertyListenerProc(quint32 objectId,
             break;
         case kDefaultOutputDevice:
             qCDebug(lcMacHelper) << "AOPropertyListenerProc: default output device changed";
-            emit NotificationCenter::instance()->signal_systemSpeakerChange();
+            emit SystemSpeakerAnnouncer::instance()->systemSpeakerChanged();
             break;
         case kDefaultInputDevice:
             qCDebug(lcMacHelper) << "AOPropertyListenerProc: default input device changed";

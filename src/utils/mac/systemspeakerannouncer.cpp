@@ -1,0 +1,7 @@
+#include "systemspeakerannouncer.h"
+
+SystemSpeakerAnnouncer *SystemSpeakerAnnouncer::instance()
+{
+    static SystemSpeakerAnnouncer announcer;
+    return &announcer;
+}
