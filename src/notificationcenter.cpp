@@ -2,7 +2,7 @@
 
 #include "model/classentry.h"
 #include "utils/clientlog/abnormallogreports.h"
-#include "utils/mac/systemspeakerannouncer.h"
+#include "utils/mac/machelperevents.h"
 #include "utils/sparkle/updateannouncer.h"
 
 #include <utility>
@@ -48,8 +48,8 @@ NotificationCenter::NotificationCenter()
             this,
             &NotificationCenter::signal_cancelCriticalUpdateToQuit,
             Qt::DirectConnection);
-    connect(SystemSpeakerAnnouncer::instance(),
-            &SystemSpeakerAnnouncer::systemSpeakerChanged,
+    connect(MacHelperEvents::instance(),
+            &MacHelperEvents::systemSpeakerChanged,
             this,
             &NotificationCenter::signal_systemSpeakerChange,
             Qt::DirectConnection);

@@ -2,8 +2,8 @@
 
 #include "audiodevices.h"
 #include "machelper.h"
+#include "machelperevents.h"
 #include "pulseaudioclient.h"
-#include "systemspeakerannouncer.h"
 #include "utils/repeatedfailure.h"
 
 #include <QLoggingCategory>
@@ -264,7 +264,7 @@ bool machelper::listenSystemSpeaker(bool listen)
     if (listen) {
         // Made here, on the caller's thread, never first on the sound
         // server's, so that the announcer lives where its receivers do.
-        SystemSpeakerAnnouncer::instance();
+        MacHelperEvents::instance();
         status = server.watchDefaultSink([] {
             const quint32 changed = kDefaultOutputDevice;
             AOPropertyListenerProc(kSystemObject, 1, &changed, nullptr);
@@ -294,7 +294,7 @@ int machelper::AOPropertyListenerProc(quint32 objectId,
             break;
         case kDefaultOutputDevice:
             qCDebug(lcMacHelper) << "AOPropertyListenerProc: default output device changed";
-            emit SystemSpeakerAnnouncer::instance()->systemSpeakerChanged();
+            emit MacHelperEvents::instance()->systemSpeakerChanged();
             break;
         case kDefaultInputDevice:
             qCDebug(lcMacHelper) << "AOPropertyListenerProc: default input device changed";

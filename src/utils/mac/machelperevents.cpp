@@ -1,7 +1,7 @@
-#include "systemspeakerannouncer.h"
+#include "machelperevents.h"
 
-SystemSpeakerAnnouncer *SystemSpeakerAnnouncer::instance()
+MacHelperEvents *MacHelperEvents::instance()
 {
-    static SystemSpeakerAnnouncer announcer;
-    return &announcer;
+    static MacHelperEvents events;
+    return &events;
 }

@@ -3,21 +3,27 @@
 #include <QObject>
 
 /*
- * Announces that the system's default speaker changed, while
- * machelper::listenSystemSpeaker listens. The platform helper sits below the
- * signal hub, which passes it on as signal_systemSpeakerChange. Emitted on
- * the sound server's thread.
+ * Announces what the platform helper hears of the system. The helper sits
+ * below the signal hub and the application context, which act on these:
+ * the hub passes systemSpeakerChanged on as signal_systemSpeakerChange, and
+ * the context leaves its class room (or reloads the schedule page) on
+ * screenUnlocked.
  */
-class SystemSpeakerAnnouncer : public QObject
+class MacHelperEvents : public QObject
 {
     Q_OBJECT
 
 public:
-    static SystemSpeakerAnnouncer *instance();
+    static MacHelperEvents *instance();
 
 signals:
+    // The default speaker changed, while machelper::listenSystemSpeaker
+    // listens. On the sound server's thread.
     void systemSpeakerChanged();
+    // The screen was unlocked after a lock, while
+    // machelper::addNotificationForUnlockScreen listens. GUI thread.
+    void screenUnlocked();
 
 private:
-    SystemSpeakerAnnouncer() = default;
+    MacHelperEvents() = default;
 };
