@@ -82,4 +82,9 @@ bool interfaceInChinese()
     return context() && context()->getLanguage() == QLatin1String("ch");
 }
 
+QString clientVersion()
+{
+    return context() ? context()->clientVersion : QString();
+}
+
 } // namespace appcontext

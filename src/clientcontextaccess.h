@@ -42,4 +42,8 @@ bool currentUserIsStudent();
 // The interface speaks Chinese ("ch"); false without a context.
 bool interfaceInChinese();
 
+// For the analytics' context snapshot (modules/metricpost).
+// The client's version; empty without a context.
+QString clientVersion();
+
 } // namespace appcontext
