@@ -1,7 +1,7 @@
 #include "metricpostmanager.h"
 
 #include "clientcontextaccess.h"
-#include "mainfunctions.h"
+#include "innerinstitution.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "report/reportutils.h"
@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QThread>
+
+QString g_inner_inst_id;
 
 Q_LOGGING_CATEGORY(lcMetricpost, "classdesk.metricpost")
 
