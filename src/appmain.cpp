@@ -9,8 +9,10 @@
 #include "controller/remotedevicechecksession.h"
 #include "macdirectwebloader.h"
 #include "mainfunctions.h"
+#include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "modules/metricpost/metricpostmanager.h"
+#include "notificationcenter.h"
 #include "record/recordmanager.h"
 #include "report/modules/reportdeviceinfo.h"
 #include "singleapplication.h"
@@ -342,6 +344,10 @@ void AppRun::startViews()
 void AppRun::startSimulatedStudent()
 {
     DemoController::initialize();
+    QObject::connect(DemoController::instance_,
+                     &DemoController::joinClassRoomRequested,
+                     NotificationCenter::instance(),
+                     &NotificationCenter::signal_joinClassRoom);
     DemoController::instance_->parseCommadLine(QCoreApplication::arguments());
     QTimer::singleShot(0, DemoController::instance_, &DemoController::joinClassRoom);
 }

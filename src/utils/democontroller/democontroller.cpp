@@ -3,7 +3,6 @@
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
 #include "demodatasaver.h"
-#include "notificationcenter.h"
 #include "utils/detachedprocess.h"
 #include "utils/json.h"
 
@@ -181,7 +180,7 @@ void DemoController::doJoinClassRoom()
         qCWarning(lcDemo) << "Demo:error:current classEntry is null ";
         return;
     }
-    emit NotificationCenter::instance()->signal_joinClassRoom(context->currentClass, false);
+    emit joinClassRoomRequested(context->currentClass, false);
     startNextSimuClient();
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class ClassEntry;
+
 /*
  * Drives one simulated student of a demonstration run: picks the student from
  * the operator's lists beside the program ("studentsuse.txt" gives the range
@@ -56,6 +58,11 @@ public:
     int rangeFrom() const { return m_rangeFrom; }
     int rangeTo() const { return m_rangeTo; }
     const std::vector<QString> &studentPhones() const { return m_studentPhones; }
+
+signals:
+    // The saved class is the current class now and the room may be joined;
+    // the start-up passes it on as the signal hub's signal_joinClassRoom.
+    void joinClassRoomRequested(const ClassEntry *entry, bool rejoin);
 
 private:
     DemoController() = default;
