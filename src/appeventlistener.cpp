@@ -1,10 +1,10 @@
 #include "appeventlistener.h"
 
 #include "adapter/streamcontextmanager.h"
+#include "controller/filecollector/logreporterproxy.h"
 #include "report/reportmanager/reportmanager.h"
 #include "utils/clientlog/logbridge.h"
 #include "utils/filecollector/loginforecorder.h"
-#include "utils/filecollector/logreporterproxy.h"
 
 #include <QLoggingCategory>
 

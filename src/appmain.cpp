@@ -5,11 +5,14 @@
 #include "applicationholder.h"
 #include "clientcontext.h"
 #include "commandlineparser.h"
+#include "controller/filecollector/logreporterproxy.h"
 #include "controller/remotedevicechecksession.h"
 #include "macdirectwebloader.h"
 #include "mainfunctions.h"
+#include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "modules/metricpost/metricpostmanager.h"
+#include "notificationcenter.h"
 #include "record/recordmanager.h"
 #include "report/modules/reportdeviceinfo.h"
 #include "singleapplication.h"
@@ -17,7 +20,6 @@
 #include "utils/clientlog/encryptor.h"
 #include "utils/clientlog/logbridge.h"
 #include "utils/democontroller/democontroller.h"
-#include "utils/filecollector/logreporterproxy.h"
 #include "utils/log4z/log4z.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
@@ -342,6 +344,10 @@ void AppRun::startViews()
 void AppRun::startSimulatedStudent()
 {
     DemoController::initialize();
+    QObject::connect(DemoController::instance_,
+                     &DemoController::joinClassRoomRequested,
+                     NotificationCenter::instance(),
+                     &NotificationCenter::signal_joinClassRoom);
     DemoController::instance_->parseCommadLine(QCoreApplication::arguments());
     QTimer::singleShot(0, DemoController::instance_, &DemoController::joinClassRoom);
 }

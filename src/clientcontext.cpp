@@ -14,6 +14,7 @@
 #include "utils/clientlog/encryptor.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
+#include "utils/mac/machelperevents.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 
@@ -104,7 +105,25 @@ ClientContext::ClientContext(QObject *parent)
     , runTimeState(std::make_unique<RunTimeState>())
     , clientTypeLock(QSharedPointer<QRecursiveMutex>::create())
     , languageLock(QSharedPointer<QRecursiveMutex>::create())
-{}
+{
+    // The platform helper, below the context, hears the screen unlock after
+    // a lock; the class may have gone on without the user meanwhile.
+    connect(MacHelperEvents::instance(),
+            &MacHelperEvents::screenUnlocked,
+            this,
+            &ClientContext::leaveAfterScreenUnlock);
+}
+
+void ClientContext::leaveAfterScreenUnlock()
+{
+    if (clientContext != this)
+        return;
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (currentClass)
+        emit hub->signal_leaveRoom(currentClass, eLeaveFromScreenUnlocked);
+    else
+        emit hub->signal_reloadSchedulePage();
+}
 
 // The business client, the class record, the class controller and the
 // plug-in context are children: they go with the context.

@@ -176,6 +176,9 @@ private:
     void mergeRecordServerUrls();
     void updateStreamSdkOptions();
     void updateMirrorMode();
+    // The context in use leaves its class room, or reloads the schedule page
+    // outside a class, when the screen is unlocked after a lock.
+    void leaveAfterScreenUnlock();
 };
 
 // The class cloud configuration's mirroring switch ("mirroring_status").

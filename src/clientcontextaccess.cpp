@@ -98,4 +98,20 @@ void setAppModeByScenario(const QString &scenario)
         context()->setAppModeByScenario(scenario);
 }
 
+bool currentUserIsStudent()
+{
+    const User *user = currentUser();
+    return user && user->isStudent();
+}
+
+bool interfaceInChinese()
+{
+    return context() && context()->getLanguage() == QLatin1String("ch");
+}
+
+QString clientVersion()
+{
+    return context() ? context()->clientVersion : QString();
+}
+
 } // namespace appcontext

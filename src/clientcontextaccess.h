@@ -90,4 +90,15 @@ QString appId();
 void setParameter(const QString &key, const QString &value);
 void setAppModeByScenario(const QString &scenario);
 
+// For the text helpers of utils/utility.h, which follow the user's role and
+// the interface language.
+// The logged-in user is a student; false without a context or a user.
+bool currentUserIsStudent();
+// The interface speaks Chinese ("ch"); false without a context.
+bool interfaceInChinese();
+
+// For the analytics' context snapshot (modules/metricpost).
+// The client's version; empty without a context.
+QString clientVersion();
+
 } // namespace appcontext

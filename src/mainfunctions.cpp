@@ -28,7 +28,6 @@
 Q_LOGGING_CATEGORY(lcMain, "classdesk.main")
 
 QString applicationFilePath;
-QString g_inner_inst_id;
 
 namespace {
 

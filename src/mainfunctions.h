@@ -1,5 +1,8 @@
 #pragma once
 
+// g_inner_inst_id, which the start-up check fills.
+#include "modules/metricpost/innerinstitution.h"
+
 #include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
@@ -12,10 +15,6 @@ class QApplication;
 // The running executable's full path, which a restart starts again. Set by
 // start-up.
 extern QString applicationFilePath;
-
-// The inner institution id, from the institution update information; empty
-// until the start-up check has read it. GUI thread.
-extern QString g_inner_inst_id;
 
 // The program's Qt message handler: every message goes to the client log
 // while it runs; critical and fatal messages, and every message before the

@@ -7,13 +7,6 @@
 
 Q_LOGGING_CATEGORY(lcMainTest, "classdesk.startup")
 
-bool g_test_generatedemoinfo = false;
-
-bool isSwcOpenGenerateDemoData()
-{
-    return g_test_generatedemoinfo;
-}
-
 void maintest()
 {
     qCDebug(lcMainTest) << "after client context init";

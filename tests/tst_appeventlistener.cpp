@@ -6,9 +6,9 @@
 #include "adapter/streamcontextmanager.h"
 #include "appeventlistener.h"
 #include "clientcontext.h"
+#include "controller/filecollector/logreporterproxy.h"
 #include "utils/clientlog/logbridge.h"
 #include "utils/filecollector/loginforecorder.h"
-#include "utils/filecollector/logreporterproxy.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -30,11 +30,6 @@ const char kChannelFailedKey[] = "channelconnectfailed";
 const char kScribbleFailedKey[] = "scribbleconnectfailed";
 const char kDocRecoverFailedKey[] = "docrecoverfailed";
 
-bool isToastShown(int toastId)
-{
-    return toastId > 0 && ToastTipManager::instance()->shownToastIds().contains(toastId);
-}
-
 } // namespace
 
 JoinStateHandler::JoinStateHandler()
@@ -279,7 +274,7 @@ void JoinStateHandler::showWaitingText(const QString &key)
     // A recovery that fails after the room was joined finds the waiting
     // toast closed: its failure gets a toast again, closed with the result
     // that follows it.
-    if (isToastShown(m_waitingToast))
+    if (toastShown(m_waitingToast))
         updateToastText(m_waitingToast, key);
     else
         m_waitingToast = makeToast(ToastTip_Manual, key, kToastMs);
@@ -291,7 +286,7 @@ void JoinStateHandler::showSeparateFailure(int &toastId, const QString &key)
     // network failures read alike, so a second one would take away the
     // waiting toast, and with it the first failure once the second heals:
     // the failure already on screen says it for both.
-    if (ToastTipManager::instance()->isToastHasDisplay(key))
+    if (toastTextShown(key))
         return;
     toastId = makeToast(ToastTip_Manual, key, kToastMs);
 }

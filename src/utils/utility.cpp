@@ -1,9 +1,6 @@
 #include "utility.h"
 
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
-#include "model/classentry.h"
-#include "model/user.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/mac/machelper.h"
@@ -221,11 +218,10 @@ QString removeLastSlash(const QString &text)
 
 void translateUrlToCurrentLanguage(QString *url)
 {
-    const ClientContext *context = ClientContext::clientContext;
     // Without a context there is no language to follow.
-    if (!url || !context)
+    if (!url || !appcontext::context())
         return;
-    const bool chinese = context->getLanguage() == QLatin1String("ch");
+    const bool chinese = appcontext::interfaceInChinese();
     const QString marker = chinese ? QStringLiteral("/zh/") : QStringLiteral("/en/");
     const QString other = chinese ? QStringLiteral("/en/") : QStringLiteral("/zh/");
     if (url->contains(marker))
@@ -634,28 +630,22 @@ bool isDirectStartFromWeb()
 
 bool isMeTeacher()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
+    return appcontext::currentUserIsTeacher();
 }
 
 bool isMeStudent()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isStudent();
+    return appcontext::currentUserIsStudent();
 }
 
 bool isExperienceLesson()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass
-           && context->currentClass->getLessonType() == QLatin1String("2");
+    return appcontext::inExperienceLesson();
 }
 
 bool isWebDebugEnabled()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context
-           && context->getParameter(QStringLiteral("enableWebDebug")) == QLatin1String("true");
+    return appcontext::parameter("enableWebDebug") == QLatin1String("true");
 }
 
 QString getMyVersion()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/classtypes.h"
+#include "utils/doctype.h"
 
 #include <QDateTime>
 #include <QMovie>

@@ -7,6 +7,7 @@
 
 #include "applicationholder.h"
 #include "clientcontext.h"
+#include "controller/filecollector/logreporterproxy.h"
 #include "controller/teacherclasscontroller.h"
 #include "mainfunctions.h"
 #include "model/classentry.h"
@@ -15,7 +16,6 @@
 #include "model/usermanager.h"
 #include "modules/large_group_class/groupmanager.h"
 #include "singleapplication.h"
-#include "utils/filecollector/logreporterproxy.h"
 #include "utils/utility.h"
 #include "view/classroompage/classroompage.h"
 #include "view/dialog/confirmdialog.h"

@@ -2,6 +2,7 @@
 #include "cef_client_web_adapter_p.h"
 
 #include "clientcontextaccess.h"
+#include "controller/filecollector/logreporterproxy.h"
 #include "model/runtimestate.h"
 #include "notificationcenter.h"
 #include "report/modules/reportclassroominfo.h"
@@ -12,7 +13,6 @@
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/democontroller/demodatasaver.h"
-#include "utils/filecollector/logreporterproxy.h"
 #include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "utils/viewutility/viewutility.h"

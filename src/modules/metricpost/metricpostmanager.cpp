@@ -1,9 +1,9 @@
 #include "metricpostmanager.h"
 
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
-#include "mainfunctions.h"
+#include "innerinstitution.h"
 #include "model/classentry.h"
+#include "model/user.h"
 #include "report/reportutils.h"
 #include "utils/sysinfo/systeminfomanager.h"
 
@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QThread>
+
+QString g_inner_inst_id;
 
 Q_LOGGING_CATEGORY(lcMetricpost, "classdesk.metricpost")
 
@@ -63,8 +65,8 @@ void MetricpostManager::init()
         qCDebug(lcMetricpost) << "MetricpostManager::init:already init";
         return;
     }
-    const ClientContext *context = ClientContext::clientContext;
-    const QString userId = context && context->currentUser ? context->currentUser->id : QString();
+    const User *user = appcontext::currentUser();
+    const QString userId = user ? user->id : QString();
     m_distinctId = userId.isEmpty() ? QStringLiteral("12345") : userId;
     const QString serverUrl = appcontext::parameter(QStringLiteral("metricpostServerUrl"));
     m_serverUrl = serverUrl.isEmpty() ? defaultServerUrl() : serverUrl;
@@ -188,23 +190,22 @@ void MetricpostManager::slot_inner_metricpostWithMap(QString event,
 void MetricpostManager::takeContextSnapshot()
 {
     QMap<QString, QString> snapshot;
-    const ClientContext *context = ClientContext::clientContext;
-    if (context && context->currentUser) {
-        const User &user = *context->currentUser;
+    if (const User *current = appcontext::currentUser()) {
+        const User &user = *current;
         snapshot.insert(QStringLiteral("uid"), user.id);
         snapshot.insert(QStringLiteral("uphone"), user.mobile);
         snapshot.insert(QStringLiteral("utype"),
                         user.isTeacher() ? QStringLiteral("teacher") : QStringLiteral("student"));
     }
-    if (context && context->currentClass) {
-        const ClassEntry &entry = *context->currentClass;
+    if (const ClassEntry *current = appcontext::currentClass()) {
+        const ClassEntry &entry = *current;
         snapshot.insert(QStringLiteral("courseid"), entry.initialRoomId);
         snapshot.insert(QStringLiteral("lid"), entry.getClassId());
         snapshot.insert(QStringLiteral("category"), QString::number(entry.getClassMode()));
     }
     snapshot.insert(QStringLiteral("inistid"), g_inner_inst_id);
-    if (context)
-        snapshot.insert(QStringLiteral("cv"), context->clientVersion);
+    if (appcontext::context())
+        snapshot.insert(QStringLiteral("cv"), appcontext::clientVersion());
     snapshot.insert(QStringLiteral("env"), appcontext::parameter(QStringLiteral("evniornment")));
     QMutexLocker locker(&m_snapshotLock);
     m_contextSnapshots.enqueue(snapshot);

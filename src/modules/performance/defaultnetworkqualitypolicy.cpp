@@ -1,7 +1,7 @@
 #include "defaultnetworkqualitypolicy.h"
 
 #include "adapter/streamcontext.h"
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "notificationcenter.h"
 #include "utils/booltext.h"
 #include "utils/json.h"
@@ -23,8 +23,7 @@ namespace {
 template<typename Convert>
 void readParameter(const char *key, Convert convert)
 {
-    const ClientContext *context = ClientContext::clientContext;
-    const QString text = context ? context->getParameter(QLatin1String(key)) : QString();
+    const QString text = appcontext::parameter(key);
     if (!text.isEmpty())
         convert(text);
 }

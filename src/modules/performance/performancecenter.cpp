@@ -1,6 +1,6 @@
 #include "performancecenter.h"
 
-#include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "modules/performance/defaultnetworkqualitypolicy.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/modules/reportnetquality.h"
@@ -19,8 +19,7 @@ const QString kNetwork = QStringLiteral("network");
 // number (0 when it is none) and raised to the lower bound.
 void readLevel(const char *key, int lowerBound, int &level)
 {
-    const ClientContext *context = ClientContext::clientContext;
-    const QString text = context ? context->getParameter(QLatin1String(key)) : QString();
+    const QString text = appcontext::parameter(key);
     if (!text.isEmpty())
         level = qMax(text.toInt(), lowerBound);
 }

@@ -7,9 +7,15 @@
 #include "report/reportutils.h"
 #include "report/reportvocabulary.h"
 #include "report/utils/frequencyfileter/frequencyfilter.h"
+#include "utils/clientlog/logbridge.h"
 #include "utils/utility.h"
 
 namespace {
+
+// The client log's critical lines become common error reports: registered
+// when the program loads, before any bridge is made.
+const bool reportCommonLogTakesCriticalLines
+        = (LogBridge::setDefaultErrorReporter(&ReportCommonLog::error), true);
 
 bool reportCommonLogPassesFilter(const QString &key)
 {

@@ -1,6 +1,6 @@
 #include "FileWriter.h"
 
-#include "notificationcenter.h"
+#include "utils/clientlog/abnormallogreports.h"
 #include "utils/clientlog/encryptor.h"
 
 #include <QFile>
@@ -19,7 +19,7 @@ constexpr int kKeptPendingBytes = 1024 * 1024;
 
 void reportAbnormal(const char *text)
 {
-    emit NotificationCenter::instance()->signal_abnormal_log_report(QString::fromLatin1(text));
+    emit AbnormalLogReports::instance()->reported(QString::fromLatin1(text));
 }
 
 } // namespace

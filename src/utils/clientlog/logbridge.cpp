@@ -1,6 +1,5 @@
 #include "logbridge.h"
 
-#include "report/modules/reportcommonlog.h"
 #include "utils/clientlog/FileLogRecorder.h"
 #include "utils/clientlog/FileWriter.h"
 #include "utils/clientlog/LogRecorder.h"
@@ -19,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -221,10 +221,21 @@ private:
     std::atomic<int> &m_count;
 };
 
+std::atomic<LogBridge::ErrorReporter> &logBridgeDefaultReporter()
+{
+    static std::atomic<LogBridge::ErrorReporter> reporter{nullptr};
+    return reporter;
+}
+
 } // namespace
 
+void LogBridge::setDefaultErrorReporter(ErrorReporter reporter)
+{
+    logBridgeDefaultReporter().store(reporter);
+}
+
 LogBridge::LogBridge()
-    : m_reportError(&ReportCommonLog::error)
+    : m_reportError(logBridgeDefaultReporter().load())
     , m_reader(&LogBridge::releaseLines)
 {}
 
@@ -545,6 +556,8 @@ void LogBridge::flushNow()
 // another report: that would loop for as long as the program runs.
 void LogBridge::reportError(const QString &text)
 {
+    if (!m_reportError)
+        return;
     const QScopedValueRollback<bool> reporting(m_reporting, true);
     m_reportError(QStringLiteral("common"), QStringLiteral("1"), text, QString());
 }

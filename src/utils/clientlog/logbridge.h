@@ -79,9 +79,13 @@ public:
     // "[file line][thread id]" for the calling thread; the file name only.
     static QString makePrefix(const QString &file, int line);
 
-    // Where error reports go; the common error report unless replaced. Set it
+    // Where error reports go; the default reporter unless replaced. Set it
     // before init().
     void setErrorReporter(ErrorReporter reporter);
+    // The reporter of every bridge made from now on; the common error report
+    // registers itself here when the program loads (the reports sit above
+    // the log). None, and the critical lines are only logged, until then.
+    static void setDefaultErrorReporter(ErrorReporter reporter);
 
 protected:
     bool event(QEvent *event) override;

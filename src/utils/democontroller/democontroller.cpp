@@ -3,8 +3,6 @@
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
 #include "demodatasaver.h"
-#include "maintest.h"
-#include "notificationcenter.h"
 #include "utils/detachedprocess.h"
 #include "utils/json.h"
 
@@ -19,12 +17,8 @@
 
 Q_LOGGING_CATEGORY(lcDemo, "classdesk.demo")
 
-bool g_simulate_student = false;
-
 namespace {
 
-// The program a simulated student runs under, beside the client.
-const char kStudentProgram[] = "Orvane_Student";
 const char kPasswordPrefixKey[] = "demoPasswordPrefix";
 const int kPhoneLength = 11;
 const int kPasswordPhoneDigits = 6;
@@ -38,20 +32,6 @@ QString readLocalFile(const QString &name)
 }
 
 } // namespace
-
-bool isSimulateStudent()
-{
-    return g_simulate_student;
-}
-
-bool takeSimulatedStudentRole(const QStringList &arguments)
-{
-    if (arguments.isEmpty() || QFileInfo(arguments.first()).fileName() != kStudentProgram
-        || !isSwcOpenGenerateDemoData())
-        return false;
-    g_simulate_student = true;
-    return true;
-}
 
 DemoController *DemoController::instance_ = nullptr;
 
@@ -200,7 +180,7 @@ void DemoController::doJoinClassRoom()
         qCWarning(lcDemo) << "Demo:error:current classEntry is null ";
         return;
     }
-    emit NotificationCenter::instance()->signal_joinClassRoom(context->currentClass, false);
+    emit joinClassRoomRequested(context->currentClass, false);
     startNextSimuClient();
 }
 
@@ -232,7 +212,7 @@ bool DemoController::startStudentProcess(const QString &program, const QStringLi
 
 void DemoController::startNextClientNow()
 {
-    const QString program = DemoDataSaver::getLocalFilePath(QLatin1String(kStudentProgram));
+    const QString program = DemoDataSaver::getLocalFilePath(simulatedStudentProgram());
     const QString next = QString::number(m_studentIndex + 1);
     qCInfo(lcDemo).noquote() << "Demo:startNextSimuClient:"
                              << QStringLiteral("\"%1\" %2").arg(program, next);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demoswitches.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,16 +9,7 @@
 #include <functional>
 #include <vector>
 
-// Set when this process runs as a simulated student of the demonstration mode:
-// it then shows no tips and asks no questions. False in normal use.
-extern bool g_simulate_student;
-
-bool isSimulateStudent();
-
-// Whether this process was started as a simulated student: under the
-// demonstration program name, with the demonstration-data switch on. Sets the
-// simulated-student switch when it answers true.
-bool takeSimulatedStudentRole(const QStringList &arguments);
+class ClassEntry;
 
 /*
  * Drives one simulated student of a demonstration run: picks the student from
@@ -65,6 +58,11 @@ public:
     int rangeFrom() const { return m_rangeFrom; }
     int rangeTo() const { return m_rangeTo; }
     const std::vector<QString> &studentPhones() const { return m_studentPhones; }
+
+signals:
+    // The saved class is the current class now and the room may be joined;
+    // the start-up passes it on as the signal hub's signal_joinClassRoom.
+    void joinClassRoomRequested(const ClassEntry *entry, bool rejoin);
 
 private:
     DemoController() = default;

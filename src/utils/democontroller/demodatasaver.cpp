@@ -1,8 +1,7 @@
 #include "demodatasaver.h"
 
-#include "clientcontext.h"
-#include "maintest.h"
-#include "model/user.h"
+#include "clientcontextaccess.h"
+#include "demoswitches.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,9 +12,7 @@ Q_LOGGING_CATEGORY(lcDemoData, "classdesk.demo")
 
 void DemoDataSaver::saveClassInfoIfSet(const QString &classJson)
 {
-    const ClientContext *context = ClientContext::clientContext;
-    const User *user = context ? context->currentUser.data() : nullptr;
-    if (!user || !isSwcOpenGenerateDemoData() || !user->isTeacher())
+    if (!isSwcOpenGenerateDemoData() || !appcontext::currentUserIsTeacher())
         return;
     QSaveFile file(getLocalFilePath(QStringLiteral("classentry.txt")));
     if (!file.open(QIODevice::WriteOnly) || file.write(classJson.toUtf8()) < 0 || !file.commit())

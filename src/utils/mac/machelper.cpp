@@ -1,9 +1,6 @@
 #include "machelper.h"
 
-#include "clientcontext.h"
-#include "model/classentry.h"
-#include "model/classtypes.h"
-#include "notificationcenter.h"
+#include "machelperevents.h"
 #include "procfs.h"
 #include "utils/sysinfo/systeminfomanager.h"
 
@@ -111,9 +108,9 @@ bool isLocked = false;
 } // namespace
 
 /*
- * Hears the screen saver's lock state on the session bus. A lock followed by an
- * unlock leaves the class room (or reloads the schedule page outside a class):
- * the class may have gone on without the user meanwhile.
+ * Hears the screen saver's lock state on the session bus and announces an
+ * unlock that follows a lock (MacHelperEvents::screenUnlocked), on which the
+ * application context leaves the class room.
  */
 class screenUnlock : public QObject
 {
@@ -162,13 +159,8 @@ void screenUnlock::screenUnlockedHandler()
     if (!isLocked)
         return;
     qCDebug(lcMacHelper) << "screen is unlocked (macos)";
-    const ClientContext *context = ClientContext::clientContext;
-    NotificationCenter *hub = NotificationCenter::instance();
-    if (context && context->currentClass)
-        emit hub->signal_leaveRoom(context->currentClass, eLeaveFromScreenUnlocked);
-    else
-        emit hub->signal_reloadSchedulePage();
     isLocked = false;
+    emit MacHelperEvents::instance()->screenUnlocked();
 }
 
 QString machelper::GetFileVersion()

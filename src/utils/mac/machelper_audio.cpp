@@ -2,7 +2,7 @@
 
 #include "audiodevices.h"
 #include "machelper.h"
-#include "notificationcenter.h"
+#include "machelperevents.h"
 #include "pulseaudioclient.h"
 #include "utils/repeatedfailure.h"
 
@@ -263,8 +263,8 @@ bool machelper::listenSystemSpeaker(bool listen)
     int status = 0;
     if (listen) {
         // Made here, on the caller's thread, never first on the sound
-        // server's, so that the hub lives where its receivers do.
-        NotificationCenter::instance();
+        // server's, so that the announcer lives where its receivers do.
+        MacHelperEvents::instance();
         status = server.watchDefaultSink([] {
             const quint32 changed = kDefaultOutputDevice;
             AOPropertyListenerProc(kSystemObject, 1, &changed, nullptr);
@@ -294,7 +294,7 @@ int machelper::AOPropertyListenerProc(quint32 objectId,
             break;
         case kDefaultOutputDevice:
             qCDebug(lcMacHelper) << "AOPropertyListenerProc: default output device changed";
-            emit NotificationCenter::instance()->signal_systemSpeakerChange();
+            emit MacHelperEvents::instance()->systemSpeakerChanged();
             break;
         case kDefaultInputDevice:
             qCDebug(lcMacHelper) << "AOPropertyListenerProc: default input device changed";

@@ -1,6 +1,6 @@
 #include "updaterdelegate.h"
 
-#include "notificationcenter.h"
+#include "updateannouncer.h"
 
 #include <QLoggingCategory>
 
@@ -20,7 +20,7 @@ void UpdaterDelegate::updaterDidFindValidUpdate(updater::Updater *,
 {
     if (item.isCriticalUpdate()) {
         log(QStringLiteral(" [Sparkle update] find critical update , ") + item.title);
-        emit NotificationCenter::instance()->signal_mustUpdate();
+        emit UpdateAnnouncer::instance()->mustUpdate();
     } else {
         log(QStringLiteral("[Sparkle update] find update.") + item.title);
     }
@@ -62,7 +62,7 @@ void UpdaterDelegate::userDidCancelDownload(updater::Updater *, const updater::A
     if (item.isCriticalUpdate()) {
         log(QStringLiteral(" [Sparkle update] user canceled download critical update ,")
             + item.title);
-        emit NotificationCenter::instance()->signal_cancelCriticalUpdateToQuit();
+        emit UpdateAnnouncer::instance()->cancelCriticalUpdateToQuit();
     } else {
         log(QStringLiteral(" [Sparkle update] user canceled download update ,") + item.title);
     }
@@ -100,5 +100,5 @@ void UpdaterDelegate::updaterDidAbortWithError(updater::Updater *,
     log(QStringLiteral(" [Sparkle update]  update failed. reason:") + error.localizedDescription);
     if (error.code == updater::CriticalInstallDeclined
         || error.code == updater::CriticalInstallFailed)
-        emit NotificationCenter::instance()->signal_cancelCriticalUpdateToQuit();
+        emit UpdateAnnouncer::instance()->cancelCriticalUpdateToQuit();
 }

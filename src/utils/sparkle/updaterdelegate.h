@@ -4,9 +4,9 @@
 
 /*
  * Follows the updater's checks in the client log and turns two events into
- * the signal hub's: a critical update found (the user must update) and a
- * critical update refused or failed (the program must quit). Called on the
- * GUI thread.
+ * the update announcer's (passed on by the signal hub): a critical update found (the user must
+ * update) and a critical update refused or failed (the program must quit). Called on the GUI
+ * thread.
  */
 class UpdaterDelegate : public updater::Delegate
 {

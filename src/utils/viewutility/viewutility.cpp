@@ -1,13 +1,9 @@
 #include "viewutility.h"
 
-#include "notificationcenter.h"
-#include "utils/democontroller/democontroller.h"
 #include "view/common/uisettings.h"
-#include "view/dialog/confirmdialog.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QToolButton>
@@ -15,21 +11,6 @@
 Q_LOGGING_CATEGORY(lcViewUtility, "classdesk.view.utility")
 
 namespace {
-
-// Runs the dialog announced on the signal hub and deletes it afterwards;
-// true when OK closed it.
-bool runAnnounced(ConfirmDialog *dialog)
-{
-    QPointer<ConfirmDialog> guard(dialog);
-    emit NotificationCenter::instance()->signal_showPopWindow(dialog, true);
-    dialog->exec();
-    if (!guard)
-        return false; // gone with its parent during the run
-    emit NotificationCenter::instance()->signal_showPopWindow(dialog, false);
-    const bool ok = dialog->selectOk();
-    dialog->deleteLater();
-    return ok;
-}
 
 QVector<QRect> connectedScreens()
 {
@@ -48,90 +29,6 @@ int clampedInto(int start, int length, int low, int room)
 }
 
 } // namespace
-
-void popTipDialog(const QString &text, bool modal, QWidget *parent)
-{
-    if (isSimulateStudent())
-        return;
-    qCDebug(lcViewUtility).noquote() << "popTipDialog:" + text;
-    ConfirmDialog *dialog = ConfirmDialog::createInst(parent, ConfirmDlg_Tip, modal, {}, {});
-    dialog->setText(text);
-    runAnnounced(dialog);
-}
-
-void popTipDialogWithKey(const QString &key, bool modal, QWidget *parent)
-{
-    if (isSimulateStudent())
-        return;
-    const QString text = uiText(key);
-    if (text.isEmpty()) {
-        qCDebug(lcViewUtility) << "popTipDialogWithKey: no text for" << key;
-        return;
-    }
-    popTipDialog(text, modal, parent);
-}
-
-bool popInquiryDlg(const QString &text, const QString &hint, QWidget *parent)
-{
-    if (isSimulateStudent())
-        return true;
-    qCDebug(lcViewUtility).noquote() << "popInquiryDlg:" + text;
-    ConfirmDialog *dialog
-            = ConfirmDialog::createInst(parent, ConfirmDlg_OkCancel, true, {}, QStringList{hint});
-    dialog->setText(text);
-    return runAnnounced(dialog);
-}
-
-bool popInquiryDlgWithKey(const QString &textKey,
-                          const QString &hintKey,
-                          const QString &okKey,
-                          const QString &cancelKey,
-                          QWidget *parent)
-{
-    if (isSimulateStudent())
-        return true;
-    const QString text = uiText(textKey);
-    if (text.isEmpty()) {
-        qCDebug(lcViewUtility) << "popInquiryDlgWithKey: no text for" << textKey;
-        return false;
-    }
-    qCDebug(lcViewUtility).noquote() << "popInquiryDlg:" + text;
-    const QString hint = hintKey.isEmpty() ? QString() : uiText(hintKey);
-    ConfirmDialog *dialog
-            = ConfirmDialog::createInst(parent, ConfirmDlg_OkCancel, true, {}, QStringList{hint});
-    dialog->setText(text);
-    if (!okKey.isEmpty())
-        dialog->setOkText(uiText(okKey));
-    if (!cancelKey.isEmpty())
-        dialog->setCancelText(uiText(cancelKey));
-    return runAnnounced(dialog);
-}
-
-bool popInquiryDlgWithKey(const QString &textKey, const QString &hintKey, QWidget *parent)
-{
-    return popInquiryDlgWithKey(textKey, hintKey, QString(), QString(), parent);
-}
-
-void recoverFromMinimized()
-{
-    if (!isSimulateStudent())
-        emit NotificationCenter::instance()->signal_recoverFromMinimized();
-}
-
-int makeToast(EToastTipType type, const QString &textOrKey, int ms)
-{
-    return ToastTipManager::instance()->makeToast(type, textOrKey, ms, nullptr);
-}
-
-void closeToast(int id)
-{
-    ToastTipManager::instance()->closeTip(id);
-}
-
-void updateToastText(int id, const QString &textOrKey)
-{
-    ToastTipManager::instance()->updateToastText(id, textOrKey);
-}
 
 bool toolAddressConfigured(const QString &address, const QString &parameter)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/common/toasttipmanager.h"
+#include "utils/viewutility/toasttiptype.h"
 
 #include <QRect>
 #include <QString>
@@ -9,8 +9,9 @@
 class QToolButton;
 class QWidget;
 
-// Dialogs. None shows while this process simulates a student: the tips do
-// nothing and the questions answer yes.
+// Dialogs and toasts for every layer; the view answers them
+// (view/common/viewpopups.cpp). None shows while this process simulates a
+// student: the tips do nothing and the questions answer yes.
 
 // A one-button message with text; returns when the user has closed it. The
 // dialog is announced with NotificationCenter::signal_showPopWindow.
@@ -36,6 +37,10 @@ void recoverFromMinimized();
 int makeToast(EToastTipType type, const QString &textOrKey, int ms);
 void closeToast(int id);
 void updateToastText(int id, const QString &textOrKey);
+// Whether the toast of id shows now; false for 0.
+bool toastShown(int id);
+// Whether a toast of the text of a text key, or of the text itself, shows now.
+bool toastTextShown(const QString &textOrKey);
 
 // Whether a tool's page address (the parameter's value) is set; when it is
 // not, the user is told the tool is not set up ("toolNotConfigured") and

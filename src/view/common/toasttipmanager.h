@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/safesingleton.h"
+#include "utils/viewutility/toasttiptype.h"
 
 #include <QHash>
 #include <QList>
@@ -9,15 +10,6 @@
 
 class QWidget;
 class ToastTip;
-
-enum EToastTipType {
-    // Closes itself after its time.
-    ToastTip_Auto = 0,
-    // Stays until closed by its id.
-    ToastTip_Manual = 1,
-    // Stays until closed; shows the button of its action, when it has one.
-    ToastTip_Action = 2,
-};
 
 /*
  * A named button a toast can carry. The manager keeps it; its toast closes by

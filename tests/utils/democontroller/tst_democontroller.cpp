@@ -62,6 +62,7 @@ private:
 
 void tst_DemoController::initTestCase()
 {
+    qRegisterMetaType<const ClassEntry *>();
     QVERIFY(m_server.listen());
     m_server.route(QStringLiteral("/pc/student/auth"),
                    [this](const HttpServer::Request &) { return m_loginReply; });
@@ -147,6 +148,7 @@ void tst_DemoController::choosesTheStudent()
 void tst_DemoController::studentJoinsAndStartsTheNext()
 {
     LogCapture log;
+    QSignalSpy joins(controller(), &DemoController::joinClassRoomRequested);
     controller()->parseCommadLine({QStringLiteral("Orvane_Student")});
     controller()->joinClassRoom();
 
@@ -167,6 +169,10 @@ void tst_DemoController::studentJoinsAndStartsTheNext()
     QVERIFY(!user->isTeacher());
     QVERIFY(m_context->currentClass);
     QCOMPARE(m_context->currentClass->getClassId(), QStringLiteral("c77"));
+    // The room is joined with the saved class, as a first join.
+    QCOMPARE(joins.count(), 1);
+    QCOMPARE(joins.first().at(0).value<const ClassEntry *>(), m_context->currentClass);
+    QCOMPARE(joins.first().at(1).toBool(), false);
 
     // The next student's program, by its path, with the next number.
     QTRY_COMPARE(m_started.size(), 1);

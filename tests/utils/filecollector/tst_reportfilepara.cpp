@@ -2,8 +2,8 @@
 #include "testenvironment.h"
 
 #include "clientcontext.h"
+#include "controller/filecollector/logfileinfogenerator.h"
 #include "model/user.h"
-#include "utils/filecollector/logfileinfogenerator.h"
 #include "utils/filecollector/reportfilepara.h"
 #include "utils/utility.h"
 

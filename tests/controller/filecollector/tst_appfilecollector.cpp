@@ -2,7 +2,7 @@
 #include "reportrecorder.h"
 #include "testenvironment.h"
 
-#include "utils/filecollector/appfilecollector.h"
+#include "controller/filecollector/appfilecollector.h"
 #include "utils/filecollector/loginforecorder.h"
 #include "utils/standardpath/standardpath.h"
 

@@ -1,15 +1,15 @@
 #include "logreporterproxy.h"
 
 #include "logfileinfogenerator.h"
-#include "loginforecorder.h"
-#include "reportersettings.h"
-#include "reportfilepara.h"
 
 #include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/detachedprocess.h"
+#include "utils/filecollector/loginforecorder.h"
+#include "utils/filecollector/reportersettings.h"
+#include "utils/filecollector/reportfilepara.h"
 #include "utils/localserver/noblocklocalclient.h"
 #include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"

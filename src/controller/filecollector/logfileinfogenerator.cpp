@@ -1,12 +1,11 @@
 #include "logfileinfogenerator.h"
 
-#include "reportfilepara.h"
-
 #include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/user.h"
+#include "utils/filecollector/reportfilepara.h"
 #include "utils/sysinfo/systeminfomanager.h"
 #include "utils/utility.h"
 

@@ -6,9 +6,9 @@
 #include "testenvironment.h"
 
 #include "clientcontext.h"
+#include "controller/filecollector/logreporterproxy.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/filecollector/loginforecorder.h"
-#include "utils/filecollector/logreporterproxy.h"
 #include "utils/filecollector/reportersettings.h"
 #include "utils/filecollector/reportfilepara.h"
 #include "utils/sysinfo/systeminfomanager.h"

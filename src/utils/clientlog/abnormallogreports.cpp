@@ -1,0 +1,7 @@
+#include "abnormallogreports.h"
+
+AbnormalLogReports *AbnormalLogReports::instance()
+{
+    static AbnormalLogReports reports;
+    return &reports;
+}

@@ -1,0 +1,7 @@
+#include "machelperevents.h"
+
+MacHelperEvents *MacHelperEvents::instance()
+{
+    static MacHelperEvents events;
+    return &events;
+}

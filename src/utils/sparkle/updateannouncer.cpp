@@ -1,0 +1,7 @@
+#include "updateannouncer.h"
+
+UpdateAnnouncer *UpdateAnnouncer::instance()
+{
+    static UpdateAnnouncer announcer;
+    return &announcer;
+}
