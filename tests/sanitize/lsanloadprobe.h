@@ -1,0 +1,4 @@
+#pragma once
+
+// Whether the leak planted as this shared library was loaded was made.
+bool lsanLoadProbePlanted();
