@@ -50,7 +50,6 @@ private:
 
     QString m_dataPath;
     QString m_engineWord;
-    QLocalServer m_server;
     Capture m_capture;
     // The last start message's settings, and those in use.
     CaptureSettings m_announced;
@@ -62,4 +61,8 @@ private:
     QTimer m_publishRetry;
     QString m_publishUrl;
     int m_publishFailures = 0;
+    // Last, so that it goes first: the client connections still open end
+    // with it, and the frame such a connection carries is handled with
+    // every member above still there.
+    QLocalServer m_server;
 };

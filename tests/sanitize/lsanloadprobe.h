@@ -1,4 +1,0 @@
-#pragma once
-
-// Whether the leak planted as this shared library was loaded was made.
-bool lsanLoadProbePlanted();
