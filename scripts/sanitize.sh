@@ -116,6 +116,12 @@ TSAN_TESTS=(
     tst_json
 )
 
+# QtTest ends a test function that runs past five minutes; the sanitized
+# programs run several times slower (the tests' own time-outs are scaled for
+# it in CMake), so a long data-driven function gets fifteen minutes (the
+# time-out CTest gives a test without one). Tests that set their own keep it.
+export QTEST_FUNCTION_TIMEOUT=900000
+
 configure() {
     local dir=$1 flags=$2
     shift 2
