@@ -50,6 +50,7 @@ private:
 
     QString m_dataPath;
     QString m_engineWord;
+    QLocalServer m_server;
     Capture m_capture;
     // The last start message's settings, and those in use.
     CaptureSettings m_announced;
@@ -61,8 +62,4 @@ private:
     QTimer m_publishRetry;
     QString m_publishUrl;
     int m_publishFailures = 0;
-    // Last, so that it goes first: the client connections still open end
-    // with it, and the frame such a connection carries is handled with
-    // every member above still there.
-    QLocalServer m_server;
 };
