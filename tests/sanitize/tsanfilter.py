@@ -34,10 +34,11 @@ UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*|libxcb[\w-]*)\.so"
 # GLib's pools and are handed their work under GLib's futex locks and atomic
 # counts, none of which TSan sees. With them the libraries the WebRTC element
 # runs on those threads (its plug-ins, the ICE agent, DTLS and SRTP, the VP8
-# and Opus codecs).
+# and Opus codecs), and FFmpeg's codecs, which the libav plug-in runs there
+# under locks of FFmpeg's own.
 GSTREAMER = re.compile(
     r"(^|/)(libgst\w*?(-1\.0)?|libglib-2\.0|libgobject-2\.0|libgio-2\.0"
-    r"|libnice|libssl|libcrypto|libsrtp2|libvpx|libopus)\.so"
+    r"|libnice|libssl|libcrypto|libsrtp2|libvpx|libopus|libavcodec|libavutil)\.so"
 )
 C_LIBRARY = re.compile(r"(^|/)libc\.so")
 # A string the C library copies for its caller belongs to the caller.
