@@ -11,6 +11,17 @@
 #   CLASSDESK_PLANTED_LEAK=1 scripts/sanitize.sh asan
 #       also switches the planted leak on: the ASan run must then fail,
 #       reporting it (proof that the leak suppressions hide only Qt's own).
+#   CLASSDESK_CMAKE_OPTIONS="-D..." scripts/sanitize.sh
+#       further options of each tree's configure (after the script's own, so
+#       they win).
+#
+# Both trees compile in batches (as CI does): the whole ASan tree is some
+# 2,100 targets, which one object per source made too slow to build in a
+# working session. The ASan tree also leaves the line tables out of the test
+# programs' own objects (as CI does): the libraries keep theirs, and a frame in
+# a test still names its function, all a leak suppression matches. The TSan
+# tree keeps them: tsanfilter.py's rules read the inlined frames (a reference
+# count's deref, a slot object's code) that only line tables show.
 #
 # Debian's Qt is not instrumented. For ThreadSanitizer a small preloaded shim
 # (tests/sanitize/tsanqtlocks.cpp) tells TSan about Qt's locks and queued
@@ -27,7 +38,8 @@ jobs=${CLASSDESK_JOBS:-3}
 # The tests that run threads of their own (log writers, report senders, the
 # context read from several threads, local-socket peers, the channel
 # library's threads, the HTTP server's answers from other threads and the
-# class server it runs, that server's store from threads of its own, the
+# class server it runs, that server's store from threads of its own, its
+# phone upload face and its media room door, the
 # video view's frames from the engine's thread, a captured picture's hand-off
 # to its view's surface, GStreamer's start in the background, the JSON
 # reader's per-thread cache of parsed texts, the planted race). The tests
@@ -35,9 +47,10 @@ jobs=${CLASSDESK_JOBS:-3}
 # tst_*kitmedia) are not among them: the WebRTC element, its ICE agent and
 # its DTLS hand buffers, statistics and promises to our callbacks from
 # threads of GLib's pools, ordered by locks and counts TSan cannot see in
-# those uninstrumented libraries, so each such hand-off reads as a race; and
-# the media room server they need (not ours) crashes with the TSan runtime
-# preloaded into it.
+# those uninstrumented libraries, so each such hand-off reads as a race. The
+# media room server (Janus, not ours) crashes with the TSan runtime preloaded
+# into it: the tests start it without the preload
+# (TestEnvironment::pathForRoomServer).
 TSAN_TESTS=(
     tst_tsanprobe
     tst_contextstress
@@ -92,6 +105,8 @@ TSAN_TESTS=(
     tst_httpserver
     tst_classserver
     tst_classserverchat
+    tst_classserverphoneface
+    tst_classserverbroker
     tst_classstore
     tst_scribblesync
     tst_qxmediacallback
@@ -101,17 +116,25 @@ TSAN_TESTS=(
     tst_json
 )
 
+# QtTest ends a test function that runs past five minutes; the sanitized
+# programs run several times slower (the tests' own time-outs are scaled for
+# it in CMake), so a long data-driven function gets fifteen minutes (the
+# time-out CTest gives a test without one). Tests that set their own keep it.
+export QTEST_FUNCTION_TIMEOUT=900000
+
 configure() {
     local dir=$1 flags=$2
     shift 2
+    # shellcheck disable=SC2086 # CLASSDESK_CMAKE_OPTIONS is a list of options
     cmake -S "$top" -B "$top/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" "$@" >/dev/null
+        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
+        -DCLASSDESK_UNITY_BUILD=ON "$@" ${CLASSDESK_CMAKE_OPTIONS:-} >/dev/null
 }
 
 run_asan() {
     local flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-    configure build-asan "$flags"
+    configure build-asan "$flags" -DCLASSDESK_TEST_LINE_TABLES=OFF
     cmake --build "$top/build-asan" -j "$jobs"
     # handle_segv=0: the crash-report tests crash on purpose and need their
     # own handler to see the signal. fast_unwind_on_malloc=0: Qt is built
@@ -136,7 +159,7 @@ run_asan() {
 
 run_tsan() {
     local flags="-fsanitize=thread -fno-omit-frame-pointer"
-    configure build-tsan "$flags"
+    configure build-tsan "$flags" -DCLASSDESK_TEST_LINE_TABLES=ON
     local dir="$top/build-tsan"
     # Only what the listed tests need: the core and each listed test known
     # to the build. A listed test that is not (yet) part of it is skipped.

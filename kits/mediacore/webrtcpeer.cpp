@@ -121,6 +121,18 @@ bool gatherOnLoopbackOnly(GstElement *webrtc)
     return told;
 }
 
+// Sets a description ("set-local-description", "set-remote-description")
+// with a promise nobody waits for: the element, once closed, replies its
+// error to the promise it was given, and to none the reply is never freed.
+void setWebRtcDescription(GstElement *webrtc,
+                          const char *signal,
+                          GstWebRTCSessionDescription *description)
+{
+    GstPromise *unanswered = gst_promise_new();
+    g_signal_emit_by_name(webrtc, signal, description, unanswered);
+    gst_promise_unref(unanswered);
+}
+
 } // namespace
 
 struct WebRtcPeer::Private
@@ -455,7 +467,7 @@ void WebRtcPeer::Private::descriptionMade(GstPromise *promise, bool offer)
             hooks.failed(QStringLiteral("no session description"));
         return;
     }
-    g_signal_emit_by_name(webrtc, "set-local-description", description, nullptr);
+    setWebRtcDescription(webrtc, "set-local-description", description);
     if (hooks.localDescription && !stopping)
         hooks.localDescription(loopbackOnlyAsked ? loopbackOnly(sdpText(description))
                                                  : sdpText(description));
@@ -647,7 +659,7 @@ void WebRtcPeer::setRemoteDescription(const QString &sdp)
     GstWebRTCSessionDescription *description = gst_webrtc_session_description_new(
             d->publishing ? GST_WEBRTC_SDP_TYPE_ANSWER : GST_WEBRTC_SDP_TYPE_OFFER, message);
     if (d->publishing) {
-        g_signal_emit_by_name(d->webrtc, "set-remote-description", description, nullptr);
+        setWebRtcDescription(d->webrtc, "set-remote-description", description);
     } else {
         GstPromise *promise = gst_promise_new_with_change_func(
                 +[](GstPromise *promise, gpointer data) {

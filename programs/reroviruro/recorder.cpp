@@ -92,7 +92,13 @@ Recorder::Recorder(const QString &dataPath, const QString &engineWord)
     connect(&m_publish, &QTcpSocket::errorOccurred, this, &Recorder::onPublishLost);
 }
 
-Recorder::~Recorder() = default;
+Recorder::~Recorder()
+{
+    // The client connections still open are the server's children, which it
+    // would end after the members below it are gone: the frame such a
+    // connection carries is handled here, with all of them still there.
+    qDeleteAll(m_server.findChildren<QLocalSocket *>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 bool Recorder::listen()
 {

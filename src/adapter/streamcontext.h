@@ -92,7 +92,10 @@ class StreamContext : public QObject
     Q_OBJECT
 
 public:
-    enum VideoRotation {
+    // Of a fixed type: a rotation read from outside may hold any number, whose
+    // range the engines check (without one, a number past the last is no
+    // value of the type, and reading it is undefined).
+    enum VideoRotation : int {
         VideoRotation_None = 0,
         VideoRotation_Quarter = 1, // one quarter turn
         VideoRotation_Half = 2,

@@ -55,7 +55,8 @@ enum StreamQuality {
 };
 
 // The device an engine event concerns; None stands for all devices together.
-enum StreamDeviceType {
+// Of a fixed type: a remote device check's command names it by any number.
+enum StreamDeviceType : int {
     StreamDeviceType_None = 0,
     StreamDeviceType_Camera = 1,
     StreamDeviceType_Microphone = 2,

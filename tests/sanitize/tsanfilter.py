@@ -32,8 +32,14 @@ QT = re.compile(r"(^|/)libQt5\w*\.so")
 UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*|libxcb[\w-]*)\.so")
 # GStreamer and the GLib it stands on: their streaming threads come from
 # GLib's pools and are handed their work under GLib's futex locks and atomic
-# counts, none of which TSan sees.
-GSTREAMER = re.compile(r"(^|/)(libgst\w*?(-1\.0)?|libglib-2\.0|libgobject-2\.0|libgio-2\.0)\.so")
+# counts, none of which TSan sees. With them the libraries the WebRTC element
+# runs on those threads (its plug-ins, the ICE agent, DTLS and SRTP, the VP8
+# and Opus codecs), and FFmpeg's codecs, which the libav plug-in runs there
+# under locks of FFmpeg's own.
+GSTREAMER = re.compile(
+    r"(^|/)(libgst\w*?(-1\.0)?|libglib-2\.0|libgobject-2\.0|libgio-2\.0"
+    r"|libnice|libssl|libcrypto|libsrtp2|libvpx|libopus|libavcodec|libavutil)\.so"
+)
 C_LIBRARY = re.compile(r"(^|/)libc\.so")
 # A string the C library copies for its caller belongs to the caller.
 C_COPY = re.compile(r"^(__GI___)?strn?dup$")
@@ -212,21 +218,31 @@ def is_slot_object_code(frame):
         "/usr/include/x86_64-linux-gnu/qt5/QtCore/qobjectdefs_impl.h")
 
 
+def is_functor_code(frame):
+    """The standard library's function wrapper, or the destructor of a
+    lambda our code hands to Qt as a slot object."""
+    return frame[1].startswith("/usr/include/c++/") or (
+        "{lambda" in frame[0] and "~" in frame[0])
+
+
 def slot_object_released_in_qt(current, previous):
     """A slot object (a connected functor, or the functor of a queued
     invokeMethod) is counted inside Qt: the connection or the caller holds
     one reference, each posted call another, and whichever drops the last
-    deletes it. The delete runs in our template code, called from Qt, after a
-    decrement TSan does not see; the other access is the queued call's
-    delivery, or a call of the slot that Qt made."""
+    deletes it. The delete runs in our template code (the slot object's, or
+    that of what its functor holds, a std::function's own), called from Qt,
+    after a decrement TSan does not see; the other access is the queued
+    call's delivery, or a call of the slot that Qt made."""
     deleting = current.outside_runtime()
     calling = previous.outside_runtime()
     called_by_qt = (len(calling) >= 2 and is_slot_object_code(calling[0])
                     and QT.search(calling[1][2]))
+    from_qt = next((index for index, frame in enumerate(deleting) if QT.search(frame[2])), 0)
     return (DEALLOCATION.match(current.runtime_entry())
-            and len(deleting) >= 2
-            and is_slot_object_code(deleting[0])
-            and QT.search(deleting[1][2])
+            and from_qt >= 1
+            and is_slot_object_code(deleting[from_qt - 1])
+            and all(is_slot_object_code(frame) or is_functor_code(frame)
+                    for frame in deleting[:from_qt])
             and (previous.calls("QObject::event(QEvent*)") or called_by_qt))
 
 

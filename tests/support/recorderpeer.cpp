@@ -24,6 +24,13 @@ RecorderPeer::RecorderPeer(const QString &engineWord)
     connect(&m_server, &QLocalServer::newConnection, this, &RecorderPeer::accept);
 }
 
+RecorderPeer::~RecorderPeer()
+{
+    // The connections still open are the server's children: it would end
+    // them after m_frames, which keeps what they carry, is gone.
+    qDeleteAll(m_server.findChildren<QLocalSocket *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 bool RecorderPeer::listen()
 {
     return ns_localpeer::listenForCurrentUser(m_server,

@@ -21,6 +21,7 @@ class RecorderPeer : public QObject
 
 public:
     explicit RecorderPeer(const QString &engineWord);
+    ~RecorderPeer() override;
 
     bool listen();
     void close();

@@ -106,7 +106,9 @@ void QxCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
 
 bool QxCameraCaptureAdapter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_previewFrame && watched == m_previewFrame && event->type() == QEvent::Resize && m_capture)
+    // The type first: a frame being destroyed still sends its hide, and its
+    // guarded pointer's downcast of it is then undefined.
+    if (event->type() == QEvent::Resize && m_previewFrame && watched == m_previewFrame && m_capture)
         setPreviewView(previewView());
     return QObject::eventFilter(watched, event);
 }

@@ -61,7 +61,13 @@ void ZegoCameraCaptureAdapter::setRenderFrame(QFrame *frame)
 
 bool ZegoCameraCaptureAdapter::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (zegocanvas::changeOf(m_previewFrame, watched, event)) {
+    // Only the events that can change a canvas reach the frame's guarded
+    // pointer: a frame being destroyed still sends others (its hide), and the
+    // pointer's downcast of it is then undefined.
+    const QEvent::Type type = event->type();
+    const bool canChange = type == QEvent::WinIdChange || type == QEvent::DynamicPropertyChange;
+    switch (canChange ? zegocanvas::changeOf(m_previewFrame, watched, event)
+                      : zegocanvas::Change::None) {
     case zegocanvas::Change::Painted:
         ZEGO_ENGINE_LOG("ZEGO ZegoCameraCaptureAdapter::eventFilter, video canvas is painted, "
                         "call SetPreviewView");

@@ -333,7 +333,9 @@ bool AudioPlayerView::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_controller)
         return AVPlayerBaseView::eventFilter(watched, event);
-    if (watched == m_containerFrame && event->type() == QEvent::Resize)
+    // The type first: a container being destroyed still sends its hide, and
+    // its guarded pointer's downcast of it is then undefined.
+    if (event->type() == QEvent::Resize && watched == m_containerFrame)
         QTimer::singleShot(0, this, &AudioPlayerView::adjustNormalSize);
     if (watched == m_contentWindow) {
         filterContentEvent(event);

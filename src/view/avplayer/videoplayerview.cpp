@@ -558,7 +558,9 @@ bool VideoPlayerView::eventFilter(QObject *watched, QEvent *event)
             painter.fillRect(m_innerFrame->rect(), QColor(0, 0, 0, 15));
         }
     }
-    if (watched == m_containerFrame && type == QEvent::Resize) {
+    // The type first: a container being destroyed still sends its hide, and
+    // its guarded pointer's downcast of it is then undefined.
+    if (type == QEvent::Resize && watched == m_containerFrame) {
         const bool wasFullScreen = m_fullScreen;
         QTimer::singleShot(kContainerSettleMs, this, [this, wasFullScreen] {
             if (wasFullScreen)

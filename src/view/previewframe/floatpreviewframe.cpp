@@ -567,16 +567,17 @@ bool FloatPreviewFrame::eventFilter(QObject *watched, QEvent *event)
     }
     if (!m_teacher)
         return FrameBase::eventFilter(watched, event);
-    auto *mouse = static_cast<QMouseEvent *>(event);
+    // Cast once the type says it is a mouse event (casting any other is
+    // undefined).
     switch (event->type()) {
     case QEvent::MouseMove:
-        mouseMoveEvent(mouse);
+        mouseMoveEvent(static_cast<QMouseEvent *>(event));
         return true;
     case QEvent::MouseButtonRelease:
-        mouseReleaseEvent(mouse);
+        mouseReleaseEvent(static_cast<QMouseEvent *>(event));
         return true;
     case QEvent::MouseButtonPress:
-        mousePressEvent(mouse);
+        mousePressEvent(static_cast<QMouseEvent *>(event));
         return true;
     default:
         return FrameBase::eventFilter(watched, event);

@@ -623,7 +623,9 @@ void tst_DefaultImSession::leaveBeforeStart()
     m_session->sendInclassMessageWithCache("held", "");
     QSignalSpy left(m_session.get(), &ImSession::signal_left);
     bool drained = false;
-    QTimer::singleShot(0, this, [&drained] { drained = true; });
+    // Ends before the flag does: the timer must not outlive it (unfired here).
+    QObject drainScope;
+    QTimer::singleShot(0, &drainScope, [&drained] { drained = true; });
     m_session->leave();
     QCOMPARE(left.count(), 1);
     QCOMPARE(left.first().first().toString(), QStringLiteral("r9"));
@@ -654,7 +656,8 @@ void tst_DefaultImSession::leaveAfterStart()
 
     QSignalSpy left(m_session.get(), &ImSession::signal_left);
     bool drained = false;
-    QTimer::singleShot(0, this, [&drained] { drained = true; });
+    QObject drainScope;
+    QTimer::singleShot(0, &drainScope, [&drained] { drained = true; });
     m_session->leave();
     QVERIFY(drained); // the event loop ran before the leave was announced
     QCOMPARE(left.count(), 1);
