@@ -49,8 +49,8 @@ jobs=${CLASSDESK_JOBS:-3}
 # threads of GLib's pools, ordered by locks and counts TSan cannot see in
 # those uninstrumented libraries, so each such hand-off reads as a race. The
 # media room server (Janus, not ours) crashes with the TSan runtime preloaded
-# into it: the tests start it without the preload
-# (TestEnvironment::pathForRoomServer).
+# into it: the room server's own preload (the loopback ICE library) takes
+# the place of the run's.
 TSAN_TESTS=(
     tst_tsanprobe
     tst_contextstress

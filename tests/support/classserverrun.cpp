@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -117,9 +116,6 @@ bool ClassServerRun::restart(const QJsonObject &seed)
 
 bool ClassServerRun::launch(const QStringList &arguments)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), TestEnvironment::pathForRoomServer());
-    m_process.setProcessEnvironment(environment);
     m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"), arguments);
     static const QRegularExpression ready(
             QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+) scribble (\\d+) "

@@ -1,7 +1,5 @@
 #include "mediaroom.h"
 
-#include "testenvironment.h"
-
 #include <roomserver.h>
 
 #include <QDeadlineTimer>
@@ -28,7 +26,6 @@ bool MediaRoomServer::start()
     options.port = probe.serverPort();
     options.adminKey = m_adminKey;
     probe.close();
-    qputenv("PATH", TestEnvironment::pathForRoomServer().toLocal8Bit());
     if (!RoomServerSetup::writeConfiguration(options) || !m_process->start(options.folder))
         return false;
     m_address = RoomServerSetup::address(options.port);

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace TestEnvironment {
@@ -81,23 +80,6 @@ void stopProcess(QProcess &process)
         process.kill();
         process.waitForFinished(stopTimeoutMs);
     }
-}
-
-QString pathForRoomServer()
-{
-    static const QString path = [] {
-        const QString inherited = qEnvironmentVariable("PATH");
-        if (!qEnvironmentVariableIsSet("LD_PRELOAD"))
-            return inherited;
-        const QString janus = QStandardPaths::findExecutable(QStringLiteral("janus"));
-        const QString folder = freshDir(QStringLiteral("without-preload"));
-        const QString wrapper
-                = writeFile(folder + QStringLiteral("/janus"),
-                            "#!/bin/sh\nunset LD_PRELOAD\nexec '" + janus.toUtf8() + "' \"$@\"\n");
-        QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return folder + QLatin1Char(':') + inherited;
-    }();
-    return path;
 }
 
 } // namespace TestEnvironment

@@ -31,11 +31,5 @@ QString sourceDir();
 // Ends a process the test started, through the id it was started with (never
 // one looked up by name): asked to stop, then killed when it does not.
 void stopProcess(QProcess &process);
-// The PATH to give a program that starts the media room server (Janus): under
-// scripts/sanitize.sh tsan every program of the run inherits the preloaded
-// TSan shim, and Janus (not ours, not instrumented) crashes with the TSan
-// runtime in it, so a wrapper that starts it without the preload comes first
-// on this PATH. The PATH as it is when nothing is preloaded.
-QString pathForRoomServer();
 
 } // namespace TestEnvironment
