@@ -353,16 +353,39 @@ void tst_DemoInstallation::boardsOfTwoInstallationsShareOnePage()
     const auto logOf = [&](int i) {
         return clients[i].run->clientLog(clients[i].key);
     };
+    // What each client said of its links, and the server's last words: what
+    // a failed start needs to be understood.
+    const auto linksStory = [&] {
+        QString story;
+        for (int i = 0; i < 2; ++i) {
+            story += QStringLiteral("--- %1's links:\n").arg(users[i].type);
+            const QStringList lines = logOf(i).split(QLatin1Char('\n'));
+            for (const QString &line : lines) {
+                if (line.contains("channellog") || line.contains("JoinStateHandler")
+                    || line.contains("ConnectStateHandler")
+                    || line.contains("reconnect", Qt::CaseInsensitive))
+                    story += line.left(300) + QLatin1Char('\n');
+            }
+        }
+        return story + "--- the class server:\n" + QString::fromUtf8(m_server.output().right(6000));
+    };
     // Each board loaded the whiteboard engine from the installation and
-    // entered the class's whiteboard room.
+    // entered the class's whiteboard room; each client is in the class's
+    // channel (the teacher's start goes through it).
     for (int i = 0; i < 2; ++i) {
         QTRY_VERIFY_WITH_TIMEOUT(logOf(i).contains("JoinStateHandler:scribble join finished:true"),
                                  ProgramRun::kRunBoundMs);
         QVERIFY2(!logOf(i).contains("Cannot load library"), qPrintable(logOf(i).right(3000)));
+        QVERIFY2(QTest::qWaitFor(
+                         [&] { return logOf(i).contains("channellog:control loginResponse"); },
+                         ProgramRun::kRunBoundMs),
+                 qPrintable(linksStory()));
     }
     const qint64 teacher = clients[0].process->processId();
-    QVERIFY(driveUi("press", teacher, "Start", nullptr, ProgramRun::kRunBoundMs));
-    QVERIFY(driveUi("press", teacher, "Start class", nullptr, ProgramRun::kRunBoundMs));
+    QVERIFY2(driveUi("press", teacher, "Start", nullptr, ProgramRun::kRunBoundMs),
+             qPrintable(linksStory()));
+    QVERIFY2(driveUi("press", teacher, "Start class", nullptr, ProgramRun::kRunBoundMs),
+             qPrintable(linksStory()));
     const auto started = [this] {
         for (const QJsonObject &record : m_server.records("/quillmoor/class/start")) {
             if (record.value("user_id").toString() == ClassServerRun::kDemoTeacher)
