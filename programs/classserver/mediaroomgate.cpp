@@ -10,6 +10,9 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -29,6 +32,8 @@ const int kMostWaitingMessages = 64;
 const int kUnauthorized = 433;
 const int kInvalidJson = 454;
 const char kVideoRoom[] = "janus.plugin.videoroom";
+// The room server's subprotocol, which its clients ask for.
+const char kRoomProtocol[] = "janus-protocol";
 
 // The room server reads the names of requests in any case.
 bool isNamed(const QJsonValue &value, const char *name)
@@ -61,6 +66,90 @@ QString forLog(const QJsonValue &value)
     const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(text.mid(1, text.size() - 2).left(80));
 }
+
+/*
+ * Qt's WebSocket server answers no subprotocol, and a browser that asked
+ * for the room server's refuses an answer without it. So the door's socket
+ * reads which ones the upgrade request asks for and, when it is the room
+ * server's, names it in the answer Qt writes; the rest of the handshake
+ * stays Qt's. Closed when no answer went out by the deadline, as Qt's own
+ * server does.
+ */
+class SubprotocolSocket : public QTcpSocket
+{
+public:
+    SubprotocolSocket(int handshakeMs, QObject *parent)
+        : QTcpSocket(parent)
+    {
+        // Connected before the server's own reading of the request, which
+        // is queued.
+        connect(this, &QIODevice::readyRead, this, &SubprotocolSocket::readRequest);
+        QTimer::singleShot(handshakeMs, this, [this] {
+            if (!m_answered)
+                close();
+        });
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (std::exchange(m_answered, true) || !m_asked)
+            return QTcpSocket::writeData(data, size);
+        QByteArray answer(data, int(size));
+        const int headersEnd = answer.indexOf("\r\n\r\n");
+        if (!answer.startsWith("HTTP/1.1 101") || headersEnd < 0)
+            return QTcpSocket::writeData(data, size);
+        answer.insert(headersEnd + 2,
+                      QByteArray("Sec-WebSocket-Protocol: ") + kRoomProtocol + "\r\n");
+        return QTcpSocket::writeData(answer.constData(), answer.size()) == answer.size() ? size
+                                                                                         : -1;
+    }
+
+private:
+    void readRequest()
+    {
+        const QByteArray request = peek(bytesAvailable());
+        const int headersEnd = request.indexOf("\r\n\r\n");
+        if (headersEnd < 0)
+            return;
+        disconnect(this, &QIODevice::readyRead, this, &SubprotocolSocket::readRequest);
+        for (const QByteArray &line : request.left(headersEnd).split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon < 0
+                || line.left(colon).trimmed().compare("Sec-WebSocket-Protocol", Qt::CaseInsensitive)
+                           != 0)
+                continue;
+            for (const QByteArray &protocol : line.mid(colon + 1).split(','))
+                m_asked = m_asked || protocol.trimmed() == kRoomProtocol;
+        }
+    }
+
+    bool m_asked = false;
+    bool m_answered = false;
+};
+
+// Makes its connections the door's sockets.
+class SubprotocolListener : public QTcpServer
+{
+public:
+    SubprotocolListener(int handshakeMs, QObject *parent)
+        : QTcpServer(parent)
+        , m_handshakeMs(handshakeMs)
+    {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new SubprotocolSocket(m_handshakeMs, this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+
+private:
+    const int m_handshakeMs;
+};
 
 struct Refusal
 {
@@ -252,8 +341,13 @@ MediaRoomGate::MediaRoomGate(Rooms rooms, const QUrl &roomServer, QObject *paren
     , m_roomServer(roomServer)
     , m_server(new QWebSocketServer(
               QStringLiteral("classserver"), QWebSocketServer::NonSecureMode, this))
+    , m_listener(new SubprotocolListener(m_server->handshakeTimeoutMS(), this))
     , m_refusals(std::make_unique<BoundedLog>(lcMediaGate(), "media room requests refused"))
 {
+    connect(m_listener, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_listener->nextPendingConnection())
+            m_server->handleConnection(socket);
+    });
     connect(m_server, &QWebSocketServer::newConnection, this, &MediaRoomGate::accept);
 }
 
@@ -261,12 +355,12 @@ MediaRoomGate::~MediaRoomGate() = default;
 
 quint16 MediaRoomGate::listen(quint16 port)
 {
-    if (!m_server->listen(QHostAddress::LocalHost, port)) {
+    if (!m_listener->listen(QHostAddress::LocalHost, port)) {
         qCWarning(lcMediaGate).noquote()
-                << "the media room door cannot listen:" << m_server->errorString();
+                << "the media room door cannot listen:" << m_listener->errorString();
         return 0;
     }
-    return m_server->serverPort();
+    return m_listener->serverPort();
 }
 
 void MediaRoomGate::accept()

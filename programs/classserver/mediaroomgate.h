@@ -8,6 +8,7 @@
 #include <memory>
 
 class BoundedLog;
+class QTcpServer;
 class QWebSocketServer;
 
 /*
@@ -27,6 +28,7 @@ class QWebSocketServer;
  *   member's token, in the request or earlier on the same connection.
  * What a client sends is relayed as the door read it, so that the room
  * server reads what was checked. Refusals are logged at a bounded rate.
+ * A client asking for the room server's subprotocol is answered with it.
  * Lives on one thread; every call on that thread.
  */
 class MediaRoomGate : public QObject
@@ -53,6 +55,10 @@ private:
 
     const Rooms m_rooms;
     const QUrl m_roomServer;
+    // Does the handshake and the messages; the listener hands it each
+    // connection, so that the answer can name the room server's
+    // subprotocol.
     QWebSocketServer *m_server;
+    QTcpServer *m_listener;
     std::unique_ptr<BoundedLog> m_refusals;
 };

@@ -16,6 +16,11 @@
 
 #include <atomic>
 
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#define GST_USE_UNSTABLE_API
+#include <gst/webrtc/webrtc.h>
+
 namespace {
 
 const char kRoom[] = "class-1";
@@ -55,6 +60,82 @@ struct Received
 
 using Heard = SessionEvents;
 
+// What one WebRTC peer says of itself, from its streaming threads.
+struct Said
+{
+    QMutex mutex;
+    QString description;
+    QStringList candidates;
+
+    MediaCore::WebRtcPeer::Hooks hooks()
+    {
+        MediaCore::WebRtcPeer::Hooks hooks;
+        hooks.localDescription = [this](const QString &sdp) {
+            QMutexLocker locker(&mutex);
+            description = sdp;
+        };
+        hooks.candidate = [this](int, const QString &candidate) {
+            QMutexLocker locker(&mutex);
+            candidates.append(candidate);
+        };
+        return hooks;
+    }
+    bool hasSaid()
+    {
+        QMutexLocker locker(&mutex);
+        return !description.isEmpty() && !candidates.isEmpty();
+    }
+    QString firstCandidate()
+    {
+        QMutexLocker locker(&mutex);
+        return candidates.value(0);
+    }
+    // The description with the candidates trickled so far in it, and one
+    // more that is not on loopback, as the room server's descriptions come.
+    QString describedWithCandidates(const QString &elsewhere)
+    {
+        QMutexLocker locker(&mutex);
+        QString sdp = description;
+        for (const QString &candidate : qAsConst(candidates))
+            sdp += QStringLiteral("a=%1\r\n").arg(candidate);
+        return sdp + QStringLiteral("a=%1\r\n").arg(elsewhere);
+    }
+};
+
+/*
+ * The descriptions webrtcbin is handed as the other side's, caught at its
+ * own "set-remote-description" signal. That signal is emitted on the
+ * thread that sets the description, this test's.
+ */
+class HandedDescriptions
+{
+public:
+    HandedDescriptions()
+        : m_signal(g_signal_lookup("set-remote-description", g_type_from_name("GstWebRTCBin")))
+        , m_hook(g_signal_add_emission_hook(
+                  m_signal, 0, &HandedDescriptions::caught, this, nullptr))
+    {}
+    ~HandedDescriptions() { g_signal_remove_emission_hook(m_signal, m_hook); }
+    HandedDescriptions(const HandedDescriptions &) = delete;
+    HandedDescriptions &operator=(const HandedDescriptions &) = delete;
+
+    QStringList sdps;
+
+private:
+    static gboolean caught(GSignalInvocationHint *, guint, const GValue *values, gpointer data)
+    {
+        const auto *description
+                = static_cast<const GstWebRTCSessionDescription *>(g_value_get_boxed(&values[1]));
+        gchar *text = gst_sdp_message_as_text(description->sdp);
+        static_cast<HandedDescriptions *>(data)->sdps.append(QString::fromUtf8(text));
+        g_free(text);
+        return TRUE;
+    }
+
+    const guint m_signal;
+    const gulong m_hook;
+};
+
 bool isGreen(const QColor &colour)
 {
     return colour.isValid() && colour.green() > 180 && colour.red() < 80 && colour.blue() < 80;
@@ -73,6 +154,7 @@ private slots:
     void remoteDescriptionLoopbackOnly_data();
     void remoteDescriptionLoopbackOnly();
     void publisherOffersItsLoopbackAddress();
+    void remoteCandidatesOffLoopbackNeverReachWebRtc();
     void grades_data();
     void grades();
     void generatedDevicesNamedSo();
@@ -181,6 +263,42 @@ void tst_MediaCore::publisherOffersItsLoopbackAddress()
     for (const QString &candidate : candidates())
         QVERIFY2(candidate.split(' ').value(4) == QLatin1String("127.0.0.1"),
                  qPrintable(candidate));
+}
+
+// Both peers of a real exchange are handed the other's description with a
+// candidate off loopback in it, as the room server's may be: webrtcbin sees
+// the loopback candidates alone, and still answers.
+void tst_MediaCore::remoteCandidatesOffLoopbackNeverReachWebRtc()
+{
+    const QString elsewhere
+            = QStringLiteral("candidate:9 1 UDP 2015363327 203.0.113.7 40009 typ host");
+    MediaCore::Parts::initGStreamer();
+    QString error;
+    Said publisherSaid;
+    const std::unique_ptr<MediaCore::WebRtcPeer> publisher
+            = MediaCore::WebRtcPeer::publisher({}, {}, publisherSaid.hooks(), true, &error);
+    QVERIFY2(publisher, qPrintable(error));
+    Said playerSaid;
+    const std::unique_ptr<MediaCore::WebRtcPeer> player
+            = MediaCore::WebRtcPeer::player({}, {}, playerSaid.hooks(), true, &error);
+    QVERIFY2(player, qPrintable(error));
+    HandedDescriptions handed;
+    QVERIFY(publisher->start());
+    QVERIFY(player->start());
+
+    QTRY_VERIFY_WITH_TIMEOUT(publisherSaid.hasSaid(), kMediaWaitMs);
+    player->setRemoteDescription(publisherSaid.describedWithCandidates(elsewhere));
+    QTRY_VERIFY_WITH_TIMEOUT(playerSaid.hasSaid(), kMediaWaitMs);
+    publisher->setRemoteDescription(playerSaid.describedWithCandidates(elsewhere));
+
+    QCOMPARE(handed.sdps.size(), 2);
+    const QStringList loopbackCandidates{publisherSaid.firstCandidate(),
+                                         playerSaid.firstCandidate()};
+    for (int peer = 0; peer < 2; ++peer) {
+        QVERIFY2(handed.sdps.at(peer).contains("a=" + loopbackCandidates.at(peer) + "\r\n"),
+                 qPrintable(handed.sdps.at(peer)));
+        QVERIFY2(!handed.sdps.at(peer).contains("203.0.113.7"), qPrintable(handed.sdps.at(peer)));
+    }
 }
 
 void tst_MediaCore::grades_data()

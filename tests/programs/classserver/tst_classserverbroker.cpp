@@ -283,6 +283,75 @@ QStringList addressesIn(const QString &sdp)
     return addresses;
 }
 
+// A WebSocket upgrade on a raw connection, as a browser's client writes it,
+// asking for the subprotocols given (none when empty); the answer's
+// headers, up to the empty line that ends them.
+QByteArray upgradeAnswer(QTcpSocket &socket, const QUrl &address, const QByteArray &protocols)
+{
+    socket.connectToHost(address.host(), quint16(address.port()));
+    if (!socket.waitForConnected(kWaitMs))
+        return QByteArray();
+    QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                         "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                         "Sec-WebSocket-Version: 13\r\nOrigin: http://127.0.0.1\r\n";
+    if (!protocols.isEmpty())
+        request += "Sec-WebSocket-Protocol: " + protocols + "\r\n";
+    socket.write(request + "\r\n");
+    // Nothing follows the headers until the client sends.
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(kWaitMs))
+        answer += socket.readAll();
+    return answer;
+}
+
+// The values of a header in an answer's headers.
+QByteArrayList headerValues(const QByteArray &headers, const QByteArray &name)
+{
+    QByteArrayList values;
+    for (const QByteArray &line : headers.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            values.append(line.mid(colon + 1).trimmed());
+    }
+    return values;
+}
+
+// One text message as a client sends it: in one frame, masked.
+QByteArray clientTextFrame(const QByteArray &text)
+{
+    const QByteArray mask = "\x12\x34\x56\x78";
+    QByteArray frame("\x81");
+    frame.append(char(0x80 | text.size())); // short messages only
+    frame.append(mask);
+    for (int i = 0; i < text.size(); ++i)
+        frame.append(char(text.at(i) ^ mask.at(i % 4)));
+    return frame;
+}
+
+// The next text message the server sends, unmasked in one frame; empty
+// when none comes.
+QByteArray serverTextMessage(QTcpSocket &socket)
+{
+    const auto waitFor = [&socket](int bytes) {
+        return QTest::qWaitFor([&] { return socket.bytesAvailable() >= bytes; }, kWaitMs);
+    };
+    if (!waitFor(2))
+        return QByteArray();
+    const QByteArray head = socket.read(2);
+    if (quint8(head.at(0)) != 0x81)
+        return QByteArray();
+    int length = quint8(head.at(1)) & 0x7f;
+    if (length == 127) // longer than any answer to a ping
+        return QByteArray();
+    if (length == 126) {
+        if (!waitFor(2))
+            return QByteArray();
+        const QByteArray extended = socket.read(2);
+        length = quint8(extended.at(0)) << 8 | quint8(extended.at(1));
+    }
+    return waitFor(length) ? socket.read(length) : QByteArray();
+}
+
 // Whether the teacher comes to publish in the class's media room within the
 // bound: a room server started again may still be getting its rooms.
 bool publishesIn(const QJsonObject &room)
@@ -329,6 +398,8 @@ private Q_SLOTS:
     void askingAboutARoomNeedsItsPinOrAToken_data();
     void askingAboutARoomNeedsItsPinOrAToken();
     void mediaRoomRefusalsAreLoggedAtABoundedRate();
+    void mediaRoomDoorAnswersTheRoomServersSubprotocol_data();
+    void mediaRoomDoorAnswersTheRoomServersSubprotocol();
     void mediaRoomServersAddressesAreLoopbackOnly_data();
     void mediaRoomServersAddressesAreLoopbackOnly();
     void brokerLeftByAnEarlierRunIsEnded_data();
@@ -812,6 +883,44 @@ void tst_ClassServerBroker::mediaRoomRefusalsAreLoggedAtABoundedRate()
     }
     QTRY_VERIFY_WITH_TIMEOUT(server.output().contains("media room requests refused"), kWaitMs);
     QVERIFY(server.output().count("media room requests refused") < refusals / 4);
+    QCOMPARE(server.stop(), 0);
+}
+
+void tst_ClassServerBroker::mediaRoomDoorAnswersTheRoomServersSubprotocol_data()
+{
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<QByteArrayList>("answered");
+    QTest::newRow("the-room-servers")
+            << QByteArray("janus-protocol") << QByteArrayList{"janus-protocol"};
+    QTest::newRow("the-room-servers-among-others")
+            << QByteArray("chat, janus-protocol") << QByteArrayList{"janus-protocol"};
+    QTest::newRow("another-only") << QByteArray("chat") << QByteArrayList{};
+    QTest::newRow("none") << QByteArray() << QByteArrayList{};
+}
+
+// A browser's client of the room server asks for its subprotocol and
+// refuses an answer that does not name it: the door names it when asked
+// for it (and no other), and the connection then carries messages to the
+// room server and back.
+void tst_ClassServerBroker::mediaRoomDoorAnswersTheRoomServersSubprotocol()
+{
+    QFETCH(QByteArray, asked);
+    QFETCH(QByteArrayList, answered);
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    QTcpSocket socket;
+    const QByteArray headers = upgradeAnswer(socket, server.mediaAddress(), asked);
+    QVERIFY2(headers.startsWith("HTTP/1.1 101"), headers.constData());
+    QCOMPARE(headerValues(headers, "Sec-WebSocket-Accept"),
+             QByteArrayList{"s3pPLMBiTxaQ9kYGzzhZRbK+xOo="});
+    QCOMPARE(headerValues(headers, "Sec-WebSocket-Protocol"), answered);
+    socket.write(clientTextFrame(R"({"janus":"ping","transaction":"door"})"));
+    const QJsonObject answer = QJsonDocument::fromJson(serverTextMessage(socket)).object();
+    QCOMPARE(answer.value("janus").toString(), QStringLiteral("pong"));
+    QCOMPARE(answer.value("transaction").toString(), QStringLiteral("door"));
+    // A Qt client asking for it, as ours do, still comes in.
+    RoomProbe probe(server.mediaAddress());
+    QVERIFY(probe.isAttached());
     QCOMPARE(server.stop(), 0);
 }
 
