@@ -56,11 +56,11 @@ QObject *KitThread::context()
     if (!m_thread) {
         m_thread = std::make_unique<QThread>();
         m_thread->setObjectName(QString::fromLatin1(m_name));
-        m_context = new TaskContext;
+        m_context = std::make_unique<TaskContext>();
         m_context->moveToThread(m_thread.get());
         m_thread->start();
     }
-    return m_context;
+    return m_context.get();
 }
 
 std::function<void()> KitThread::guarded(std::function<void()> task)
@@ -98,11 +98,11 @@ bool KitThread::flush(int timeoutMs)
 void KitThread::stop()
 {
     std::unique_ptr<QThread> thread;
-    QObject *context = nullptr;
+    std::unique_ptr<QObject> context;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         thread = std::move(m_thread);
-        context = std::exchange(m_context, nullptr);
+        context = std::move(m_context);
     }
     if (!thread)
         return;
@@ -111,7 +111,7 @@ void KitThread::stop()
     // thread has ended: nothing of it crosses threads but the quit.
     thread->quit();
     thread->wait();
-    delete context;
+    context.reset();
 }
 
 } // namespace KitBase

@@ -39,7 +39,7 @@ private:
     std::atomic<unsigned> m_generation{0};
     std::mutex m_mutex;
     std::unique_ptr<QThread> m_thread;
-    QObject *m_context = nullptr;
+    std::unique_ptr<QObject> m_context;
 };
 
 } // namespace KitBase

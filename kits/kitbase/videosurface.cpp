@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <memory>
+
 namespace {
 
 // For measuring a picture's way to the screen: with CLASSDESK_PAINTED_TIMES
@@ -23,13 +25,13 @@ void notePainted(const QWidget *surface, const QString &content, const QImage &p
         const QString path = qEnvironmentVariable("CLASSDESK_PAINTED_TIMES");
         if (path.isEmpty())
             return static_cast<QFile *>(nullptr);
-        auto *file = new QFile(path);
+        auto file = std::make_unique<QFile>(path);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             qWarning("cannot write the painted times to %s", qPrintable(path));
-            delete file;
             return static_cast<QFile *>(nullptr);
         }
-        return file;
+        // Never closed: a paint may still come while the process exits.
+        return file.release();
     }();
     quint32 captured = 0;
     if (!times || !MediaCore::stampedTime(picture, &captured))

@@ -16,6 +16,7 @@
 
 #include <gst/gst.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -82,13 +83,13 @@ public:
         moveToThread(&m_thread);
         m_thread.start();
         run([this] {
-            m_client = new JanusClient(this);
-            connect(m_client, &JanusClient::lost, this, [this](const QString &reason) {
+            m_client = std::make_unique<JanusClient>();
+            connect(m_client.get(), &JanusClient::lost, this, [this](const QString &reason) {
                 if (m_events.lost)
                     m_events.lost(reason);
             });
-            m_qualityTimer = new QTimer(this);
-            connect(m_qualityTimer, &QTimer::timeout, this, &Worker::refreshQuality);
+            m_qualityTimer = std::make_unique<QTimer>();
+            connect(m_qualityTimer.get(), &QTimer::timeout, this, &Worker::refreshQuality);
             m_qualityTimer->start(kQualityPeriodMs);
         });
     }
@@ -109,9 +110,9 @@ public:
                         m_played.clear();
                     }
                     ending.clear();
-                    delete m_client;
-                    m_client = nullptr;
-                    delete m_qualityTimer;
+                    // On this thread, theirs, before the worker leaves it.
+                    m_client.reset();
+                    m_qualityTimer.reset();
                     moveToThread(nullptr);
                 },
                 Qt::BlockingQueuedConnection);
@@ -504,8 +505,8 @@ public:
 
     Events m_events;
     QThread m_thread;
-    JanusClient *m_client = nullptr;
-    QTimer *m_qualityTimer = nullptr;
+    std::unique_ptr<JanusClient> m_client;
+    std::unique_ptr<QTimer> m_qualityTimer;
     QString m_room;
     QString m_pin;
     QString m_token;

@@ -135,7 +135,7 @@ void LessonCoursewareDownloader::downloadFile()
                                               + ", SuccessLocalFilePath = " + completePath;
 
     destroyDownloader();
-    m_downloader = new BigFileDownloader(url, writingPath, this);
+    m_downloader = std::make_unique<BigFileDownloader>(url, writingPath);
     connectDownloader();
 
     if (QFile::exists(completePath)) {
@@ -163,7 +163,7 @@ void LessonCoursewareDownloader::connectDownloader()
 {
     const quint64 serial = ++m_downloadSerial;
     connect(
-            m_downloader,
+            m_downloader.get(),
             &BigFileDownloader::signal_downloaded,
             this,
             [this, serial](const QString &localFilePath) {
@@ -172,7 +172,7 @@ void LessonCoursewareDownloader::connectDownloader()
             },
             Qt::QueuedConnection);
     connect(
-            m_downloader,
+            m_downloader.get(),
             &BigFileDownloader::signal_downloadError,
             this,
             [this, serial](int error, const QString &errorString) {
@@ -232,8 +232,8 @@ QString LessonCoursewareDownloader::downloadingFile()
 void LessonCoursewareDownloader::destroyDownloader()
 {
     if (m_downloader) {
-        disconnect(m_downloader, nullptr, this, nullptr);
-        delete std::exchange(m_downloader, nullptr);
+        disconnect(m_downloader.get(), nullptr, this, nullptr);
+        m_downloader.reset();
         // Queued answers of the dropped download find another serial.
         ++m_downloadSerial;
     }

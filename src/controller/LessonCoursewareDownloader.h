@@ -45,7 +45,7 @@ public:
     QString downloadingFile();
     void destroyDownloader();
     // The download of the current file, null when none.
-    BigFileDownloader *downloader() const { return m_downloader; }
+    BigFileDownloader *downloader() const { return m_downloader.get(); }
 
 private slots:
     void getLessonCourseware();
@@ -63,7 +63,7 @@ private:
     void connectDownloader();
     void releaseFileLock();
 
-    BigFileDownloader *m_downloader = nullptr; // child
+    std::unique_ptr<BigFileDownloader> m_downloader;
     QStringList m_queue;
     int m_currentIndex = -1;
     bool m_running = false;

@@ -88,7 +88,7 @@ QString RecordManager::downscaleFor(int height)
 
 RecordManager::RecordManager()
     : SafeSingleton(true)
-    , m_reporter(new RecordStateReporter)
+    , m_reporter(new RecordStateReporter(this))
 {
     qCInfo(lcRecordManager) << "RecordManager";
 }
@@ -96,7 +96,6 @@ RecordManager::RecordManager()
 RecordManager::~RecordManager()
 {
     qCInfo(lcRecordManager) << "~RecordManager";
-    delete m_reporter;
 }
 
 void RecordManager::disconnectAll(QList<QMetaObject::Connection> &connections)

@@ -69,7 +69,7 @@ private:
     QWidget *getSliderFrame() const;
     bool getSliderFrameRect(QRect &rect) const;
 
-    RecordStateReporter *m_reporter = nullptr;
+    RecordStateReporter *m_reporter = nullptr; // a child of the manager
     bool m_initialized = false;
     QList<QMetaObject::Connection> m_classConnections;
     QList<QMetaObject::Connection> m_recordConnections;

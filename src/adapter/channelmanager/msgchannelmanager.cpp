@@ -57,7 +57,7 @@ MsgChannelManager::MsgChannelManager()
     , m_messageCache(std::make_shared<StremMessageCache>([this](const MessageCacheItem &item) {
         sendStreamDirect(item.type, item.message, item.target, item.keyFlag, false);
     }))
-    , m_onlineListCommunicator(new OnlineListCommunicator(this))
+    , m_onlineListCommunicator(std::make_unique<OnlineListCommunicator>(this))
 {}
 
 MsgChannelManager::~MsgChannelManager() = default;
@@ -207,7 +207,7 @@ void MsgChannelManager::connectSignals(MsgChannelBase *channel)
             this,
             &MsgChannelManager::slot_onScanQRCodeUpload,
             unique);
-    if (OnlineListCommunicator *communicator = m_onlineListCommunicator) {
+    if (OnlineListCommunicator *communicator = m_onlineListCommunicator.get()) {
         connect(channel,
                 &MsgChannelBase::signal_onRecvOnlineMemberData,
                 communicator,
@@ -233,24 +233,24 @@ void MsgChannelManager::disconnectSignals(MsgChannelBase *channel)
     // Every connection from the channel ends at the manager or the communicator.
     channel->disconnect(this);
     if (m_onlineListCommunicator)
-        channel->disconnect(m_onlineListCommunicator);
+        channel->disconnect(m_onlineListCommunicator.get());
 }
 
 // --- communicator -----------------------------------------------------------
 
 OnlineListCommunicator *MsgChannelManager::getOnlineListCommunicator() const
 {
-    return m_onlineListCommunicator;
+    return m_onlineListCommunicator.get();
 }
 
 void MsgChannelManager::createCommunicators()
 {
-    m_onlineListCommunicator = new OnlineListCommunicator(this);
+    m_onlineListCommunicator = std::make_unique<OnlineListCommunicator>(this);
 }
 
 void MsgChannelManager::clearCommunicators()
 {
-    delete m_onlineListCommunicator;
+    m_onlineListCommunicator.reset();
 }
 
 void MsgChannelManager::resetCommunicatorsState()

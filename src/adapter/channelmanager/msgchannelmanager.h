@@ -163,7 +163,9 @@ private:
     QPointer<MsgChannelBase> m_currentChannel;
     ChannelSignals *m_signalNotifier = nullptr;
     std::shared_ptr<StremMessageCache> m_messageCache;
-    QPointer<OnlineListCommunicator> m_onlineListCommunicator;
+    // Parented too: the communicator finds its manager as its parent. Freed as
+    // a member, before the QObject base would.
+    std::unique_ptr<OnlineListCommunicator> m_onlineListCommunicator;
 
     ChannelFactory m_channelFactory;
     int m_qualityIntervalMs = kQualityReportMs;

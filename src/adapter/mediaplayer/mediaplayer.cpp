@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 
 #include <cstddef>
+#include <memory>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMediaPlayer, "classdesk.mediaplayer")
@@ -86,12 +87,11 @@ MediaPlayer *MediaPlayer::createPlayer(const QString &name)
     const MediaPlayerEntry *entry = findEntry(kDocumentPlayers, choice);
     if (!entry)
         return new QtMediaPlayer;
-    MediaPlayer *player = entry->make ? entry->make() : nullptr;
+    std::unique_ptr<MediaPlayer> player(entry->make ? entry->make() : nullptr);
     if (player && player->isValid())
-        return player;
+        return player.release();
     qCWarning(lcMediaPlayer).noquote()
             << QStringLiteral("error:MediaPlayer::createPlayer:create %1 player failed")
                        .arg(choice);
-    delete player;
     return new QtMediaPlayer;
 }

@@ -71,21 +71,20 @@ void VLCMediaPlayer::createCorePlayer()
 {
     qCDebug(lcVlcPlayer) << "VLCMediaPlayer::createCorePlayer()";
     qputenv("VLC_ARGS", " --packetizer-mpegvideo-sync-iframe --avcodec-hw=any");
-    auto *instance = new VlcInstance(VlcCommon::args(), this);
+    auto instance = std::make_unique<VlcInstance>(VlcCommon::args());
     instance->setLogLevel(Vlc::DisabledLevel);
     if (!instance->core()) {
         qCWarning(lcVlcPlayer) << "VLCMediaPlayer::createCorePlayer(): libVLC did not start";
-        delete instance;
         return;
     }
-    m_instance = instance;
-    m_core = new VlcMediaPlayer(instance);
+    m_instance = std::move(instance);
+    m_core = std::make_unique<VlcMediaPlayer>(m_instance.get());
     m_coreConnections = connectCore();
 }
 
 QList<QMetaObject::Connection> VLCMediaPlayer::connectCore()
 {
-    VlcMediaPlayer *core = m_core;
+    VlcMediaPlayer *core = m_core.get();
     return {
             connect(core, &VlcMediaPlayer::lengthChanged, this, &VLCMediaPlayer::onDurationChanged),
             connect(core, &VlcMediaPlayer::timeChanged, this, &VLCMediaPlayer::onPositionChanged),
@@ -116,9 +115,9 @@ void VLCMediaPlayer::destroyCorePlayer()
         releaseMedia();
         m_core->setVideoWidget(nullptr);
         m_videoWidget.reset();
-        delete m_core;
+        m_core.reset();
     }
-    delete m_instance;
+    m_instance.reset();
 }
 
 void VLCMediaPlayer::createTimers()
@@ -138,10 +137,10 @@ void VLCMediaPlayer::destroyTimers()
                &VLCMediaPlayer::signal_positionChanged2,
                this,
                &VLCMediaPlayer::onPositionChanged2);
+    // The timer itself goes with this object, its parent.
     if (m_watchdog) {
         m_watchdog->disconnect(this);
         m_watchdog->stop();
-        delete m_watchdog;
     }
 }
 
@@ -240,8 +239,8 @@ void VLCMediaPlayer::openFile(const QString &file)
                    "file: " + file;
         return;
     }
-    m_media = new VlcMedia(file, false, m_instance);
-    m_core->openOnly(m_media);
+    m_media = std::make_unique<VlcMedia>(file, false, m_instance.get());
+    m_core->openOnly(m_media.get());
 }
 
 void VLCMediaPlayer::releaseMedia()
@@ -249,8 +248,7 @@ void VLCMediaPlayer::releaseMedia()
     if (!m_media)
         return;
     m_core->openOnly(nullptr);
-    delete m_media;
-    m_media = nullptr;
+    m_media.reset();
 }
 
 void VLCMediaPlayer::play()
@@ -279,7 +277,7 @@ void VLCMediaPlayer::reopenFile()
     }
     if (m_state != QMediaPlayer::StoppedState)
         m_core->stop();
-    m_core->open(m_media);
+    m_core->open(m_media.get());
 }
 
 void VLCMediaPlayer::pause()
@@ -370,7 +368,7 @@ bool VLCMediaPlayer::buffered() const
 
 bool VLCMediaPlayer::isValid()
 {
-    return !m_instance.isNull();
+    return m_instance != nullptr;
 }
 
 void VLCMediaPlayer::setPlaybackRate(qreal rate)
@@ -497,7 +495,7 @@ void VLCMediaPlayer::onEnd()
     m_reopenedAfterEnd = true;
     m_startPosition = m_position;
     if (m_core)
-        m_core->open(m_media);
+        m_core->open(m_media.get());
 }
 
 void VLCMediaPlayer::playEnd()

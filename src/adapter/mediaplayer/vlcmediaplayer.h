@@ -101,11 +101,13 @@ private:
     void setState(QMediaPlayer::State state, bool signalled);
     QList<QMetaObject::Connection> connectCore();
 
-    QPointer<VlcInstance> m_instance;
-    QPointer<VlcMediaPlayer> m_core;
+    // Freed by destroyCorePlayer() in the order libVLC needs: the media, the
+    // core, then the instance both were made from.
+    std::unique_ptr<VlcInstance> m_instance;
+    std::unique_ptr<VlcMediaPlayer> m_core;
     // The media the core has open, released by the player itself so that
     // the core never refers to a released one.
-    VlcMedia *m_media = nullptr;
+    std::unique_ptr<VlcMedia> m_media;
     std::unique_ptr<VlcVideoWidget> m_videoWidget;
     QList<QMetaObject::Connection> m_coreConnections;
     PlayList4QtAV m_playlist;

@@ -80,8 +80,8 @@ QxPlayerAdapter::QxPlayerAdapter(QxStreamContext *context, int index)
         return;
     }
     m_player->ConfigurePlayer(configuredPlayerValue);
-    m_callback = new QxPlayerCallback(this);
-    m_player->SetPlayerCallback(m_callback);
+    m_callback = std::make_unique<QxPlayerCallback>(this);
+    m_player->SetPlayerCallback(m_callback.get());
 }
 
 QxPlayerAdapter::~QxPlayerAdapter()
@@ -99,8 +99,7 @@ void QxPlayerAdapter::releasePlayerObject()
         m_player = nullptr;
     }
     // The framework calls no callback of a released object.
-    delete m_callback;
-    m_callback = nullptr;
+    m_callback.reset();
 }
 
 void QxPlayerAdapter::detachContext()

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QxPlayerAdapter;
 class QxStreamContext;
 
@@ -126,7 +128,7 @@ private:
     QPointer<QxStreamContext> m_context;
     const int m_index;
     VekMediaSdk::ILivePlayer *m_player = nullptr;
-    QxPlayerCallback *m_callback = nullptr;
+    std::unique_ptr<QxPlayerCallback> m_callback;
     bool m_playing = false;
     qint64 m_bufferingTotal = 0;
     qint64 m_bufferingTotalAtRead = 0;

@@ -3,6 +3,7 @@
 #include "adapter/vekadapter/vekstreamcontext.h"
 
 #include <array>
+#include <memory>
 
 class QxCameraCaptureAdapter;
 class QxMediaCallback;
@@ -76,10 +77,10 @@ public:
     QxCameraCaptureAdapter *getStartedCapture() const { return m_cameraCapture; }
     // The mixed stream's publisher and frame source while it runs, else null
     // (qxstreamcontext_mix.cpp).
-    QxScreenCaptureAdapter *mixStreamCapture() const { return m_mixCapture; }
-    QxMixStreamProvider *mixStreamProvider() const { return m_mixProvider; }
-    QxMediaCallback *cameraFrameCallback() const { return m_cameraFrames; }
-    QxMediaCallback *screenFrameCallback() const { return m_screenFrames; }
+    QxScreenCaptureAdapter *mixStreamCapture() const { return m_mixCapture.get(); }
+    QxMixStreamProvider *mixStreamProvider() const { return m_mixProvider.get(); }
+    QxMediaCallback *cameraFrameCallback() const { return m_cameraFrames.get(); }
+    QxMediaCallback *screenFrameCallback() const { return m_screenFrames.get(); }
 
 public slots:
     // Frames of the camera and the screen frame callbacks, for the mixed
@@ -102,11 +103,11 @@ private:
 
     QxCameraCaptureAdapter *m_cameraCapture = nullptr;
     QxScreenCaptureAdapter *m_screenCapture = nullptr;
-    QxCameraCaptureAdapter *m_testCapture = nullptr;
-    QxScreenCaptureAdapter *m_mixCapture = nullptr;
-    QxMixStreamProvider *m_mixProvider = nullptr;
-    QxMediaCallback *m_cameraFrames = nullptr;
-    QxMediaCallback *m_screenFrames = nullptr;
+    std::unique_ptr<QxCameraCaptureAdapter> m_testCapture;
+    std::unique_ptr<QxScreenCaptureAdapter> m_mixCapture;
+    std::unique_ptr<QxMixStreamProvider> m_mixProvider;
+    std::unique_ptr<QxMediaCallback> m_cameraFrames;
+    std::unique_ptr<QxMediaCallback> m_screenFrames;
     // --- end of captures and the mixed stream ---
 
     // ---- What the captures answer (qxstreamcontext_localstreams.cpp) ----

@@ -37,12 +37,12 @@ CaptureAdapter *QxStreamContext::_createCameraCaptureAdapter()
         return m_cameraCapture;
     m_cameraCapture = new QxCameraCaptureAdapter(this);
     if (!m_cameraFrames)
-        m_cameraFrames = new QxMediaCallback(cameraFrames, nullptr);
-    connect(m_cameraFrames,
+        m_cameraFrames = std::make_unique<QxMediaCallback>(cameraFrames, nullptr);
+    connect(m_cameraFrames.get(),
             &QxMediaCallback::signal_dataOutput,
             this,
             &QxStreamContext::onVideoDataOutput);
-    m_cameraCapture->setVideoOutputCallback(m_cameraFrames);
+    m_cameraCapture->setVideoOutputCallback(m_cameraFrames.get());
     return m_cameraCapture;
 }
 
@@ -53,12 +53,12 @@ CaptureAdapter *QxStreamContext::_createScreenCaptureAdapter()
     qCDebug(lcQx) << "QxStreamContext::_createScreenCaptureAdapter:QxScreenCaptureAdapter";
     m_screenCapture = new QxScreenCaptureAdapter(this);
     if (!m_screenFrames)
-        m_screenFrames = new QxMediaCallback(screenFrames, nullptr);
-    connect(m_screenFrames,
+        m_screenFrames = std::make_unique<QxMediaCallback>(screenFrames, nullptr);
+    connect(m_screenFrames.get(),
             &QxMediaCallback::signal_dataOutput,
             this,
             &QxStreamContext::onScreenDataOutput);
-    m_screenCapture->setVideoOutputCallback(m_screenFrames);
+    m_screenCapture->setVideoOutputCallback(m_screenFrames.get());
     return m_screenCapture;
 }
 
@@ -67,31 +67,32 @@ void QxStreamContext::releaseCapture(CaptureAdapter *capture)
     if (capture && capture == m_cameraCapture) {
         // A later camera capture connects its frames anew.
         if (m_cameraFrames)
-            disconnect(m_cameraFrames, nullptr, this, nullptr);
+            disconnect(m_cameraFrames.get(), nullptr, this, nullptr);
         m_cameraCapture = nullptr;
     } else if (capture && capture == m_screenCapture) {
         if (m_screenFrames)
-            disconnect(m_screenFrames, nullptr, this, nullptr);
+            disconnect(m_screenFrames.get(), nullptr, this, nullptr);
         m_screenCapture = nullptr;
     }
 }
 
 void QxStreamContext::destroyCaptures()
 {
+    // The captures first: they send into the provider and the frame callbacks.
     delete std::exchange(m_cameraCapture, nullptr);
     delete std::exchange(m_screenCapture, nullptr);
-    delete std::exchange(m_testCapture, nullptr);
-    delete std::exchange(m_mixCapture, nullptr);
-    delete std::exchange(m_mixProvider, nullptr);
-    delete std::exchange(m_cameraFrames, nullptr);
-    delete std::exchange(m_screenFrames, nullptr);
+    m_testCapture.reset();
+    m_mixCapture.reset();
+    m_mixProvider.reset();
+    m_cameraFrames.reset();
+    m_screenFrames.reset();
 }
 
 void QxStreamContext::onVideoDataOutput(int width, int height)
 {
     if (!m_mixProvider || !m_cameraFrames)
         return;
-    copyFrame(m_cameraFrames, width, height, [&](const char *pixels) {
+    copyFrame(m_cameraFrames.get(), width, height, [&](const char *pixels) {
         m_mixProvider->overlayVideoFrameDataReceived(pixels, width, height);
     });
 }
@@ -100,7 +101,7 @@ void QxStreamContext::onScreenDataOutput(int width, int height)
 {
     if (!m_mixProvider || !m_screenFrames)
         return;
-    copyFrame(m_screenFrames, width, height, [&](const char *pixels) {
+    copyFrame(m_screenFrames.get(), width, height, [&](const char *pixels) {
         m_mixProvider->overlayScreenFrameDataReceived(pixels, width, height);
     });
 }

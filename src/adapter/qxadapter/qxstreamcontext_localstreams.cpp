@@ -36,8 +36,8 @@ QxCaptureAdapter *withMicrophone(std::initializer_list<QxCaptureAdapter *> captu
 QxCameraCaptureAdapter *QxStreamContext::getTestCaptureAdapter()
 {
     if (!m_testCapture)
-        m_testCapture = new QxCameraCaptureAdapter(this);
-    return m_testCapture;
+        m_testCapture = std::make_unique<QxCameraCaptureAdapter>(this);
+    return m_testCapture.get();
 }
 
 void QxStreamContext::_testInputDevices(const QString &microphoneId,
@@ -82,14 +82,14 @@ int QxStreamContext::_getCaptureVolume()
 bool QxStreamContext::_isMicrophoneMuted()
 {
     QxCaptureAdapter *capture
-            = withMicrophone({m_cameraCapture, m_screenCapture, m_testCapture});
+            = withMicrophone({m_cameraCapture, m_screenCapture, m_testCapture.get()});
     return capture && capture->getMicrophoneMute();
 }
 
 void QxStreamContext::_setMicrophoneMute(bool mute)
 {
     if (QxCaptureAdapter *capture
-        = withMicrophone({m_cameraCapture, m_screenCapture, m_testCapture}))
+        = withMicrophone({m_cameraCapture, m_screenCapture, m_testCapture.get()}))
         capture->setMicrophoneMute(mute);
 }
 
@@ -118,7 +118,7 @@ void QxStreamContext::sampleCaptureQuality()
 {
     for (QxCaptureAdapter *capture : {static_cast<QxCaptureAdapter *>(m_cameraCapture),
                                       static_cast<QxCaptureAdapter *>(m_screenCapture),
-                                      static_cast<QxCaptureAdapter *>(m_mixCapture)}) {
+                                      static_cast<QxCaptureAdapter *>(m_mixCapture.get())}) {
         if (!capture || capture->publishUrl().isEmpty() || capture->isStoped())
             continue;
         const VekMediaSdk::CaptureMediaStatistics &statistics

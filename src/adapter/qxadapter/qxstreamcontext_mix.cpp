@@ -39,14 +39,14 @@ void QxStreamContext::endMixStream(const MixStreamConfig &config)
 {
     if (m_mixCapture) {
         m_mixCapture->stop();
-        delete std::exchange(m_mixCapture, nullptr);
+        m_mixCapture.reset();
     }
     if (m_mixProvider) {
         m_mixProvider->stop();
-        delete std::exchange(m_mixProvider, nullptr);
+        m_mixProvider.reset();
     }
-    setOutputEnabled(m_cameraFrames, false);
-    setOutputEnabled(m_screenFrames, false);
+    setOutputEnabled(m_cameraFrames.get(), false);
+    setOutputEnabled(m_screenFrames.get(), false);
     ReportAvEventWithParas(ReportKeyInfoCode::mixStreamStopped,
                            QStringLiteral("stop_mix_stream"),
                            mixReportParameters(config),
@@ -66,28 +66,28 @@ bool QxStreamContext::_mixStream(const MixStreamConfig &config)
 
     if (!m_mixCapture) {
         qCDebug(lcQx) << "QxStreamContext::_mixStream:QxScreenCaptureAdapter";
-        m_mixCapture = new QxScreenCaptureAdapter(this);
+        m_mixCapture = std::make_unique<QxScreenCaptureAdapter>(this);
         // It starts as the share's sound is now and follows it from then on.
         m_mixCapture->enableAudio(m_screenCapture->isAudioEnabled());
         m_mixCapture->setAudioSpeakerCapture(m_screenCapture->capturesSpeaker(), nullptr);
         connect(m_screenCapture,
                 &QxCaptureAdapter::signal_audioEnabled,
-                m_mixCapture,
+                m_mixCapture.get(),
                 &QxScreenCaptureAdapter::onAudioEnabled);
         connect(m_screenCapture,
                 &QxCaptureAdapter::signal_speakerMixed,
-                m_mixCapture,
+                m_mixCapture.get(),
                 &QxScreenCaptureAdapter::onSpeakerMixed);
         connect(m_screenCapture,
                 &QxCaptureAdapter::signal_audioDeviceChanged,
-                m_mixCapture,
+                m_mixCapture.get(),
                 &QxScreenCaptureAdapter::onAudioDeviceChanged);
     }
     m_mixCapture->setEncodedParameters(config.nOutputBitrate, config.nOutputFps);
     m_mixCapture->setDeviceId(QString(), m_screenCapture->audioDeviceId());
     if (!m_mixProvider) {
-        m_mixProvider = new QxMixStreamProvider;
-        m_mixCapture->setExternalScreenProvider(m_mixProvider);
+        m_mixProvider = std::make_unique<QxMixStreamProvider>();
+        m_mixCapture->setExternalScreenProvider(m_mixProvider.get());
     }
 
     qCDebug(lcQx).noquote() << "QxStreamContext::_mixStream:" + config.outputTarget;
@@ -122,11 +122,11 @@ void QxStreamContext::applyMixLayout(const MixStreamConfig &config)
         WindowSnapShotProvider *boardWindow = m_screenCapture->externalScreenProvider();
         if (boardWindow) {
             // The share snapshots a board window: the mix snapshots the same.
-            setOutputEnabled(m_screenFrames, false);
+            setOutputEnabled(m_screenFrames.get(), false);
             m_mixProvider->enableShareScreen(false);
             m_mixProvider->setWindow(boardWindow->capturedWindow(), roomaccess::mainWindow());
         } else {
-            setOutputEnabled(m_screenFrames, true);
+            setOutputEnabled(m_screenFrames.get(), true);
             m_mixProvider->enableShareScreen(true);
             m_mixProvider->setWindow(nullptr, nullptr);
         }
@@ -137,7 +137,7 @@ void QxStreamContext::applyMixLayout(const MixStreamConfig &config)
     }
 
     const bool withOverlay = overlay.width() > 0;
-    setOutputEnabled(m_cameraFrames, withOverlay);
+    setOutputEnabled(m_cameraFrames.get(), withOverlay);
     m_mixProvider->enableOverlayVideo(withOverlay);
     m_mixProvider->setVideoLayout(
             QSize(config.nOutputWidth, config.nOutputHeight), primary, overlay);

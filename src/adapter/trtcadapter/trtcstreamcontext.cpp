@@ -113,8 +113,8 @@ bool TRtcStreamContext::initializeTRtcEngine()
     if (!mDeviceManager)
         mDeviceManager = mTrtcEngine->getDeviceManager();
     if (!mEventHandler)
-        mEventHandler = new TRtcEngineEventHandler;
-    mTrtcEngine->addCallback(mEventHandler);
+        mEventHandler = std::make_unique<TRtcEngineEventHandler>();
+    mTrtcEngine->addCallback(mEventHandler.get());
     TRTC_ENGINE_LOG("TRTC set getSDKVersion, version=%s", mTrtcEngine->getSDKVersion());
 
     QString appData;
@@ -235,7 +235,8 @@ void TRtcStreamContext::release()
         destroyTRTCShareInstance();
         TRTC_ENGINE_LOG("TRTC set destroyTRTCShareInstance");
     }
-    delete std::exchange(mEventHandler, nullptr);
+    // Only once the kit that called it is gone.
+    mEventHandler.reset();
 }
 
 void TRtcStreamContext::reset()
@@ -253,7 +254,7 @@ void TRtcStreamContext::_uninitialize()
     if (!initialized && uninitializing)
         return;
     if (mTrtcEngine) {
-        mTrtcEngine->removeCallback(mEventHandler);
+        mTrtcEngine->removeCallback(mEventHandler.get());
         TRTC_ENGINE_LOG("TRTC set removeCallback");
     }
     release();

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
 class TRtcCaptureAdapter;
 class TRtcCameraCaptureAdapter;
 class TRtcPlayerAdapter;
@@ -202,7 +204,7 @@ private:
     void onRemoteVideoAvailable(const QString &userId, bool subStream, bool available);
 
     trtc::ITRTCCloud *mTrtcEngine = nullptr;
-    TRtcEngineEventHandler *mEventHandler = nullptr;
+    std::unique_ptr<TRtcEngineEventHandler> mEventHandler;
     trtc::ITXDeviceManagerImpl *mDeviceManager = nullptr;
     trtc::TRTCRenderParams mLocalRenderParams{trtc::TRTCVideoRotation0,
                                               trtc::TRTCVideoFillMode_Fit,

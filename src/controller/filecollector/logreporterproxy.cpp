@@ -73,10 +73,10 @@ bool runsReporter(qint64 pid, const QString &executable)
 
 LogReporterProxy::LogReporterProxy()
     : SafeSingleton(true)
-    , m_localClient(new NonBlockLocalClient)
+    , m_localClient(std::make_unique<NonBlockLocalClient>())
     , m_reporterServerName(ns_reporter::reporterServerName())
 {
-    connect(m_localClient,
+    connect(m_localClient.get(),
             &NonBlockLocalClient::signal_sendresult,
             this,
             &LogReporterProxy::slot_OnSendResult);
@@ -181,8 +181,7 @@ void LogReporterProxy::reset()
     if (m_localClient) {
         if (!m_localClient->reset())
             qCDebug(lcReporterProxy) << "LogReporterProxy::reset: waiting for the send under way";
-        delete m_localClient; // waits for a send still under way
-        m_localClient = nullptr;
+        m_localClient.reset(); // waits for a send still under way
     }
     stopCheckTimer();
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class NonBlockLocalClient;
 class ReportFilePara;
@@ -68,7 +69,7 @@ protected:
 private:
     void endOwnReporters();
 
-    NonBlockLocalClient *m_localClient;
+    std::unique_ptr<NonBlockLocalClient> m_localClient;
     QString m_crashReporterExeName = QStringLiteral("CrashReporter.exe");
     QString m_reporterServerName;
     int m_checkTimerId = 0;

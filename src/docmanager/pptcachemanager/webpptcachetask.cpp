@@ -414,6 +414,8 @@ WebPPTCacheTaskBackend::WebPPTCacheTaskBackend(QObject *parent)
     : QObject(parent)
 {}
 
+WebPPTCacheTaskBackend::~WebPPTCacheTaskBackend() = default;
+
 void WebPPTCacheTaskBackend::setCancelFlag(std::shared_ptr<const std::atomic_bool> cancel)
 {
     m_cancel = std::move(cancel);
@@ -444,13 +446,12 @@ QString WebPPTCacheTaskBackend::getDocIndexPageWhenExtract(const QStringList &fi
     return shortest;
 }
 
-QFile *WebPPTCacheTaskBackend::openFileForWrite(const QString &path)
+std::unique_ptr<QFile> WebPPTCacheTaskBackend::openFileForWrite(const QString &path)
 {
-    auto *file = new QFile(path, this);
+    auto file = std::make_unique<QFile>(path);
     if (file->open(QIODevice::WriteOnly))
         return file;
     qCWarning(lcPptCacheTask).noquote() << "WebPPTCache:cannot open for writing:" + path;
-    delete file;
     return nullptr;
 }
 
@@ -568,7 +569,7 @@ void WebPPTCacheTaskBackend::slot_io_downloadpackage(QString packageFullPath,
 
     QNetworkReply *reply = get(packageFullPath);
     if (!reply) {
-        delete m_packageFile;
+        m_packageFile.reset();
         Q_EMIT signal_ui_packageDownloadDone(eCacheDownloadError);
         return;
     }
@@ -605,7 +606,7 @@ void WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageFinished()
     QNetworkReply *reply = m_packageReply;
     m_packageReply = nullptr;
     reply->deleteLater();
-    delete m_packageFile; // closes it
+    m_packageFile.reset(); // closes it
     Q_EMIT signal_ui_packageDownloadProgress(100);
     const QNetworkReply::NetworkError error = reply->error();
     if (gShowDetailLog)

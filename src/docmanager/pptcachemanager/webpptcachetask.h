@@ -159,6 +159,7 @@ class WebPPTCacheTaskBackend : public QObject
 
 public:
     explicit WebPPTCacheTaskBackend(QObject *parent = nullptr);
+    ~WebPPTCacheTaskBackend() override;
 
     // The manifest is a small JSON text: a larger answer is not one.
     static constexpr qint64 kMaxManifestBytes = 1024 * 1024;
@@ -167,7 +168,7 @@ public:
 
     static int caculatePercent(qint64 received, qint64 total);
     // A file of the backend's, open for writing; null when it cannot be.
-    QFile *openFileForWrite(const QString &path);
+    std::unique_ptr<QFile> openFileForWrite(const QString &path);
     static QString getDocIndexPageWhenExtract(const QStringList &files,
                                               const QString &indexFileName);
     // How long a transfer may go without a byte before it fails (30 s); tests
@@ -219,6 +220,6 @@ private:
     QByteArray m_manifestData;
     bool m_manifestTooLarge = false;
     QPointer<QNetworkReply> m_packageReply;
-    QPointer<QFile> m_packageFile;
+    std::unique_ptr<QFile> m_packageFile;
     std::shared_ptr<const std::atomic_bool> m_cancel;
 };

@@ -15,7 +15,9 @@ class RecordStateReporter : public QObject
     Q_OBJECT
 
 public:
-    RecordStateReporter() = default;
+    explicit RecordStateReporter(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 
     void startRecordReset();
     // mode is a ClassController::RecordMode number.

@@ -240,9 +240,9 @@ CZServer::~CZServer()
 bool CZServer::init(const QString &serverName)
 {
     uninit();
-    m_server = new QLocalServer(this);
+    m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &CZServer::newLocalConnection);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &CZServer::newLocalConnection);
     return m_server->listen(ns_localsocket::socketPath(serverName));
 }
 
@@ -254,8 +254,7 @@ void CZServer::uninit()
     // handlers of a server that is going away.
     for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>())
         socket->disconnect(this);
-    delete m_server;
-    m_server = nullptr;
+    m_server.reset();
 }
 
 bool CZServer::addHeader(quint32 id, const QByteArray &body, stInnerClient *client)

@@ -154,5 +154,5 @@ private:
     void slotReadyRead(QLocalSocket *socket);
     void slotDisconnect(QLocalSocket *socket);
 
-    QLocalServer *m_server = nullptr;
+    std::unique_ptr<QLocalServer> m_server;
 };
