@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -532,8 +533,9 @@ void VideoPlayerView::paintEvent(QPaintEvent *event)
             m_backgroundPatch->SetImageSize(width(), height());
             m_backgroundPatch->Draw(painter, 0, 0);
         } catch (NinePatchException *error) {
+            // Thrown by pointer: the catcher owns it.
+            const std::unique_ptr<NinePatchException> owned(error);
             qCWarning(lcVideoPlayer) << "VideoPlayerView::paintEvent:" << error->what();
-            delete error;
         }
     }
     AVPlayerBaseView::paintEvent(event);
