@@ -81,7 +81,7 @@ VideoPlayerView::~VideoPlayerView()
     // Frames come on the engine's thread: none may reach a view going away.
     if (m_corePlayer) {
         m_corePlayer->enableOutputVideoData(false, MediaPlayer::PixelFormat_BGRA32);
-        disconnect(m_corePlayer, &MediaPlayer::signal_outputVideoData, this, nullptr);
+        disconnect(m_corePlayer.get(), &MediaPlayer::signal_outputVideoData, this, nullptr);
     }
     qCDebug(lcVideoPlayer) << "life-cycle:VideoPlayerView::~VideoPlayerView";
 }
@@ -383,7 +383,7 @@ void VideoPlayerView::createCorePlayer(const QString &name)
         return;
     m_corePlayer->enableOutputVideoData(true, MediaPlayer::PixelFormat_BGRA32);
     // The pixels live for the emission only: the frames are taken directly.
-    connect(m_corePlayer,
+    connect(m_corePlayer.get(),
             &MediaPlayer::signal_outputVideoData,
             this,
             &VideoPlayerView::onVideoDataOutput,
