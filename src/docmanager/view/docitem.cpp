@@ -31,15 +31,11 @@ DocItem::DocItem(const QString &id, QWidget *containerFrame, const QString &path
     , m_containerFrame(containerFrame)
 {}
 
-DocItem::~DocItem()
-{
-    delete m_adapter;
-}
+DocItem::~DocItem() = default;
 
 void DocItem::setSlideAdapter(SlideAdapter *adapter)
 {
-    delete m_adapter;
-    m_adapter = adapter;
+    m_adapter.reset(adapter);
 }
 
 QString DocItem::getFileName() const

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
 class SlideAdapter;
 
@@ -57,7 +59,7 @@ public:
     virtual void setBackupList(const QStringList &backups) { m_backupList = backups; }
     virtual void hide() {}
     virtual void close() {}
-    virtual SlideAdapter *getSlideAdapter() const { return m_adapter; }
+    virtual SlideAdapter *getSlideAdapter() const { return m_adapter.get(); }
     virtual int getCurrentPageIndex() const;
     virtual int getCurrentStepIndex() const;
     // The page sends its interaction state to that participant.
@@ -114,7 +116,7 @@ private:
     QStringList m_backupList;
     QString m_extraData;
     QPointer<QWidget> m_containerFrame;
-    SlideAdapter *m_adapter = nullptr;
+    std::unique_ptr<SlideAdapter> m_adapter;
     bool m_opened = false;
 };
 

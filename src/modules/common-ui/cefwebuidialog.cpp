@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcWebUiDialog, "classdesk.modules.commonui")
 
 namespace {
@@ -403,8 +405,9 @@ void CefWebUIDialog::paintEvent(QPaintEvent *event)
     try {
         m_ninePatch->SetImageSize(width(), height());
     } catch (NinePatchException *error) {
+        // Thrown by pointer: the catcher owns it.
+        const std::unique_ptr<NinePatchException> owned(error);
         // Smaller than the image's fixed parts: nothing to draw.
-        delete error;
         return;
     }
     m_ninePatch->Draw(painter, 0, 0);

@@ -83,8 +83,8 @@ GatherManager::~GatherManager()
     disconnectSignals();
     // The in-class session keeps a plain pointer to its modules.
     if (m_session && ImSession::imSession)
-        ImSession::imSession->unRegisteNotifyModule(m_session);
-    delete m_session.data();
+        ImSession::imSession->unRegisteNotifyModule(m_session.get());
+    m_session.reset();
     if (m_gatherView)
         m_gatherView->deleteLater();
 }
@@ -96,7 +96,7 @@ GatherView *GatherManager::gatherView() const
 
 GatherImSession *GatherManager::session() const
 {
-    return m_session;
+    return m_session.get();
 }
 
 GatherMusicPlayer *GatherManager::musicPlayer() const
@@ -114,7 +114,7 @@ void GatherManager::init()
         return;
     }
     if (!m_session)
-        m_session = new GatherImSession;
+        m_session = std::make_unique<GatherImSession>();
     const User *self = appcontext::currentUser();
     if (!self || !(self->isTeacher() || self->isStudent())) {
         m_initialised = false;
@@ -122,28 +122,28 @@ void GatherManager::init()
     }
     if (self->isStudent()) {
         // Pop-ups close before the view opens over the board.
-        connect(m_session,
+        connect(m_session.get(),
                 &GatherImSession::signal_recvGaterhOpen,
                 this,
                 &GatherManager::closePopupDialog,
                 Qt::DirectConnection);
-        connect(m_session,
+        connect(m_session.get(),
                 &GatherImSession::signal_recvGaterhOpen,
                 this,
                 &GatherManager::slot_gatherOpen,
                 Qt::DirectConnection);
-        connect(m_session,
+        connect(m_session.get(),
                 &GatherImSession::signal_recvGatherClose,
                 this,
                 &GatherManager::slot_gatherStop,
                 Qt::QueuedConnection);
     } else {
-        connect(m_session,
+        connect(m_session.get(),
                 &GatherImSession::signal_recvStudentJoin,
                 this,
                 &GatherManager::slot_recvStudentJoin,
                 Qt::QueuedConnection);
-        connect(m_session,
+        connect(m_session.get(),
                 &GatherImSession::signal_recvStudentSyncStateReq,
                 this,
                 &GatherManager::slot_recvStudentSyncStateReq,
@@ -163,7 +163,7 @@ void GatherManager::enter()
     }
     m_closing = false;
     if (ImSession::imSession && m_session)
-        ImSession::imSession->registeNotifyModule(m_session);
+        ImSession::imSession->registeNotifyModule(m_session.get());
 }
 
 void GatherManager::leave()
@@ -174,7 +174,7 @@ void GatherManager::leave()
         return;
     }
     if (ImSession::imSession && m_session)
-        ImSession::imSession->unRegisteNotifyModule(m_session);
+        ImSession::imSession->unRegisteNotifyModule(m_session.get());
     disconnectSignals();
     slot_gatherStop();
     if (m_cloudParam)
@@ -229,7 +229,7 @@ void GatherManager::slot_gatherOpen()
     if (!m_cloudParam)
         m_cloudParam = std::make_unique<GatherCloudParam>();
     m_cloudParam->initParams();
-    m_musicPlayer = new GatherMusicPlayer(this, m_session);
+    m_musicPlayer = new GatherMusicPlayer(this, m_session.get());
 
     auto *view = new GatherView(roomaccess::mainWindow());
     if (machelper::isLowMacSystemVer())

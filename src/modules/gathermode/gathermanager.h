@@ -121,7 +121,8 @@ private:
 
     bool m_initialised = false;
     QPointer<GatherView> m_gatherView;
-    QPointer<GatherImSession> m_session;
+    // Registered with the in-class session by plain pointer while open.
+    std::unique_ptr<GatherImSession> m_session;
     QPointer<GatherMusicPlayer> m_musicPlayer;
     int m_nextSeatIndex = 0;
     bool m_gatherOpened = false;

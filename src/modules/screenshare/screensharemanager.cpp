@@ -199,9 +199,10 @@ ScreenshareManager::ScreenshareManager(QObject *parent)
 ScreenshareManager::~ScreenshareManager()
 {
     m_watchTimer->stop();
-    delete m_snapshotProvider;
+    // The provider watches the layer's window: it goes first.
+    m_snapshotProvider.reset();
     // A controller deleted without stop() takes its frames along.
-    delete m_layer;
+    m_layer.reset();
 }
 
 void ScreenshareManager::setSourceChooser(SourceChooser chooser)
@@ -221,7 +222,7 @@ ScreenshareVideoView *ScreenshareManager::videoView() const
 
 QWidget *ScreenshareManager::getScribbleLayer() const
 {
-    return m_layer;
+    return m_layer.get();
 }
 
 IScreenCapture *ScreenshareManager::capture() const
@@ -297,7 +298,7 @@ bool ScreenshareManager::chooseSource(QWidget *parent, IScreenCapture *screenCap
                                     ? QStringLiteral("windowShareFailedTip")
                                     : QStringLiteral("screenShareFailedTip"),
                             true,
-                            m_layer);
+                            m_layer.get());
         return false;
     }
     confirmSource(chosen, computerSound);
@@ -355,7 +356,7 @@ void ScreenshareManager::start(QPointer<CaptureAdapter> adapter)
                              this,
                              &ScreenshareManager::slot_showPopWindow);
     if (WhiteBoardPanel *panel = boardaccess::whiteBoardPanel())
-        panel->startScreenshare(m_layer, m_scribbleTools);
+        panel->startScreenshare(m_layer.get(), m_scribbleTools);
     startScreenshare();
     m_scribbleTools->switchToDocMode();
     slot_scribbleMode(false);
@@ -386,12 +387,12 @@ ManualToastAction *ScreenshareManager::minimizedToastAction()
 void ScreenshareManager::setup()
 {
     const QSize screen = primarySize();
-    m_layer = new ScreenshareScribble(nullptr);
+    m_layer = std::make_unique<ScreenshareScribble>(nullptr);
     m_layer->setFixedSize(m_source.screenRect.size());
     m_layer->move(m_source.screenRect.topLeft());
     m_layer->show();
 
-    m_scribbleTools = new ScribbleFrame(m_layer);
+    m_scribbleTools = new ScribbleFrame(m_layer.get());
     m_scribbleTools->SetTrackVisible(false, false);
     m_scribbleTools->hasImageButton = false;
     m_scribbleTools->supportDrag(true);
@@ -416,7 +417,7 @@ void ScreenshareManager::setup()
         m_chatFrame->show();
     }
 
-    m_areaFrame = new ScreenshareTool(m_layer, m_computerSoundControls);
+    m_areaFrame = new ScreenshareTool(m_layer.get(), m_computerSoundControls);
     m_areaFrame->move(m_source.shareRect.topLeft());
     m_areaFrame->resize(m_source.shareRect.size());
     m_areaFrame->show();
@@ -439,7 +440,7 @@ void ScreenshareManager::setup()
                              this,
                              &ScreenshareManager::slot_shareAreaChange);
 
-    m_border = new ScreenshareBorder(m_layer);
+    m_border = new ScreenshareBorder(m_layer.get());
     m_topTool = new ScreenshareTopTool(m_border, m_computerSoundControls);
     m_topTool->move((screen.width() - m_topTool->width()) / 2, 0);
     m_topTool->show();
@@ -477,7 +478,7 @@ void ScreenshareManager::resetVideoView()
         m_videoView->close();
         m_videoView->deleteLater();
     }
-    m_videoView = new ScreenshareVideoView(m_layer);
+    m_videoView = new ScreenshareVideoView(m_layer.get());
     m_videoView->setShareSource(m_source);
     m_videoView->setShowVideoModeButtons(m_showVideoWindows);
     m_videoView->setShowMultiVideoButton(m_showMultiVideo);
@@ -492,8 +493,8 @@ QFrame *ScreenshareManager::createFloatButton(const QString &name,
                                               const QString &styleSheet,
                                               const QString &tooltipKey)
 {
-    auto *frame
-            = new QFrame(m_layer, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    auto *frame = new QFrame(m_layer.get(),
+                             Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     translucency::makeTranslucent(frame);
     frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     frame->setFixedSize(50, 50);
@@ -567,7 +568,7 @@ void ScreenshareManager::startScreenshare()
         m_layer->move(m_source.screenRect.topLeft());
         m_layer->setFixedSize(m_source.screenRect.size());
         if (panel)
-            panel->setScreenshareScribbleArea(m_layer);
+            panel->setScreenshareScribbleArea(m_layer.get());
     }
     _CaptureContent content;
     content.screenPos = m_source.shareRect.topLeft();
@@ -608,13 +609,13 @@ void ScreenshareManager::startScreenshare()
     }
     if (m_source.type != ScreenShareCaptureSourceTypeWindow)
         return;
-    screenCapture->AddIncludedShareWindow(windowIdOf(m_layer));
+    screenCapture->AddIncludedShareWindow(windowIdOf(m_layer.get()));
     m_watchTimer->start(watchInterval());
     if (service == QLatin1String("zego")) {
         if (!m_snapshotProvider)
-            m_snapshotProvider = new WindowSnapShotProvider;
-        m_snapshotProvider->setWindow(m_layer, nullptr);
-        screenCapture->setWindowScreenProvider(m_snapshotProvider);
+            m_snapshotProvider = std::make_unique<WindowSnapShotProvider>();
+        m_snapshotProvider->setWindow(m_layer.get(), nullptr);
+        screenCapture->setWindowScreenProvider(m_snapshotProvider.get());
     }
     machelper::setMacWindowFrontmost(windowNumber());
 }
@@ -684,7 +685,7 @@ void ScreenshareManager::slot_computerSound(bool on)
 
 void ScreenshareManager::slot_newScreenshare()
 {
-    if (!selectDialog(m_layer, m_adapter, true))
+    if (!selectDialog(m_layer.get(), m_adapter, true))
         return;
     resetVideoView();
     startScreenshare();
@@ -759,7 +760,7 @@ void ScreenshareManager::slot_removeExcludedWindow(const WId &id)
 void ScreenshareManager::slot_toolBtnClicked()
 {
     if (!m_toolCasePopUp) {
-        m_toolCasePopUp = new ToolCasePopUp(m_layer);
+        m_toolCasePopUp = new ToolCasePopUp(m_layer.get());
         connect(m_toolCasePopUp.data(),
                 &BasePopupView::signal_popClose,
                 this,
@@ -818,7 +819,7 @@ void ScreenshareManager::slot_checkWindowShareState()
         if (m_minimizedNotified)
             return;
         ToastTipManager::instance()->makeToast(
-                m_layer, ToastTip_Action, kMinimizedTip, 0, minimizedToastAction());
+                m_layer.get(), ToastTip_Action, kMinimizedTip, 0, minimizedToastAction());
         if (StreamSession *session = StreamContext::streamSession)
             session->sendScreenshareCommand(QStringLiteral("teacherPausedScreenshare"), QString());
         m_minimizedNotified = true;
@@ -835,7 +836,7 @@ void ScreenshareManager::slot_checkWindowShareState()
         if (m_layer->size() != r.size()) {
             m_layer->setFixedSize(r.size());
             if (WhiteBoardPanel *panel = boardaccess::whiteBoardPanel())
-                panel->setScreenshareScribbleArea(m_layer);
+                panel->setScreenshareScribbleArea(m_layer.get());
         }
         if (m_layer->pos() != r.topLeft())
             m_layer->move(r.topLeft());
@@ -929,9 +930,8 @@ void ScreenshareManager::unSetup()
         m_scribbleTools->reset();
     if (m_layer) {
         m_layer->close(); // refused: the layer only goes by deletion
-        delete m_layer;
+        m_layer.reset();
     }
-    m_layer = nullptr;
     m_scribbleTools = nullptr;
     m_border = nullptr;
     m_toolFrame = nullptr;

@@ -10,6 +10,7 @@
 #include <QtGui/qwindowdefs.h>
 
 #include <functional>
+#include <memory>
 
 class CaptureAdapter;
 class IScreenCapture;
@@ -133,7 +134,7 @@ private:
     ScreenshareTool *m_areaFrame = nullptr;
     ScreenshareTopTool *m_topTool = nullptr;
     ScreenshareBorder *m_border = nullptr;
-    ScreenshareScribble *m_layer = nullptr;
+    std::unique_ptr<ScreenshareScribble> m_layer;
     ScribbleFrame *m_scribbleTools = nullptr;
     QFrame *m_toolFrame = nullptr;
     QPointer<ToolCasePopUp> m_toolCasePopUp;
@@ -153,6 +154,6 @@ private:
     bool m_computerSound = false;
     bool m_minimizedNotified = false;
     QTimer *m_watchTimer = nullptr;
-    WindowSnapShotProvider *m_snapshotProvider = nullptr;
+    std::unique_ptr<WindowSnapShotProvider> m_snapshotProvider;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -93,7 +93,7 @@ AVPlayerBaseView::AVPlayerBaseView(QWidget *parent, bool controller)
 AVPlayerBaseView::~AVPlayerBaseView()
 {
     qCDebug(lcAVPlayer) << "AVPlayerBaseView::~AVPlayerBaseView";
-    delete m_corePlayer;
+    m_corePlayer.reset();
     if (m_screenProvider) {
         m_screenProvider->enableOverlayVideo(false);
         m_screenProvider = nullptr;
@@ -174,9 +174,10 @@ void AVPlayerBaseView::createCorePlayer(const QString &name)
     if (m_corePlayer && m_corePlayer->isName(name))
         return;
     releaseCorePlayer();
-    m_corePlayer = MediaPlayer::createPlayer(isEnginePlayerMode() ? QStringLiteral("Zego") : name);
+    m_corePlayer.reset(
+            MediaPlayer::createPlayer(isEnginePlayerMode() ? QStringLiteral("Zego") : name));
 
-    MediaPlayer *player = m_corePlayer;
+    MediaPlayer *player = m_corePlayer.get();
     connect(player, &MediaPlayer::signal_durationChanged, this, &AVPlayerBaseView::durationChanged);
     connect(player, &MediaPlayer::signal_positionChanged, this, &AVPlayerBaseView::positionChanged);
     connect(player,
@@ -217,7 +218,7 @@ void AVPlayerBaseView::releaseCorePlayer()
 {
     if (!m_corePlayer)
         return;
-    MediaPlayer *old = std::exchange(m_corePlayer, nullptr);
+    MediaPlayer *old = m_corePlayer.release();
     old->disconnect(this);
     old->stop();
     old->deleteLater();
@@ -690,7 +691,7 @@ void AVPlayerBaseView::compositeToExternalScreenProvider(WindowSnapShotProvider 
         return;
     m_corePlayer->enableOutputVideoData(provider != nullptr, MediaPlayer::PixelFormat_BGRA32);
     if (!provider) {
-        disconnect(m_corePlayer,
+        disconnect(m_corePlayer.get(),
                    &MediaPlayer::signal_outputVideoData,
                    this,
                    &AVPlayerBaseView::onVideoDataOutput);
@@ -699,7 +700,7 @@ void AVPlayerBaseView::compositeToExternalScreenProvider(WindowSnapShotProvider 
     provider->enableOverlayVideo(true);
     provider->overlayVideoStateChanged(m_corePlayer->playerState());
     // The pixels live for the emission only: the frames are taken directly.
-    connect(m_corePlayer,
+    connect(m_corePlayer.get(),
             &MediaPlayer::signal_outputVideoData,
             this,
             &AVPlayerBaseView::onVideoDataOutput,

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <memory>
+
 class ChangeMediaPlayerPopupView;
 class MediaPlayer;
 class QAbstractSlider;
@@ -243,7 +245,7 @@ protected:
     int findFirstVodUrlIndex() const;
     void recordCurrentVodUrlHost();
 
-    MediaPlayer *m_corePlayer = nullptr;
+    std::unique_ptr<MediaPlayer> m_corePlayer;
     const bool m_controller;
     QString m_mediaName;
     QStringList m_urlList;

@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -80,7 +81,7 @@ VideoPlayerView::~VideoPlayerView()
     // Frames come on the engine's thread: none may reach a view going away.
     if (m_corePlayer) {
         m_corePlayer->enableOutputVideoData(false, MediaPlayer::PixelFormat_BGRA32);
-        disconnect(m_corePlayer, &MediaPlayer::signal_outputVideoData, this, nullptr);
+        disconnect(m_corePlayer.get(), &MediaPlayer::signal_outputVideoData, this, nullptr);
     }
     qCDebug(lcVideoPlayer) << "life-cycle:VideoPlayerView::~VideoPlayerView";
 }
@@ -382,7 +383,7 @@ void VideoPlayerView::createCorePlayer(const QString &name)
         return;
     m_corePlayer->enableOutputVideoData(true, MediaPlayer::PixelFormat_BGRA32);
     // The pixels live for the emission only: the frames are taken directly.
-    connect(m_corePlayer,
+    connect(m_corePlayer.get(),
             &MediaPlayer::signal_outputVideoData,
             this,
             &VideoPlayerView::onVideoDataOutput,
@@ -532,8 +533,9 @@ void VideoPlayerView::paintEvent(QPaintEvent *event)
             m_backgroundPatch->SetImageSize(width(), height());
             m_backgroundPatch->Draw(painter, 0, 0);
         } catch (NinePatchException *error) {
+            // Thrown by pointer: the catcher owns it.
+            const std::unique_ptr<NinePatchException> owned(error);
             qCWarning(lcVideoPlayer) << "VideoPlayerView::paintEvent:" << error->what();
-            delete error;
         }
     }
     AVPlayerBaseView::paintEvent(event);

@@ -74,12 +74,14 @@ void AssistantClassBoard::showRemoteDeviceTest(const QString &actorId)
         return;
     }
     qCInfo(lcClassBoard).noquote() << "AssistantClassBoard::showRemoteDeviceTest:" << actorId;
-    auto *dialog = new StepDeviceTestDialog(remote, true, m_slideFrame ? m_slideFrame : this);
+    // The board may close the dialog meanwhile, or go with it as its parent:
+    // it is deleted either way, once.
+    const QPointer<StepDeviceTestDialog> dialog
+            = new StepDeviceTestDialog(remote, true, m_slideFrame ? m_slideFrame : this);
     m_remoteDeviceTest = dialog;
     dialog->setup();
     dialog->exec();
-    // The board may have closed it meanwhile; it is deleted either way.
-    delete dialog;
+    delete dialog.data();
 }
 
 User *AssistantClassBoard::userJoined(const QString &userInfo)

@@ -172,13 +172,11 @@ ClassBoard::~ClassBoard()
     m_destroying = true;
     // The in-class session keeps plain pointers to the modules.
     unRegisteImSession();
-    // The gather manager has no parent (it follows the board, not the
-    // widget tree); the board is its only owner.
-    delete m_gatherManager.data();
+    m_gatherManager.reset();
     // The played streams and the co-host holder are the board's; the seats
     // may be gone already, so nothing is handed back to them.
     qDeleteAll(std::exchange(m_playerEntries, {}));
-    delete m_lianMaiHolder;
+    m_lianMaiHolder.reset();
 }
 
 void ClassBoard::setup()
@@ -380,15 +378,18 @@ QWidget *ClassBoard::createCoreSlideFrame()
 
 GatherManager *ClassBoard::gatherManager() const
 {
-    return m_gatherManager;
+    return m_gatherManager.get();
 }
 
 void ClassBoard::createGatherManger()
 {
-    m_gatherManager = new GatherManager;
+    m_gatherManager = std::make_unique<GatherManager>();
     m_gatherManager->init();
-    connect(m_gatherManager, &GatherManager::signal_gatherOpen, this, &ClassBoard::slot_gatherOpen);
-    connect(m_gatherManager,
+    connect(m_gatherManager.get(),
+            &GatherManager::signal_gatherOpen,
+            this,
+            &ClassBoard::slot_gatherOpen);
+    connect(m_gatherManager.get(),
             &GatherManager::signal_gatherClose,
             this,
             &ClassBoard::slot_gatherClose);

@@ -249,7 +249,8 @@ protected:
     QPointer<DiceDialogManager> m_diceDialogManager;
     ExploreFrame *m_exploreFrame = nullptr;
     FloatExploreFrame *m_floatExploreFrame = nullptr;
-    QPointer<GatherManager> m_gatherManager;
+    // No parent: it follows the board, not the widget tree.
+    std::unique_ptr<GatherManager> m_gatherManager;
     ClassBoardHeaderBar *m_headerBar = nullptr;
     bool m_isScreenSharing = false;
     bool m_isSetup = false;
@@ -257,7 +258,7 @@ protected:
     int m_lastRewardCount = 0;
     QList<QString> m_lastRewardUserIds;
     int m_leaveFrom = eLeaveFromNone;
-    PreviewVideoHolder *m_lianMaiHolder = nullptr;
+    std::unique_ptr<PreviewVideoHolder> m_lianMaiHolder;
     LianMaiPreviewFrame *m_lianMaiPreviewFrame = nullptr;
     int m_mainContent = 0;
     VideoCanvas *m_mainStreamCanvas = nullptr;
@@ -475,6 +476,7 @@ public:
     // after ms, unless stopped (an empty id stops any) or replaced.
     void startStreamTalkTracker(const QString &userId, int ms);
     void stopStreamTalkTracker(const QString &userId);
+    void dropStreamTalkTracker();
 
 public Q_SLOTS:
     // The stream session's announcements.

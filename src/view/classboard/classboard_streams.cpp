@@ -241,9 +241,9 @@ void ClassBoard::postStreamChanged(PlayerEntry *entry)
 
 void ClassBoard::destroyPlayerEntry(PlayerEntry *entry)
 {
+    const std::unique_ptr<PlayerEntry> owned(entry);
     unplaceStream(entry);
     entry->player->stop();
-    delete entry;
 }
 
 void ClassBoard::clearPlayerEntries()
@@ -595,7 +595,8 @@ PreviewVideoHolder *ClassBoard::addLianMaiPreview(const User *user,
 {
     User *shown = const_cast<User *>(user);
     if (!m_lianMaiHolder) {
-        m_lianMaiHolder = new PreviewVideoHolder(shown, source, player, nullptr, type, false);
+        m_lianMaiHolder
+                = std::make_unique<PreviewVideoHolder>(shown, source, player, nullptr, type, false);
     } else if (m_lianMaiHolder->getUser() != user || m_lianMaiHolder->getStream() != player) {
         m_lianMaiHolder->reset();
         m_lianMaiHolder->setUser(shown);
@@ -610,7 +611,7 @@ PreviewVideoHolder *ClassBoard::addLianMaiPreview(const User *user,
     }
     m_lianMaiPreviewFrame->setCurrentContainerWidget(getLianMaiContainerWidget());
     // Attached, the seat is a window of its own: placed on the screen after.
-    m_lianMaiPreviewFrame->attachPreview(m_lianMaiHolder);
+    m_lianMaiPreviewFrame->attachPreview(m_lianMaiHolder.get());
     layoutLianMaiPreview();
     // Above the shared screen while a share runs. Only a frame that is a
     // window of its own can take a window level; a child frame would lift
@@ -622,7 +623,7 @@ PreviewVideoHolder *ClassBoard::addLianMaiPreview(const User *user,
             m_lianMaiPreviewFrame->raise();
     }
     m_lianMaiPreviewFrame->show();
-    return m_lianMaiHolder;
+    return m_lianMaiHolder.get();
 }
 
 void ClassBoard::destroyLianMaiPreview()
@@ -633,8 +634,7 @@ void ClassBoard::destroyLianMaiPreview()
     }
     if (m_lianMaiHolder) {
         m_lianMaiHolder->reset();
-        delete m_lianMaiHolder;
-        m_lianMaiHolder = nullptr;
+        m_lianMaiHolder.reset();
     }
     delete m_lianMaiPreviewFrame;
     m_lianMaiPreviewFrame = nullptr;
@@ -695,7 +695,7 @@ QWidget *ClassBoard::getLianMaiParentWidget()
 
 void ClassBoard::startStreamTalkTracker(const QString &userId, int ms)
 {
-    delete m_streamTalkTracker;
+    dropStreamTalkTracker();
     m_streamTalkTracker = new StreamTalkTracker(userId, ms, this);
     connect(m_streamTalkTracker,
             &StreamTalkTracker::signal_timeout,
@@ -707,9 +707,17 @@ void ClassBoard::stopStreamTalkTracker(const QString &userId)
 {
     if (!m_streamTalkTracker)
         return;
-    if (userId.isEmpty() || userId == m_streamTalkTracker->userId()) {
-        delete m_streamTalkTracker;
-        m_streamTalkTracker = nullptr;
+    if (userId.isEmpty() || userId == m_streamTalkTracker->userId())
+        dropStreamTalkTracker();
+}
+
+// The time-out's own handling may end the wait: the tracker then goes on the
+// next turn, no longer heard.
+void ClassBoard::dropStreamTalkTracker()
+{
+    if (StreamTalkTracker *tracker = std::exchange(m_streamTalkTracker, nullptr)) {
+        tracker->disconnect(this);
+        tracker->deleteLater();
     }
 }
 

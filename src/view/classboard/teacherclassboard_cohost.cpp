@@ -204,13 +204,14 @@ void TeacherClassBoard::stopCurrentStreamTalkToUser(const QString &userId)
 
 void TeacherClassBoard::removeLianMaiPlayer(const QString &userId)
 {
-    const QList<PlayerEntry *> entries = m_playerEntries;
-    for (PlayerEntry *entry : entries) {
-        if (!entry->user || entry->user->id != userId)
-            continue;
-        m_playerEntries.removeOne(entry);
-        delete entry;
+    QList<PlayerEntry *> removed;
+    for (PlayerEntry *entry : qAsConst(m_playerEntries)) {
+        if (entry->user && entry->user->id == userId)
+            removed.append(entry);
     }
+    for (PlayerEntry *entry : qAsConst(removed))
+        m_playerEntries.removeOne(entry);
+    qDeleteAll(removed);
 }
 
 // The co-host preview.

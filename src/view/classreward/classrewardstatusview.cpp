@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <memory>
+
 namespace {
 
 constexpr int kTextInset = 5;
@@ -39,8 +41,9 @@ void ClassRewardStatusView::paintEvent(QPaintEvent *event)
             m_ninePatch->SetImageSize(width(), height());
             m_ninePatch->Draw(painter, 0, 0);
         } catch (NinePatchException *error) {
+            // Thrown by pointer: the catcher owns it.
+            const std::unique_ptr<NinePatchException> owned(error);
             // A badge smaller than its fixed parts shows the count alone.
-            delete error;
         }
     }
     painter.setPen(palette().color(QPalette::WindowText));

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QPainter>
 
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcNinePatch, "classdesk.view.ninepatch")
 
 namespace {
@@ -149,9 +151,10 @@ void NinePatchBackground::paint(QPainter &painter, const QRect &rect)
             m_patch.SetImageSize(rect.width(), rect.height());
             m_prepared = true;
         } catch (NinePatchException *error) {
+            // Thrown by pointer: the catcher owns it.
+            const std::unique_ptr<NinePatchException> owned(error);
             qCWarning(lcNinePatch)
                     << "nine-patch" << m_imagePath << "at" << rect.size() << ":" << error->what();
-            delete error;
             m_prepared = false;
         }
     }

@@ -122,7 +122,7 @@ StepDeviceTestDialog::StepDeviceTestDialog(DeviceController *controller,
 StepDeviceTestDialog::~StepDeviceTestDialog()
 {
     // The state view's deletion ends its live test while the dialog stands.
-    delete m_stateView;
+    m_stateView.reset();
 }
 
 // ---- Layout ----
@@ -468,8 +468,7 @@ void StepDeviceTestDialog::rebuild()
 
 void StepDeviceTestDialog::updateCoreViews()
 {
-    delete m_stateView;
-    m_stateView = nullptr;
+    m_stateView.reset();
     const StreamDeviceType type = m_currentDevice;
     DeviceTestStateView *view = nullptr;
     switch (m_stage) {
@@ -517,7 +516,7 @@ void StepDeviceTestDialog::updateCoreViews()
     }
     if (!view)
         return;
-    m_stateView = view;
+    m_stateView.reset(view);
     view->setupCoreView();
     m_coreLayout->addWidget(view);
 }
@@ -525,7 +524,7 @@ void StepDeviceTestDialog::updateCoreViews()
 QPushButton *StepDeviceTestDialog::createActionButton(const QString &textKey,
                                                       const QString &objectName)
 {
-    auto *button = new QPushButton(uiText(textKey), m_buttonFrame);
+    auto *button = new QPushButton(uiText(textKey), m_buttonFrame.get());
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(210, 40);
     button->setObjectName(objectName);
@@ -536,8 +535,7 @@ void StepDeviceTestDialog::updateFooterViews()
 {
     if (m_stage == m_previousStage && m_buttonFrame)
         return;
-    delete m_buttonFrame;
-    m_buttonFrame = nullptr;
+    m_buttonFrame.reset();
     const bool resultAboveOne = needRetest(m_speakerResult) || needRetest(m_microphoneResult)
                                 || needRetest(m_cameraResult);
     struct Action
@@ -597,12 +595,12 @@ void StepDeviceTestDialog::updateFooterViews()
     }
     if (actions.isEmpty())
         return;
-    m_buttonFrame = new QFrame(this);
+    m_buttonFrame = std::make_unique<QFrame>(this);
     m_buttonFrame->setObjectName(QStringLiteral("actionButtonGroupFrame"));
     m_buttonFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_buttonFrame->setStyleSheet(
             QStringLiteral("#actionButtonGroupFrame { background: transparent;}"));
-    auto *layout = new QHBoxLayout(m_buttonFrame);
+    auto *layout = new QHBoxLayout(m_buttonFrame.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 0; i < actions.size(); ++i) {
@@ -616,7 +614,7 @@ void StepDeviceTestDialog::updateFooterViews()
         else
             layout->addWidget(button);
     }
-    m_footerLayout->addWidget(m_buttonFrame);
+    m_footerLayout->addWidget(m_buttonFrame.get());
 }
 
 void StepDeviceTestDialog::updateDeviceSelectedViews()
@@ -757,7 +755,7 @@ void StepDeviceTestDialog::onDeviceTestException()
     if (AssistantDeviceCheckController *assistant = stepDeviceTestDialogCheckingAssistant()) {
         assistant->currentDeviceTestResult(type, testResult);
     } else if (!m_remoteMode) {
-        auto *normal = qobject_cast<DeviceTestNormalStateView *>(m_stateView);
+        auto *normal = qobject_cast<DeviceTestNormalStateView *>(m_stateView.get());
         if (normal && normal->tryAnotherDevice())
             return;
     }
@@ -1126,7 +1124,7 @@ void StepDeviceTestDialog::onRemoteDeviceTestResult(StreamDeviceType deviceType,
 void StepDeviceTestDialog::onRemoteDevicesRefreshed()
 {
     qCInfo(lcStepDeviceTest) << "StepDeviceTestDialog::onRemoteDevicesRefreshed";
-    if (auto *normal = qobject_cast<DeviceTestNormalStateView *>(m_stateView))
+    if (auto *normal = qobject_cast<DeviceTestNormalStateView *>(m_stateView.get()))
         normal->updateDeviceOptions();
     setDeviceInitStateViews();
 }
@@ -1206,12 +1204,12 @@ void StepDeviceTestDialog::applyAssistantChoice(StreamDeviceType type, const QSt
 {
     if (m_currentDevice != type)
         return;
-    if (auto *normal = qobject_cast<DeviceTestNormalStateView *>(m_stateView)) {
+    if (auto *normal = qobject_cast<DeviceTestNormalStateView *>(m_stateView.get())) {
         if (id.isEmpty())
             normal->updateDeviceOptions();
         else
             normal->setSelectOption(id);
-    } else if (qobject_cast<DeviceTestExceptionStateView *>(m_stateView)) {
+    } else if (qobject_cast<DeviceTestExceptionStateView *>(m_stateView.get())) {
         onRetestDevice();
     }
 }

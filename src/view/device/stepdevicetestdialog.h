@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class BackgroundDialog;
 class DeviceController;
 class DeviceStateView;
@@ -67,7 +69,7 @@ public:
 
     // For tests.
     Stage stage() const { return m_stage; }
-    DeviceTestStateView *stateView() const { return m_stateView; }
+    DeviceTestStateView *stateView() const { return m_stateView.get(); }
     DeviceStateView *tab(StreamDeviceType type) const;
     QLabel *headerLabel() const { return m_headerLabel; }
     QString savedId(StreamDeviceType type) const;
@@ -183,8 +185,9 @@ private:
     DeviceStateView *m_speakerTab = nullptr;
     DeviceStateView *m_microphoneTab = nullptr;
     DeviceStateView *m_cameraTab = nullptr;
-    DeviceTestStateView *m_stateView = nullptr;
-    QFrame *m_buttonFrame = nullptr;
+    // Children that each rebuild replaces at once.
+    std::unique_ptr<DeviceTestStateView> m_stateView;
+    std::unique_ptr<QFrame> m_buttonFrame;
     // The line after the speaker tab and the one after the microphone tab.
     QLabel *m_linkAfterSpeaker = nullptr;
     QLabel *m_linkAfterMicrophone = nullptr;

@@ -88,7 +88,7 @@ DeviceTestView::~DeviceTestView()
 {
     qCInfo(lcDeviceTestView) << "~DeviceTestView";
     clearTestStatus();
-    delete m_videoShow.data();
+    m_videoShow.reset();
     delete m_mask.data();
 }
 
@@ -334,7 +334,7 @@ void DeviceTestView::CloseWindow()
 {
     qCInfo(lcDeviceTestView) << "CloseWindow";
     clearTestStatus();
-    delete m_videoShow.data();
+    m_videoShow.reset();
     QTimer::singleShot(1, this, &QWidget::close);
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class CaptureAdapter;
 class CefWebAdapter;
 class CefWebView;
@@ -93,7 +95,7 @@ public:
     // 0 when no volume poll runs.
     int checkTimerId() const { return m_checkTimerId; }
     bool isSpeakerPlaying() const { return m_speakerPlaying; }
-    QWidget *videoShow() const { return m_videoShow; }
+    QWidget *videoShow() const { return m_videoShow.get(); }
     // The speaker and microphone volumes are polled this often.
     static void setCheckIntervalMs(int milliseconds);
 
@@ -173,7 +175,8 @@ private:
     int m_lastMicrophoneVolume = 0;
     int m_lastSpeakerVolume = 0;
     bool m_speakerPlaying = false;
-    QPointer<QLabel> m_videoShow;
+    // A child window; it goes as soon as the test window is told to close.
+    std::unique_ptr<QLabel> m_videoShow;
     QString m_pageType;
     QString m_engineName;
     QPointer<CaptureAdapter> m_cameraCapture;

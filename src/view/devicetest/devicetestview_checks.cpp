@@ -128,9 +128,8 @@ void DeviceTestView::runVideoTest(bool on)
         return;
     }
     if (!m_videoShow) {
-        auto *show = new DeviceTestVideoShow(this);
-        show->setFixedSize(238, 136);
-        m_videoShow = show;
+        m_videoShow = std::make_unique<DeviceTestVideoShow>(this);
+        m_videoShow->setFixedSize(238, 136);
     }
     CaptureAdapter *capture
             = m_engineName == QLatin1String("zego") ? m_cameraCapture.data() : nullptr;
@@ -140,7 +139,7 @@ void DeviceTestView::runVideoTest(bool on)
     testInputs(QString(), QString(), nullptr);
     const DeviceController *devices = deviceController();
     const QString cameraId = devices ? devices->currentCameraId() : QString();
-    testInputs(QString(), cameraId, m_videoShow.data());
+    testInputs(QString(), cameraId, m_videoShow.get());
     if (cameraId.isEmpty()) {
         m_videoShow->hide();
         qCInfo(lcDeviceTestView) << "runVideoTest"
@@ -157,7 +156,7 @@ void DeviceTestView::runVideoTest(bool on)
 
 void DeviceTestView::moveShowVideo()
 {
-    QWidget *show = m_videoShow.data();
+    QWidget *show = m_videoShow.get();
     if (!show || show->isHidden())
         return;
     const QPoint position = frameGeometry().topLeft() + kPreviewOffset;

@@ -33,10 +33,7 @@ ExercisesStudentView::ExercisesStudentView(QWidget *parent)
     initView();
 }
 
-ExercisesStudentView::~ExercisesStudentView()
-{
-    delete photoWidget;
-}
+ExercisesStudentView::~ExercisesStudentView() = default;
 
 void ExercisesStudentView::initView()
 {
@@ -55,9 +52,9 @@ void ExercisesStudentView::slot_photoUpload()
     qCDebug(lcExercisesStudent) << "ExercisesStudentView::slot_photoUpload";
     echo(QStringLiteral("receive photoUpload"));
     if (!photoWidget) {
-        photoWidget = new photoUploadWidagt(nullptr);
+        photoWidget = std::make_unique<photoUploadWidagt>(nullptr);
         photoWidget->setWindowLevel(getWindowLevel() + 1);
-        connect(photoWidget,
+        connect(photoWidget.get(),
                 &photoUploadWidagt::signal_doUploadPhoto,
                 this,
                 &ExercisesStudentView::slot_makephotoUploadEnd);
@@ -87,7 +84,8 @@ void ExercisesStudentView::endMakephotoUpload()
     dragBar->hideGoBack();
     dragBar->showMaxResetBtn();
     photoWidget->hide();
-    delete photoWidget;
+    // Its own finish button may be what brought us here.
+    photoWidget.release()->deleteLater();
 }
 
 void ExercisesStudentView::slot_makephotoUploadEnd()

@@ -3,7 +3,7 @@
 #include "view/exercises/exercisesview.h"
 #include "view/exercises/photouploadwidagt.h"
 
-#include <QPointer>
+#include <memory>
 
 /*
  * The student's exercise window: no minimise, the photo answer opened over
@@ -24,7 +24,7 @@ public:
     void showView(QWidget *parent, const QString &url) override;
     void refreshshowView(const QString &url) override;
     // Null while no photo answer is open.
-    photoUploadWidagt *photoAnswer() const { return photoWidget; }
+    photoUploadWidagt *photoAnswer() const { return photoWidget.get(); }
 
 public Q_SLOTS:
     void slot_photoUpload();
@@ -44,5 +44,6 @@ private:
     // Keeps the photo answer exactly over the page.
     void coverPage();
 
-    QPointer<photoUploadWidagt> photoWidget;
+    // A window of its own (no parent), this view's alone.
+    std::unique_ptr<photoUploadWidagt> photoWidget;
 };

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <memory>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcArrowBubble, "classdesk.popup")
@@ -79,8 +81,9 @@ void ArrowBubbleDialog::paintEvent(QPaintEvent *event)
         m_patch->SetImageSize(width(), height());
         m_patch->Draw(painter, 0, 0);
     } catch (NinePatchException *error) {
+        // Thrown by pointer: the catcher owns it.
+        const std::unique_ptr<NinePatchException> owned(error);
         qCWarning(lcArrowBubble).noquote()
                 << metaObject()->className() << "cannot paint its bubble:" << error->what();
-        delete error;
     }
 }

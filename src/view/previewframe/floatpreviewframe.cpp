@@ -34,6 +34,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcFloatSeat, "classdesk.view.floatseat")
 
@@ -416,9 +417,10 @@ void FloatPreviewFrame::paintEvent(QPaintEvent *event)
     try {
         m_background->SetImageSize(width(), height());
         m_background->Draw(painter, 0, 0);
-    } catch (const std::exception *error) {
+    } catch (NinePatchException *error) {
+        // Thrown by pointer: the catcher owns it.
+        const std::unique_ptr<NinePatchException> owned(error);
         qCDebug(lcFloatSeat) << "FloatPreviewFrame::paintEvent:" << error->what();
-        delete error;
     }
 }
 

@@ -118,7 +118,7 @@ Replayer::~Replayer()
 {
     m_hideTimer->stop();
     killLoadTimeout();
-    delete m_player;
+    m_player.reset();
 }
 
 QWidget *Replayer::maskFrame() const
@@ -290,16 +290,17 @@ void Replayer::createPlayer(const QString &name)
 {
     if (m_player && m_player->isName(name))
         return;
-    delete m_player;
-    m_player = MediaPlayer::createPlayer(name);
+    // The old engine lets the canvas go before the new one takes it.
+    m_player.reset();
+    m_player.reset(MediaPlayer::createPlayer(name));
     m_player->setCanvas(m_canvas);
     m_player->setFillMode(Qt::KeepAspectRatio);
-    connect(m_player, &MediaPlayer::signal_durationChanged, this, &Replayer::durationChanged);
-    connect(m_player, &MediaPlayer::signal_positionChanged, this, &Replayer::positionChanged);
-    connect(m_player, &MediaPlayer::signal_playEnd, this, &Replayer::playFinished);
-    connect(m_player, &MediaPlayer::signal_playStateChanged, this, &Replayer::setState);
-    connect(m_player, &MediaPlayer::signal_error, this, &Replayer::onError);
-    connect(m_player, &MediaPlayer::signal_loaded, this, &Replayer::slot_changePlaybackRate);
+    connect(m_player.get(), &MediaPlayer::signal_durationChanged, this, &Replayer::durationChanged);
+    connect(m_player.get(), &MediaPlayer::signal_positionChanged, this, &Replayer::positionChanged);
+    connect(m_player.get(), &MediaPlayer::signal_playEnd, this, &Replayer::playFinished);
+    connect(m_player.get(), &MediaPlayer::signal_playStateChanged, this, &Replayer::setState);
+    connect(m_player.get(), &MediaPlayer::signal_error, this, &Replayer::onError);
+    connect(m_player.get(), &MediaPlayer::signal_loaded, this, &Replayer::slot_changePlaybackRate);
 }
 
 void Replayer::replay(const QString &lesson, const QStringList &urls)

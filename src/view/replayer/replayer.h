@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class ChangeMediaPlayerPopupView;
 class ClassEntry;
 class FrameBase;
@@ -150,7 +152,9 @@ protected:
     // The load time-out, milliseconds.
     static int loadTimeoutMs();
 
-    MediaPlayer *m_player = nullptr;
+    // Replaced when the user switches engines; switches never come from
+    // within the player's own signals (see onError).
+    std::unique_ptr<MediaPlayer> m_player;
     QString m_initialPlayerName;
     // The last switch to the other kind gave the same kind again (that
     // engine cannot start): errors then go on to the next recovery step.

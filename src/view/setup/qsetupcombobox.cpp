@@ -48,7 +48,7 @@ void ComboxListBtn::setHovered(bool hovered)
 
 qSetupCombobox::qSetupCombobox(QWidget *parent)
     : QPushButton(parent)
-    , m_menu(new QMenu)
+    , m_menu(std::make_unique<QMenu>())
     , m_group(new QButtonGroup(this))
 {
     qCInfo(lcSetupCombobox) << "qSetupCombobox"
@@ -56,23 +56,20 @@ qSetupCombobox::qSetupCombobox(QWidget *parent)
     setFlat(true);
     m_group->setExclusive(true);
     m_menu->setObjectName(QStringLiteral("devicemenulist"));
-    translucency::makeTranslucent(m_menu);
+    translucency::makeTranslucent(m_menu.get());
     m_menu->setWindowFlags(m_menu->windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
-    setMenu(m_menu);
-    connect(m_menu, &QMenu::aboutToShow, this, &qSetupCombobox::menuAboutToShow);
-    connect(m_menu, &QMenu::triggered, this, &qSetupCombobox::menuTriggered);
+    setMenu(m_menu.get());
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &qSetupCombobox::menuAboutToShow);
+    connect(m_menu.get(), &QMenu::triggered, this, &qSetupCombobox::menuTriggered);
 }
 
-qSetupCombobox::~qSetupCombobox()
-{
-    delete m_menu;
-}
+qSetupCombobox::~qSetupCombobox() = default;
 
 void qSetupCombobox::addItem(const QString &text, const QString &data)
 {
     qCInfo(lcSetupCombobox) << "addItem"
                             << "begin";
-    auto *action = new QWidgetAction(m_menu);
+    auto *action = new QWidgetAction(m_menu.get());
     auto *button = new ComboxListBtn(this);
     button->setMouseTracking(true);
     button->setText(text);

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <memory>
+
 class QAction;
 class QButtonGroup;
 class QEvent;
@@ -55,7 +57,7 @@ Q_SIGNALS:
 
 private:
     // Parentless, as a pop-up; deleted with the combo box.
-    QMenu *m_menu = nullptr;
+    std::unique_ptr<QMenu> m_menu;
     QButtonGroup *m_group = nullptr;
     QPointer<QPushButton> m_current;
     QHash<QPushButton *, QString> m_dataByButton;

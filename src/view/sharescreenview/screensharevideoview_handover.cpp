@@ -271,8 +271,8 @@ void ScreenshareVideoView::slot_previewRemoved(const QString &actorId, const QSt
             refresh = true;
         }
         m_entries.removeOne(entry);
-        delete entry;
     }
+    qDeleteAll(removed);
     if (refresh)
         updateStudentsFrame();
 }

@@ -426,7 +426,7 @@ void SmallBlackBoardDownloader::downloadFile(const QString &strUrl, const QStrin
                        .arg(strUrl, writingPath, completePath);
 
     destroyDownloader();
-    m_fileDownloader = new SmallBlackBoardFileDownloader(strUrl, writingPath, this);
+    m_fileDownloader = std::make_unique<SmallBlackBoardFileDownloader>(strUrl, writingPath, this);
     connectDownloader();
 
     if (QFile::exists(completePath)) {
@@ -460,7 +460,7 @@ void SmallBlackBoardDownloader::connectDownloader()
         return serial == m_downloadSerial;
     };
     connect(
-            m_fileDownloader,
+            m_fileDownloader.get(),
             &SmallBlackBoardFileDownloader::signal_downloaded,
             this,
             [this, current](const QString &url, const QString &path) {
@@ -469,7 +469,7 @@ void SmallBlackBoardDownloader::connectDownloader()
             },
             Qt::QueuedConnection);
     connect(
-            m_fileDownloader,
+            m_fileDownloader.get(),
             &SmallBlackBoardFileDownloader::signal_downloadError,
             this,
             [this, current](const QString &url, int code, const QString &errorString) {
@@ -478,7 +478,7 @@ void SmallBlackBoardDownloader::connectDownloader()
             },
             Qt::QueuedConnection);
     connect(
-            m_fileDownloader,
+            m_fileDownloader.get(),
             &SmallBlackBoardFileDownloader::signal_downloadProgess,
             this,
             [this, current](const QString &url, qint64 received, qint64 total) {
@@ -493,9 +493,8 @@ void SmallBlackBoardDownloader::destroyDownloader()
     if (!m_fileDownloader)
         return;
     ++m_downloadSerial;
-    disconnect(m_fileDownloader, nullptr, this, nullptr);
-    delete m_fileDownloader;
-    m_fileDownloader = nullptr;
+    disconnect(m_fileDownloader.get(), nullptr, this, nullptr);
+    m_fileDownloader.reset();
 }
 
 bool SmallBlackBoardDownloader::hasExpectedSize(const QString &path, const QString &size) const

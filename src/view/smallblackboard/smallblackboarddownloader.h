@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class APICallBack;
@@ -94,7 +95,7 @@ public:
     newerListedParts(const QString &body, const QJsonObject &record);
     void clearDownLoadState();
 
-    SmallBlackBoardFileDownloader *downloader() const { return m_fileDownloader; }
+    SmallBlackBoardFileDownloader *downloader() const { return m_fileDownloader.get(); }
     void destroyDownloader();
 
     // Tests: every time-out and interval runs at this fraction of its length
@@ -145,7 +146,8 @@ private:
     qint64 nowMs() const;
     static int scaledMs(int milliseconds);
 
-    SmallBlackBoardFileDownloader *m_fileDownloader = nullptr; // child
+    // A child, replaced by each download; its queued signals may still wait.
+    std::unique_ptr<SmallBlackBoardFileDownloader> m_fileDownloader;
     bool m_running = false;
     // The list request is out: its answer is awaited.
     bool m_listing = false;

@@ -134,12 +134,12 @@ void smallblackBoardManager::showlocalView(const QString &arg)
 void smallblackBoardManager::startServer()
 {
     if (!m_server) {
-        m_server = new QProcess(this);
-        connect(m_server,
+        m_server = std::make_unique<QProcess>(this);
+        connect(m_server.get(),
                 QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
                 this,
                 &smallblackBoardManager::slot_finished);
-        connect(m_server,
+        connect(m_server.get(),
                 &QProcess::readyReadStandardOutput,
                 this,
                 &smallblackBoardManager::slot_readyReadStandardOutput);
@@ -213,8 +213,7 @@ void smallblackBoardManager::uninit()
         // Ends the child this manager started, by its own process id.
         if (m_server->isOpen())
             m_server->close();
-        delete m_server;
-        m_server = nullptr;
+        m_server.reset();
     }
     closeView();
 }

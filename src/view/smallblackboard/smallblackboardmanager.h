@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class CefClientWebAdapter;
 class QProcess;
 class QWidget;
@@ -106,6 +108,7 @@ private:
     QMap<QWidget *, bool> m_windows;
     QString m_offlineFolder;
     QPointer<CefClientWebAdapter> m_jsAdapter;
-    QProcess *m_server = nullptr; // a child
+    // A child, ended at once by uninit(): a later start makes a new one.
+    std::unique_ptr<QProcess> m_server;
     quint16 m_serverPort = kDefaultServerPort;
 };

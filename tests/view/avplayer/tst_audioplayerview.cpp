@@ -39,7 +39,7 @@ public:
     using AudioPlayerView::togglePlay;
 
     QString engine;
-    MediaPlayer *corePlayer() const { return m_corePlayer; }
+    MediaPlayer *corePlayer() const { return m_corePlayer.get(); }
     QWidget *contentWindow() const { return m_contentWindow; }
     QWidget *hintFrame() const { return m_hintFrame; }
     int volume() const { return m_volume; }

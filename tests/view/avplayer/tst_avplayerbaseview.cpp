@@ -78,7 +78,7 @@ public:
     // while empty.
     QString engine;
 
-    MediaPlayer *corePlayer() const { return m_corePlayer; }
+    MediaPlayer *corePlayer() const { return m_corePlayer.get(); }
     QAbstractSlider *slider() const { return m_slider; }
     QLabel *positionLabel() const { return m_positionLabel; }
     QLabel *durationLabel() const { return m_durationLabel; }
@@ -95,11 +95,7 @@ public:
     QWidget *changePlayerButton() const { return m_changePlayerButton; }
     void setBubble(QDialog *bubble) { m_changePlayerBubble = bubble; }
     void setContentWindow(QWidget *window) { m_contentWindow = window; }
-    void dropCorePlayer()
-    {
-        delete m_corePlayer;
-        m_corePlayer = nullptr;
-    }
+    void dropCorePlayer() { m_corePlayer.reset(); }
     int playButtonUpdates = 0;
     QStringList switchedTo;
     // Asks for another switch from inside the one running.

@@ -27,7 +27,7 @@ class Probe : public View
 {
 public:
     using View::View;
-    MediaPlayer *corePlayer() const { return this->m_corePlayer; }
+    MediaPlayer *corePlayer() const { return this->m_corePlayer.get(); }
 };
 
 // The controller's view of an audio ("audio") or a video ("video") document.

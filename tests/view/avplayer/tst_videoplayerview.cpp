@@ -61,7 +61,7 @@ public:
     using VideoPlayerView::togglePlay;
     using VideoPlayerView::VideoPlayerView;
 
-    MediaPlayer *corePlayer() const { return m_corePlayer; }
+    MediaPlayer *corePlayer() const { return m_corePlayer.get(); }
     QWidget *contentWindow() const { return m_contentWindow; }
     QWidget *bar(const char *name) const { return findChild<QWidget *>(QLatin1String(name)); }
     QWidget *innerFrame() const { return bar("videoInnerFrame"); }

@@ -469,7 +469,7 @@ void tst_ClassBoardStreams::coHostPreview()
     if (!preview)
         return;
     LianMaiPreviewFrame *frame = m_board->m_lianMaiPreviewFrame;
-    PreviewVideoHolder *holder = m_board->m_lianMaiHolder;
+    PreviewVideoHolder *holder = m_board->m_lianMaiHolder.get();
     QCOMPARE(holder->getUser()->id, QStringLiteral("s2"));
     QCOMPARE(holder->getVideoSource(), VideoSourcePlayer);
     // The floating seat shows the board's holder through a holder of its own.
@@ -480,7 +480,7 @@ void tst_ClassBoardStreams::coHostPreview()
     // The next co-host re-binds the same frame and holder.
     m_board->streamAdded(announcement("s3", "student", "c1_s3_1", 3, 2));
     QCOMPARE(m_board->m_lianMaiPreviewFrame, frame);
-    QCOMPARE(m_board->m_lianMaiHolder, holder);
+    QCOMPARE(m_board->m_lianMaiHolder.get(), holder);
     QCOMPARE(holder->getUser()->id, QStringLiteral("s3"));
     QCOMPARE(holder->getStream(), m_board->m_playerEntries.constLast()->player.get());
     QCOMPARE(frame->getPreviewHolder()->getStream(), holder->getStream());
@@ -488,7 +488,7 @@ void tst_ClassBoardStreams::coHostPreview()
     // The co-host's stream going takes the preview with it.
     m_board->streamRemoved(removal(QStringLiteral("c1_s3_1")));
     QCOMPARE(m_board->m_lianMaiPreviewFrame, nullptr);
-    QCOMPARE(m_board->m_lianMaiHolder, nullptr);
+    QCOMPARE(m_board->m_lianMaiHolder.get(), nullptr);
 }
 
 void tst_ClassBoardStreams::streamTalkTracker()

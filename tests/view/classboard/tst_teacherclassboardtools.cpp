@@ -53,18 +53,18 @@ public:
 
     CountingGatherManager *gather() const
     {
-        return static_cast<CountingGatherManager *>(m_gatherManager.data());
+        return static_cast<CountingGatherManager *>(m_gatherManager.get());
     }
 
 protected:
     void createGatherManger() override
     {
-        m_gatherManager = new CountingGatherManager;
-        connect(m_gatherManager,
+        m_gatherManager = std::make_unique<CountingGatherManager>();
+        connect(m_gatherManager.get(),
                 &GatherManager::signal_gatherOpen,
                 this,
                 &ClassBoard::slot_gatherOpen);
-        connect(m_gatherManager,
+        connect(m_gatherManager.get(),
                 &GatherManager::signal_gatherClose,
                 this,
                 &ClassBoard::slot_gatherClose);

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void cleanup();
 
     void attachBuildsItsOwnSeatAndHolder();
+    void frameBelowItsBackgroundStillPaints();
     void drop_data();
     void drop();
     void laterDropIsNoFirstDrop();
@@ -240,6 +241,17 @@ void tst_FloatPreviewFrame::attachBuildsItsOwnSeatAndHolder()
     QVERIFY(!frame->getPreviewHolder());
     QVERIFY(!frame->getPreviewFrame());
     QVERIFY(!m_player->videoFrame());
+}
+
+// Smaller than the fixed parts of its nine-patch background, the frame
+// paints without it instead of letting the nine-patch's error escape.
+void tst_FloatPreviewFrame::frameBelowItsBackgroundStillPaints()
+{
+    DroppableFrame *frame = makeFrame({});
+    frame->resize(4, 4);
+    QCOMPARE(frame->size(), QSize(4, 4));
+    const QPixmap painted = frame->grab();
+    QCOMPARE(painted.size() / painted.devicePixelRatio(), QSize(4, 4));
 }
 
 void tst_FloatPreviewFrame::drop_data()

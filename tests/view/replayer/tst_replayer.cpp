@@ -405,7 +405,7 @@ void tst_Replayer::errorsSwitchThenTryHttpThenFail()
     const std::unique_ptr<ProbeReplayer> replayer = hangingReplay(secure);
     replayer->positionChanged(1500);
     replayer->positionChanged(2500);
-    QSignalSpy firstGone(replayer->m_player, &QObject::destroyed);
+    QSignalSpy firstGone(replayer->m_player.get(), &QObject::destroyed);
 
     replayer->onError(2, QStringLiteral("mediaFileError"));
     QCOMPARE(firstGone.count(), 0);
@@ -425,7 +425,7 @@ void tst_Replayer::errorsSwitchThenTryHttpThenFail()
     QCOMPARE(replayer->urls(), plain);
     QCOMPARE(replayer->m_coverLabel->text(), text("loading"));
 
-    QSignalSpy retriedGone(replayer->m_player, &QObject::destroyed);
+    QSignalSpy retriedGone(replayer->m_player.get(), &QObject::destroyed);
     replayer->onError(2, QStringLiteral("mediaFileError"));
     QCOMPARE(replayer->m_coverLabel->text(), text("loadingMediaFailed"));
     QVERIFY(!replayer->m_coverLabel->isHidden());
@@ -475,7 +475,7 @@ void tst_Replayer::otherErrorsFailAtOnce()
     QFETCH(int, code);
     QFETCH(bool, failed);
     const std::unique_ptr<ProbeReplayer> replayer = hangingReplay({silentUrl("https", "a.mp4")});
-    QSignalSpy playerGone(replayer->m_player, &QObject::destroyed);
+    QSignalSpy playerGone(replayer->m_player.get(), &QObject::destroyed);
 
     replayer->onError(code, QString());
 
