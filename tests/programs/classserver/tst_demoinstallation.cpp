@@ -382,8 +382,36 @@ void tst_DemoInstallation::boardsOfTwoInstallationsShareOnePage()
                  qPrintable(linksStory()));
     }
     const qint64 teacher = clients[0].process->processId();
-    QVERIFY2(driveUi("press", teacher, "Start", nullptr, ProgramRun::kRunBoundMs),
-             qPrintable(linksStory()));
+    // A start pressed while the channel reconnects is refused with a notice
+    // (seen once at the end of a whole suite's run: both clients' links
+    // dropped and came back at once, a second after they joined); the
+    // teacher then presses Start again once the channel is back, as a user
+    // would. What the links said goes to the output, so the drop stays seen.
+    const QString refused = QStringLiteral("Not connected, the class cannot be started now");
+    const auto channelUp = [&] {
+        const QString log = logOf(0);
+        return log.lastIndexOf("channellog:control loginResponse")
+               > log.lastIndexOf("channellog:slot_onDisconnect");
+    };
+    bool confirmShown = false;
+    for (int attempt = 0; attempt < 2 && !confirmShown; ++attempt) {
+        QVERIFY2(QTest::qWaitFor(channelUp, ProgramRun::kRunBoundMs), qPrintable(linksStory()));
+        QVERIFY2(driveUi("press", teacher, "Start", nullptr, ProgramRun::kRunBoundMs),
+                 qPrintable(linksStory()));
+        const bool answered = QTest::qWaitFor(
+                [&] {
+                    confirmShown = driveUi("find", teacher, "Start class", nullptr, 5000);
+                    return confirmShown || driveUi("find", teacher, refused, nullptr, 5000);
+                },
+                ProgramRun::kRunBoundMs);
+        QVERIFY2(answered, qPrintable(linksStory()));
+        if (confirmShown)
+            break;
+        qWarning("the start was refused while the channel reconnected:\n%s",
+                 qPrintable(linksStory()));
+        QVERIFY(driveUi("press", teacher, "Ok", nullptr, ProgramRun::kRunBoundMs));
+    }
+    QVERIFY2(confirmShown, qPrintable(linksStory()));
     QVERIFY2(driveUi("press", teacher, "Start class", nullptr, ProgramRun::kRunBoundMs),
              qPrintable(linksStory()));
     const auto started = [this] {
