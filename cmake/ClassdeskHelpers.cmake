@@ -143,9 +143,15 @@ function(classdesk_add_test)
     if(T_COST)
         set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
     endif()
+    # The client's unconfigured collectors (reports, metrics) and some test
+    # data name hosts that never resolve; Qt waits for a pending lookup when
+    # the program ends, and a resolver reply lost on a busy machine held each
+    # such test five seconds at its end (the resolver's time-out). One try of
+    # one second answers the same "no such host".
+    set(resolver "RES_OPTIONS=timeout:1 attempts:1")
     set_tests_properties(${T_NAME} PROPERTIES
         LABELS "${labels}"
         TIMEOUT ${T_TIMEOUT}
         WORKING_DIRECTORY ${root}
-        ENVIRONMENT "${platform};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking;HOME=${root}/home;TMPDIR=${root}/tmp;XDG_RUNTIME_DIR=;XDG_DATA_HOME=${root}/home/.local/share;XDG_CONFIG_HOME=${root}/home/.config;XDG_CACHE_HOME=${root}/home/.cache;CLASSDESK_TEST_ROOT=${root};CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+        ENVIRONMENT "${platform};${resolver};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking;HOME=${root}/home;TMPDIR=${root}/tmp;XDG_RUNTIME_DIR=;XDG_DATA_HOME=${root}/home/.local/share;XDG_CONFIG_HOME=${root}/home/.config;XDG_CACHE_HOME=${root}/home/.cache;CLASSDESK_TEST_ROOT=${root};CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()

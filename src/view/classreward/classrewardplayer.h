@@ -34,6 +34,9 @@ public:
     int pendingRewards() const { return m_rewardQueue.size(); }
     bool isPlaying() const { return m_frameTimerId != 0; }
     QMediaPlayer *soundPlayer() const { return m_soundPlayer; }
+    // A frame's time from the next animation on; the file's own unless a
+    // test plays the frames faster.
+    void setFrameIntervalMs(int ms) { m_frameInterval = ms; }
 
 public Q_SLOTS:
     void onPlayFinished();

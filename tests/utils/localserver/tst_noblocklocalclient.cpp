@@ -60,9 +60,10 @@ void tst_NonBlockLocalClient::callerNeverWaits()
     DeafListener deaf(LocalSocketPeers::uniqueName("deaf"));
     QVERIFY(deaf.isValid());
     NonBlockLocalClient client;
-    // Long enough that a loaded, sanitized machine's slowest caller stays far
-    // below it.
-    constexpr int kWriteTimeoutMs = 5000;
+    // Long enough that a loaded, sanitized machine's slowest caller (two
+    // queued copies of 4 MB, milliseconds) stays far below it; each frame
+    // holds the worker this long, so the test waits twice that.
+    constexpr int kWriteTimeoutMs = 1500;
     client.setTimeouts(1000, kWriteTimeoutMs);
     ResultLog log(client);
 

@@ -35,6 +35,9 @@ const QString kNoServer = "\n\nNo sound server answers (PulseAudio or PipeWire):
                           "terminal), and try again.";
 // What the answerer records for the guide, which is no confirm dialog.
 const QString kGuide = "<guide>";
+// The waiting state's length here, and a device start late within it.
+constexpr int kWaitingMs = 1500;
+const QByteArray kLateStart = "sleep 0.5\n";
 
 QByteArray shippedScript()
 {
@@ -75,6 +78,9 @@ void tst_SoundFLowerLoader::initTestCase()
         QSKIP(qPrintable("no private sound server here: " + m_server.errorString()));
     loadShippedUiTables("en");
     DialogItem::checkIntervalMs = 50;
+    // Room for the script's start and the sound server's load on a loaded
+    // machine, well short of the program's three seconds.
+    SoundFLowerLoader::waitingMs = kWaitingMs;
     m_loader = SoundFLowerLoader::instance();
 }
 
@@ -148,11 +154,11 @@ void tst_SoundFLowerLoader::conversation_data()
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<bool>("serverRuns");
 
-    // The device comes up while the waiting state shows (3 s).
+    // The device comes up while the waiting state shows (kWaitingMs).
     QTest::newRow("shipped-script") << "installSoundFlower" << shippedScript() << "okButton" << true
                                     << QStringList{kQuestion, kWaiting, kSuccess} << true << true;
-    QTest::newRow("device-two-seconds-late")
-            << "installAll" << QByteArray("sleep 2\n") + shippedScript() << "okButton" << true
+    QTest::newRow("device-late-in-the-wait")
+            << "installAll" << kLateStart + shippedScript() << "okButton" << true
             << QStringList{kQuestion, kWaiting, kSuccess} << true << true;
     QTest::newRow("device-never-comes")
             << "installSoundFlower" << QByteArray("exit 0\n") << "okButton" << true

@@ -33,6 +33,9 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
+// Every frame still shows, in a fraction of the animation's own time, where
+// the test waits for the order of what follows the animations.
+constexpr int kFastFrameMs = 2;
 const QString kBigAnimation = QStringLiteral(":/gif/images/class_reward.pnga");
 
 // How often a sound player went into playing.
@@ -208,6 +211,7 @@ void tst_ClassRewardPlayer::shippedAnimationsHoldPngFrames()
 void tst_ClassRewardPlayer::queuedRewardsDrainInOrder()
 {
     ClassRewardPlayer player(kBigAnimation, m_mainWindow.get());
+    player.setFrameIntervalMs(kFastFrameMs);
     player.setInClassRoom(true);
     QSignalSpy seats(NotificationCenter::instance(), &NotificationCenter::signal_rewardToTargets);
 
@@ -384,6 +388,7 @@ void tst_ClassRewardPlayer::missingSoundIsToldOnce()
 {
     LogCapture log;
     ClassRewardPlayer player(kBigAnimation, m_mainWindow.get());
+    player.setFrameIntervalMs(kFastFrameMs);
     player.setInClassRoom(true);
 
     player.playPNGA({"101"}, 1, true);
