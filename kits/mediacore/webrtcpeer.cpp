@@ -154,6 +154,11 @@ struct WebRtcPeer::Private
     PlaySettings play;
     std::atomic<bool> sawFrame{false};
     std::atomic<bool> stopping{false};
+    // The element's own thread calls in (candidates, statistics) until the
+    // pipeline stops, and the stop waits for that thread inside GLib, out of
+    // the thread checker's sight. Those calls hold this lock; the peer takes
+    // it once more when stopped, which orders them before it goes.
+    std::mutex elementCalls;
     mutable std::mutex qualityMutex;
     Quality quality;
     // Frames counted by the sink, for the frame rate between two reads.
@@ -430,6 +435,7 @@ void WebRtcPeer::Private::connectWebRtc()
     g_signal_connect(webrtc,
                      "on-ice-candidate",
                      G_CALLBACK(+[](GstElement *, guint mline, gchar *candidate, Private *self) {
+                         std::lock_guard<std::mutex> calling(self->elementCalls);
                          const QString text = QString::fromUtf8(candidate);
                          if (!self->stopping && self->hooks.candidate && self->allowed(text))
                              self->hooks.candidate(int(mline), text);
@@ -576,6 +582,7 @@ WebRtcPeer::~WebRtcPeer()
         gst_element_set_state(d->pipeline, GST_STATE_NULL);
         gst_object_unref(d->pipeline);
     }
+    std::lock_guard<std::mutex> stopped(d->elementCalls);
 }
 
 std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(const CaptureSettings &settings,
@@ -711,8 +718,10 @@ void WebRtcPeer::refreshQuality()
 {
     GstPromise *promise = gst_promise_new_with_change_func(
             +[](GstPromise *promise, gpointer data) {
+                auto *self = static_cast<Private *>(data);
+                std::lock_guard<std::mutex> calling(self->elementCalls);
                 if (const GstStructure *stats = gst_promise_get_reply(promise))
-                    static_cast<Private *>(data)->statsArrived(stats);
+                    self->statsArrived(stats);
                 gst_promise_unref(promise);
             },
             d.get(),
