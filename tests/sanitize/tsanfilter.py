@@ -35,10 +35,14 @@ UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*|libxcb[\w-]*)\.so"
 # counts, none of which TSan sees. With them the libraries the WebRTC element
 # runs on those threads (its plug-ins, the ICE agent, DTLS and SRTP, the VP8
 # and Opus codecs), and FFmpeg's codecs, which the libav plug-in runs there
-# under locks of FFmpeg's own.
+# under locks of FFmpeg's own. Debian's SRTP library does its cryptography
+# with NSS, on NSPR's locks; the HTTP source runs libsoup on a thread of its
+# own and hands the bytes to the pipeline in GStreamer's buffers; Qt
+# Multimedia's GStreamer back end reads the pipeline's messages and tags.
 GSTREAMER = re.compile(
     r"(^|/)(libgst\w*?(-1\.0)?|libglib-2\.0|libgobject-2\.0|libgio-2\.0"
-    r"|libnice|libssl|libcrypto|libsrtp2|libvpx|libopus|libavcodec|libavutil)\.so"
+    r"|libnice|libssl|libcrypto|libsrtp2|libvpx|libopus|libavcodec|libavutil"
+    r"|libnss3|libnspr4|libsoup-3\.0|libQt5MultimediaGstTools)\.so"
 )
 C_LIBRARY = re.compile(r"(^|/)libc\.so")
 # A string the C library copies for its caller belongs to the caller.
@@ -98,6 +102,8 @@ class Access:
         event() or an event filter (which Qt calls before event())."""
         return any(frame[0].endswith("::event(QEvent*)")
                    or frame[0].endswith("::eventFilter(QObject*, QEvent*)")
+                   # a filter's inlined frame may carry its bare name only
+                   or frame[0].startswith("QCoreApplicationPrivate::sendThrough")
                    for frame in self.frames)
 
 
