@@ -1644,14 +1644,15 @@ void tst_ClassServer::repeatedFailedLogInsAreSlowedDown()
     // The checks below hash three passwords within the address's pause, which
     // a sanitized build may outlast: there the pause is lengthened first, by
     // waiting it out and failing once more, which doubles it (up to a bound).
+    // Each try after the wait starts once the pause is over: a try that
+    // started within it would not count.
     const auto pauseMs = [&answer] {
         return answer.headers.value("retry-after").toInt() * 1000;
     };
     const int firstPauseMs = pauseMs();
     for (int longer = firstPauseMs; longer < TestTiming::scaledMs(firstPauseMs);) {
-        QTRY_VERIFY_WITH_TIMEOUT(
-                logIn(QStringLiteral("nobody-%1").arg(++failures), "x", "127.0.0.12").status == 200,
-                60000);
+        QTest::qWait(longer);
+        QCOMPARE(logIn(QStringLiteral("nobody-%1").arg(++failures), "x", "127.0.0.12").status, 200);
         answer = logIn(QStringLiteral("nobody-%1").arg(++failures), "x", "127.0.0.12");
         QCOMPARE(answer.status, 429);
         if (pauseMs() <= longer)
