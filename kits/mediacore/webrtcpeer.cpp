@@ -159,6 +159,9 @@ struct WebRtcPeer::Private
     // the thread checker's sight. Those calls hold this lock; the peer takes
     // it once more when stopped, which orders them before it goes.
     std::mutex elementCalls;
+    // Set as the pipeline starts: the streaming threads' first calls (a pad
+    // of received media) read it, which orders what was built before them.
+    std::atomic<bool> started{false};
     mutable std::mutex qualityMutex;
     Quality quality;
     // Frames counted by the sink, for the frame rate between two reads.
@@ -310,7 +313,7 @@ bool WebRtcPeer::Private::buildPlayerBase()
 
 void WebRtcPeer::Private::linkReceived(GstPad *pad)
 {
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+    if (!started || GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     GstElement *decoder = make("decodebin");
     g_signal_connect(decoder,
@@ -328,6 +331,8 @@ void WebRtcPeer::Private::linkReceived(GstPad *pad)
 
 void WebRtcPeer::Private::linkDecoded(GstPad *pad)
 {
+    if (!started)
+        return;
     GstCaps *caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
@@ -646,6 +651,7 @@ WebRtcPeer::ready(std::unique_ptr<WebRtcPeer> peer, bool built, QString *error)
 
 bool WebRtcPeer::start()
 {
+    d->started = true;
     return gst_element_set_state(d->pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
