@@ -1,7 +1,5 @@
 #pragma once
 
-#include "testtiming.h"
-
 #include <QColor>
 #include <QJsonObject>
 #include <QProcess>
@@ -52,7 +50,7 @@ private:
 class MediaPeer
 {
 public:
-    static constexpr int kWaitMs = TestTiming::scaledMs(20000);
+    static constexpr int kWaitMs = 20000;
 
     ~MediaPeer();
 
