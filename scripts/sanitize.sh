@@ -189,6 +189,9 @@ run_tsan() {
     export TSAN_OPTIONS="exitcode=0:log_path=$reports/report:second_deadlock_stack=1:history_size=7"
     export LD_PRELOAD="$dir/tsan/libtsanqtlocks.so"
     export QT_NO_GLIB=1
+    # GLib's slice allocator hands memory between threads in slabs of its
+    # own, out of TSan's sight: with plain malloc TSan sees each block.
+    export G_SLICE=always-malloc
     local regex
     regex="^($(IFS='|'; echo "${present[*]}"))\$"
     local status=0

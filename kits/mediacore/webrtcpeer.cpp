@@ -154,10 +154,11 @@ struct WebRtcPeer::Private
     PlaySettings play;
     std::atomic<bool> sawFrame{false};
     std::atomic<bool> stopping{false};
-    // The element's own thread calls in (candidates, statistics) until the
-    // pipeline stops, and the stop waits for that thread inside GLib, out of
-    // the thread checker's sight. Those calls hold this lock; the peer takes
-    // it once more when stopped, which orders them before it goes.
+    // The element's own thread calls in (candidates, descriptions,
+    // statistics) until the pipeline stops, and the stop waits for that
+    // thread inside GLib, out of the thread checker's sight. Those calls hold
+    // this lock; the peer takes it once more when stopped, which orders them
+    // before it goes.
     std::mutex elementCalls;
     // Set as the pipeline starts: the streaming threads' first calls (a pad
     // of received media) read it, which orders what was built before them.
@@ -464,6 +465,7 @@ void WebRtcPeer::Private::connectWebRtc()
 
 void WebRtcPeer::Private::descriptionMade(GstPromise *promise, bool offer)
 {
+    std::lock_guard<std::mutex> calling(elementCalls);
     const GstStructure *reply = gst_promise_get_reply(promise);
     GstWebRTCSessionDescription *description = nullptr;
     if (reply)
