@@ -163,6 +163,18 @@ def handed_over_inside_gstreamer(current, previous):
     return made_by_gstreamer and (current.inside_gstreamer() or current.called_from_gstreamer())
 
 
+def gstreamer_object_released_after_a_read(current, previous):
+    """A GStreamer object our code reads while it holds a reference (a
+    message popped from the bus), freed on a streaming thread as GStreamer
+    drops the last reference: the count is kept with GLib's atomics inside
+    GStreamer, which TSan does not see. Reads only: memory our code writes
+    is not covered."""
+    return (DEALLOCATION.match(current.runtime_entry())
+            and current.inside_gstreamer()
+            and not previous.atomic
+            and " read " in f" {previous.headline.lower()} ")
+
+
 def posted_event_delivered(current, previous):
     """An event our code makes and posts (QCoreApplication::postEvent, where
     the shim releases) is read in the receiver's event() before that calls
@@ -276,6 +288,7 @@ def time_zone_name(current, previous):
 RULES = [
     inside_uninstrumented_libraries,
     handed_over_inside_gstreamer,
+    gstreamer_object_released_after_a_read,
     posted_event_delivered,
     time_zone_name,
     shared_data_released_in_qt,
