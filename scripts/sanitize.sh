@@ -163,10 +163,16 @@ run_tsan() {
     local dir="$top/build-tsan"
     # Only what the listed tests need: the core and each listed test known
     # to the build. A listed test that is not (yet) part of it is skipped.
-    mapfile -t known < <(cd "$dir" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    # Looked up in a table: a `printf | grep -q` here lost the race between
+    # grep's early exit and printf's writes (SIGPIPE, a failed pipeline under
+    # pipefail), and skipped tests at random.
+    local -A known=()
     local present=() name
+    while read -r name; do
+        known[$name]=1
+    done < <(cd "$dir" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
     for name in "${TSAN_TESTS[@]}"; do
-        if printf '%s\n' "${known[@]}" | grep -qx "$name"; then
+        if [[ -n ${known[$name]:-} ]]; then
             present+=("$name")
         else
             echo "tsan: $name is not part of this build, skipped"
@@ -183,6 +189,9 @@ run_tsan() {
     export TSAN_OPTIONS="exitcode=0:log_path=$reports/report:second_deadlock_stack=1:history_size=7"
     export LD_PRELOAD="$dir/tsan/libtsanqtlocks.so"
     export QT_NO_GLIB=1
+    # GLib's slice allocator hands memory between threads in slabs of its
+    # own, out of TSan's sight: with plain malloc TSan sees each block.
+    export G_SLICE=always-malloc
     local regex
     regex="^($(IFS='|'; echo "${present[*]}"))\$"
     local status=0

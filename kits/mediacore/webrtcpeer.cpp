@@ -154,6 +154,15 @@ struct WebRtcPeer::Private
     PlaySettings play;
     std::atomic<bool> sawFrame{false};
     std::atomic<bool> stopping{false};
+    // The element's own thread calls in (candidates, descriptions,
+    // statistics) until the pipeline stops, and the stop waits for that
+    // thread inside GLib, out of the thread checker's sight. Those calls hold
+    // this lock; the peer takes it once more when stopped, which orders them
+    // before it goes.
+    std::mutex elementCalls;
+    // Set as the pipeline starts: the streaming threads' first calls (a pad
+    // of received media) read it, which orders what was built before them.
+    std::atomic<bool> started{false};
     mutable std::mutex qualityMutex;
     Quality quality;
     // Frames counted by the sink, for the frame rate between two reads.
@@ -305,7 +314,7 @@ bool WebRtcPeer::Private::buildPlayerBase()
 
 void WebRtcPeer::Private::linkReceived(GstPad *pad)
 {
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+    if (!started || GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     GstElement *decoder = make("decodebin");
     g_signal_connect(decoder,
@@ -323,6 +332,8 @@ void WebRtcPeer::Private::linkReceived(GstPad *pad)
 
 void WebRtcPeer::Private::linkDecoded(GstPad *pad)
 {
+    if (!started)
+        return;
     GstCaps *caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
@@ -430,6 +441,7 @@ void WebRtcPeer::Private::connectWebRtc()
     g_signal_connect(webrtc,
                      "on-ice-candidate",
                      G_CALLBACK(+[](GstElement *, guint mline, gchar *candidate, Private *self) {
+                         std::lock_guard<std::mutex> calling(self->elementCalls);
                          const QString text = QString::fromUtf8(candidate);
                          if (!self->stopping && self->hooks.candidate && self->allowed(text))
                              self->hooks.candidate(int(mline), text);
@@ -453,6 +465,7 @@ void WebRtcPeer::Private::connectWebRtc()
 
 void WebRtcPeer::Private::descriptionMade(GstPromise *promise, bool offer)
 {
+    std::lock_guard<std::mutex> calling(elementCalls);
     const GstStructure *reply = gst_promise_get_reply(promise);
     GstWebRTCSessionDescription *description = nullptr;
     if (reply)
@@ -576,6 +589,7 @@ WebRtcPeer::~WebRtcPeer()
         gst_element_set_state(d->pipeline, GST_STATE_NULL);
         gst_object_unref(d->pipeline);
     }
+    std::lock_guard<std::mutex> stopped(d->elementCalls);
 }
 
 std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(const CaptureSettings &settings,
@@ -639,6 +653,7 @@ WebRtcPeer::ready(std::unique_ptr<WebRtcPeer> peer, bool built, QString *error)
 
 bool WebRtcPeer::start()
 {
+    d->started = true;
     return gst_element_set_state(d->pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
@@ -711,8 +726,10 @@ void WebRtcPeer::refreshQuality()
 {
     GstPromise *promise = gst_promise_new_with_change_func(
             +[](GstPromise *promise, gpointer data) {
+                auto *self = static_cast<Private *>(data);
+                std::lock_guard<std::mutex> calling(self->elementCalls);
                 if (const GstStructure *stats = gst_promise_get_reply(promise))
-                    static_cast<Private *>(data)->statsArrived(stats);
+                    self->statsArrived(stats);
                 gst_promise_unref(promise);
             },
             d.get(),

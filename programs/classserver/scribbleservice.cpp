@@ -439,6 +439,10 @@ bool ScribbleService::start(quint16 port)
 {
     m_relay = new ScribbleRelay(m_store);
     m_relay->moveToThread(&m_thread);
+    // Deleted on its thread as that thread ends: a delete queued to it could
+    // come after its loop quit, and never run. Connected before the thread
+    // starts, which orders the connection before the thread's use of it.
+    QObject::connect(&m_thread, &QThread::finished, m_relay, &QObject::deleteLater);
     m_thread.setObjectName(QStringLiteral("scribble-service"));
     m_thread.start();
     // The port comes back through an atomic: the blocking call's own return
@@ -457,9 +461,6 @@ void ScribbleService::stop()
 {
     if (!m_relay)
         return;
-    // Deleted on its thread as that thread ends: a delete queued to it could
-    // come after its loop quit, and never run.
-    QObject::connect(&m_thread, &QThread::finished, m_relay, &QObject::deleteLater);
     m_relay = nullptr;
     m_thread.quit();
     m_thread.wait();

@@ -35,10 +35,15 @@ UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*|libxcb[\w-]*)\.so"
 # counts, none of which TSan sees. With them the libraries the WebRTC element
 # runs on those threads (its plug-ins, the ICE agent, DTLS and SRTP, the VP8
 # and Opus codecs), and FFmpeg's codecs, which the libav plug-in runs there
-# under locks of FFmpeg's own.
+# under locks of FFmpeg's own. Debian's SRTP library does its cryptography
+# with NSS, on NSPR's locks; the HTTP source runs libsoup on a thread of its
+# own and hands the bytes to the pipeline in GStreamer's buffers; Qt
+# Multimedia's GStreamer back end reads the pipeline's messages and tags;
+# GObject marshals the elements' signal arguments through libffi.
 GSTREAMER = re.compile(
     r"(^|/)(libgst\w*?(-1\.0)?|libglib-2\.0|libgobject-2\.0|libgio-2\.0"
-    r"|libnice|libssl|libcrypto|libsrtp2|libvpx|libopus|libavcodec|libavutil)\.so"
+    r"|libnice|libssl|libcrypto|libsrtp2|libvpx|libopus|libavcodec|libavutil"
+    r"|libnss3|libnspr4|libsoup-3\.0|libQt5MultimediaGstTools|libffi)\.so"
 )
 C_LIBRARY = re.compile(r"(^|/)libc\.so")
 # A string the C library copies for its caller belongs to the caller.
@@ -98,6 +103,8 @@ class Access:
         event() or an event filter (which Qt calls before event())."""
         return any(frame[0].endswith("::event(QEvent*)")
                    or frame[0].endswith("::eventFilter(QObject*, QEvent*)")
+                   # a filter's inlined frame may carry its bare name only
+                   or frame[0].startswith("QCoreApplicationPrivate::sendThrough")
                    for frame in self.frames)
 
 
@@ -154,6 +161,18 @@ def handed_over_inside_gstreamer(current, previous):
         ALLOCATION.match(previous.runtime_entry())
         and C_LIBRARY.search(previous.first_outside_runtime()[2]))
     return made_by_gstreamer and (current.inside_gstreamer() or current.called_from_gstreamer())
+
+
+def gstreamer_object_released_after_a_read(current, previous):
+    """A GStreamer object our code reads while it holds a reference (a
+    message popped from the bus), freed on a streaming thread as GStreamer
+    drops the last reference: the count is kept with GLib's atomics inside
+    GStreamer, which TSan does not see. Reads only: memory our code writes
+    is not covered."""
+    return (DEALLOCATION.match(current.runtime_entry())
+            and current.inside_gstreamer()
+            and not previous.atomic
+            and " read " in f" {previous.headline.lower()} ")
 
 
 def posted_event_delivered(current, previous):
@@ -235,8 +254,10 @@ def slot_object_released_in_qt(current, previous):
     call's delivery, or a call of the slot that Qt made."""
     deleting = current.outside_runtime()
     calling = previous.outside_runtime()
-    called_by_qt = (len(calling) >= 2 and is_slot_object_code(calling[0])
-                    and QT.search(calling[1][2]))
+    # the slot object's code, or the functor it holds reading its captures,
+    # with the slot object's code between it and Qt
+    first_in_qt = next((index for index, frame in enumerate(calling) if QT.search(frame[2])), 0)
+    called_by_qt = first_in_qt >= 1 and is_slot_object_code(calling[first_in_qt - 1])
     from_qt = next((index for index, frame in enumerate(deleting) if QT.search(frame[2])), 0)
     return (DEALLOCATION.match(current.runtime_entry())
             and from_qt >= 1
@@ -267,6 +288,7 @@ def time_zone_name(current, previous):
 RULES = [
     inside_uninstrumented_libraries,
     handed_over_inside_gstreamer,
+    gstreamer_object_released_after_a_read,
     posted_event_delivered,
     time_zone_name,
     shared_data_released_in_qt,
@@ -289,12 +311,42 @@ def lock_order_inside_gstreamer(report):
     return bool(taken) and all(GSTREAMER.search(module) for module in taken)
 
 
+# A thread of GStreamer's own: a pad's streaming thread ("element:pad") or a
+# thread of GLib's pool ("pool-<program>").
+GSTREAMER_THREAD = re.compile(r"^\s*Thread (T\d+) '([\w.-]+:[\w.-]+|pool-[^']*)'")
+ACCESS_THREAD = re.compile(r"by thread (T\d+)")
+
+
+def earlier_stack_lost_on_gstreamer_threads(report):
+    """TSan keeps a bounded history of each thread's accesses, and on a busy
+    streaming thread loses the earlier access's stack. Explained only when
+    the later access is made inside GStreamer and both threads are
+    GStreamer's own (named as its pads' threads, or GLib's pool): memory
+    that GStreamer's code hands between its threads."""
+    found = accesses(report)
+    if len(found) != 2 or found[1].frames or not found[0].inside_gstreamer():
+        return False
+    if not any("[failed to restore the stack]" in line for line in report):
+        return False
+    threads = [ACCESS_THREAD.search(access.headline) for access in found]
+    # a report names the threads it involves; the earlier one may be named
+    # only as the creator of the later one
+    named = {match.group(1) for match in map(GSTREAMER_THREAD.match, report) if match}
+    creators = {match.group(1) for line in report
+                if GSTREAMER_THREAD.match(line)
+                for match in [re.search(r"created by thread (T\d+)", line)] if match}
+    return all(thread and (thread.group(1) in named or thread.group(1) in creators)
+               for thread in threads)
+
+
 def explained_by(report):
     """The rule that explains a data race or lock-order report, or None."""
     if "lock-order-inversion" in report[0] and lock_order_inside_gstreamer(report):
         return lock_order_inside_gstreamer.__name__
     if "data race" not in report[0]:
         return None
+    if earlier_stack_lost_on_gstreamer_threads(report):
+        return earlier_stack_lost_on_gstreamer_threads.__name__
     found = accesses(report)
     if len(found) != 2:
         return None

@@ -45,13 +45,18 @@
 #include <cstring>
 
 extern "C" {
-void __tsan_acquire(void *address);
-void __tsan_release(void *address);
+// Weak: TSan's runtime is there only in a program built with it.
+__attribute__((weak)) void __tsan_acquire(void *address);
+__attribute__((weak)) void __tsan_release(void *address);
 }
 
 namespace {
 
 char g_postedEvents;
+
+// The happens-before edges, given only in programs built with TSan (below).
+void acquire(void *address);
+void release(void *address);
 
 template<typename Function>
 Function realFunction(const char *name)
@@ -73,7 +78,7 @@ template<typename Call>
 void lockWith(void *address, Call call)
 {
     call();
-    __tsan_acquire(address);
+    acquire(address);
 }
 
 // Tries a lock: acquired when Qt got it.
@@ -82,7 +87,7 @@ bool tryLockWith(void *address, Call call)
 {
     const bool locked = call();
     if (locked)
-        __tsan_acquire(address);
+        acquire(address);
     return locked;
 }
 
@@ -90,7 +95,7 @@ bool tryLockWith(void *address, Call call)
 template<typename Call>
 auto unlockWith(void *address, Call call)
 {
-    __tsan_release(address);
+    release(address);
     return call();
 }
 
@@ -98,10 +103,10 @@ auto unlockWith(void *address, Call call)
 template<typename Call>
 bool waitWith(void *condition, void *lock, Call call)
 {
-    __tsan_release(lock);
+    release(lock);
     const bool woken = call();
-    __tsan_acquire(lock);
-    __tsan_acquire(condition);
+    acquire(lock);
+    acquire(condition);
     return woken;
 }
 
@@ -137,6 +142,22 @@ bool programIsInstrumented()
         return found;
     }();
     return instrumented;
+}
+
+// The shim is preloaded into every program of the run, the browser's helper
+// programs among them, which are not built with TSan: there it brings no
+// runtime of TSan's (the runtime, loaded after the program's first
+// libraries, crashes it), and its wrappers only call Qt's own functions.
+void acquire(void *address)
+{
+    if (programIsInstrumented())
+        __tsan_acquire(address);
+}
+
+void release(void *address)
+{
+    if (programIsInstrumented())
+        __tsan_release(address);
 }
 
 // ---- Threads whose start routine still runs, by start argument ----
@@ -235,7 +256,7 @@ bool _ZN7QThread4waitE14QDeadlineTimer(void *self, QDeadlineTimer deadline)
     const bool ended = real(self, deadline);
     if (ended) {
         awaitStartRoutineEnd(self);
-        __tsan_acquire(self);
+        acquire(self);
     }
     return ended;
 }
@@ -246,7 +267,7 @@ bool _ZN7QThread4waitEm(void *self, unsigned long time)
     const bool ended = real(self, time);
     if (ended) {
         awaitStartRoutineEnd(self);
-        __tsan_acquire(self);
+        acquire(self);
     }
     return ended;
 }
@@ -416,21 +437,21 @@ void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(void *sender,
 {
     REAL(void, const void *, int, void **);
     unlockWith(&g_postedEvents, [&] { real(sender, meta, index, arguments); });
-    __tsan_release(&g_postedEvents);
+    release(&g_postedEvents);
 }
 
 void _ZN11QMetaObject8activateEP7QObjectiPPv(void *sender, int index, void **arguments)
 {
     REAL(void, int, void **);
     unlockWith(&g_postedEvents, [&] { real(sender, index, arguments); });
-    __tsan_release(&g_postedEvents);
+    release(&g_postedEvents);
 }
 
 void _ZN11QMetaObject8activateEP7QObjectiiPPv(void *sender, int offset, int index, void **arguments)
 {
     REAL(void, int, int, void **);
     unlockWith(&g_postedEvents, [&] { real(sender, offset, index, arguments); });
-    __tsan_release(&g_postedEvents);
+    release(&g_postedEvents);
 }
 
 bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
@@ -443,7 +464,7 @@ bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN
 bool _ZN7QObject5eventEP6QEvent(void *self, void *event)
 {
     REAL(bool, void *);
-    __tsan_acquire(&g_postedEvents);
+    acquire(&g_postedEvents);
     return real(self, event);
 }
 

@@ -6,6 +6,7 @@
 #include "roomlink.h"
 #include "scribbleengine.h"
 #include "strokewire.h"
+#include "testtiming.h"
 
 #include <QDataStream>
 #include <QJsonArray>
@@ -125,7 +126,7 @@ struct Member
         host.show();
         // Entered once the strokes drawn before are in.
         return QTest::qWaitFor([this] { return events.entered < 0 || events.pull.contains("end"); },
-                               10000)
+                               TestTiming::scaledMs(10000))
                && events.entered == 1;
     }
 
@@ -158,7 +159,7 @@ struct RawLink
                      + token.toUtf8() + "\"}\n");
         return waitFor("\"op\":\"pullEnd\"");
     }
-    bool waitFor(const QByteArray &text, int withinMs = 10000)
+    bool waitFor(const QByteArray &text, int withinMs = TestTiming::scaledMs(10000))
     {
         return QTest::qWaitFor(
                 [&] {
@@ -172,7 +173,7 @@ struct RawLink
     {
         got.clear();
         socket.write("{\"op\":\"authorize\",\"user\":0,\"permission\":1}\n");
-        return waitFor("authorizeFailed", 30000);
+        return waitFor("authorizeFailed", TestTiming::scaledMs(30000));
     }
 };
 
@@ -554,7 +555,8 @@ void tst_ScribbleSync::lateMemberGetsALongHistory()
         closed = reason;
     });
     late.open(QStringLiteral("127.0.0.1"), m_server.scribblePort());
-    QTRY_VERIFY_WITH_TIMEOUT(ops.contains("pullEnd") || !closed.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(ops.contains("pullEnd") || !closed.isEmpty(),
+                             TestTiming::scaledMs(20000));
     QCOMPARE(closed, QString());
     QCOMPARE(strokes, count);
     QCOMPARE(ops, (QStringList{"entered", "pullBegin", "pullEnd"}));
@@ -581,7 +583,7 @@ void tst_ScribbleSync::memberThatDoesNotReadIsCutOff()
                 read += idle.socket.readAll().size();
                 return idle.socket.state() == QAbstractSocket::UnconnectedState;
             },
-            20000));
+            TestTiming::scaledMs(20000)));
     QVERIFY2(read < drawn / 2, qPrintable(QString::number(read)));
     // The teacher stays.
     QVERIFY(teacher.settle());

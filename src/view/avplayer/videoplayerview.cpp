@@ -83,6 +83,8 @@ VideoPlayerView::~VideoPlayerView()
         m_corePlayer->enableOutputVideoData(false, MediaPlayer::PixelFormat_BGRA32);
         disconnect(m_corePlayer.get(), &MediaPlayer::signal_outputVideoData, this, nullptr);
     }
+    // A frame being taken on that thread meanwhile is done with the view first.
+    QMutexLocker taken(&m_frameMutex);
     qCDebug(lcVideoPlayer) << "life-cycle:VideoPlayerView::~VideoPlayerView";
 }
 
@@ -386,12 +388,18 @@ void VideoPlayerView::createCorePlayer(const QString &name)
     connect(m_corePlayer.get(),
             &MediaPlayer::signal_outputVideoData,
             this,
-            &VideoPlayerView::onVideoDataOutput,
+            &VideoPlayerView::takeFrame,
             Qt::ConnectionType(Qt::UniqueConnection | Qt::DirectConnection));
 }
 
-// The engine's thread: the pixels live for the call only, so they are copied.
 void VideoPlayerView::onVideoDataOutput(const char *data, int width, int height, int format)
+{
+    takeFrame(data, width, height, format);
+}
+
+// The engine's thread: the pixels live for the call only, so they are copied.
+// The delivery is posted under the lock, which the view's end waits for.
+void VideoPlayerView::takeFrame(const char *data, int width, int height, int format)
 {
     Q_UNUSED(format)
     const qint64 bytes = qint64(width) * height * 4;
@@ -403,7 +411,6 @@ void VideoPlayerView::onVideoDataOutput(const char *data, int width, int height,
     if (m_frameDeliveryPosted)
         return;
     m_frameDeliveryPosted = true;
-    locker.unlock();
     QMetaObject::invokeMethod(this, &VideoPlayerView::deliverFrame, Qt::QueuedConnection);
 }
 

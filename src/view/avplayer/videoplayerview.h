@@ -110,6 +110,9 @@ private:
     int m_edgeMargin = 5;
     bool m_edgePressed = false;
     int m_edgeFlags = 0;
+    // A frame on the engine's thread. Not virtual: the view's type changes as
+    // it is destroyed, which a virtual call on that thread would read.
+    void takeFrame(const char *data, int width, int height, int format);
     // The newest frame from the engine's thread, waiting for the GUI thread,
     // where the screen provider is set and read. One delivery at a time is
     // posted: frames that come meanwhile replace the waiting one.

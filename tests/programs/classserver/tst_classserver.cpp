@@ -2,6 +2,7 @@
 #include "classserverrun.h"
 #include "rawhttpclient.h"
 #include "testenvironment.h"
+#include "testtiming.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -1640,6 +1641,24 @@ void tst_ClassServer::repeatedFailedLogInsAreSlowedDown()
         ++failures;
     QCOMPARE(answer.status, 429);
     QVERIFY(failures > 20);
+    // The checks below hash three passwords within the address's pause, which
+    // a sanitized build may outlast: there the pause is lengthened first, by
+    // waiting it out and failing once more, which doubles it (up to a bound).
+    // Each try after the wait starts once the pause is over: a try that
+    // started within it would not count.
+    const auto pauseMs = [&answer] {
+        return answer.headers.value("retry-after").toInt() * 1000;
+    };
+    const int firstPauseMs = pauseMs();
+    for (int longer = firstPauseMs; longer < TestTiming::scaledMs(firstPauseMs);) {
+        QTest::qWait(longer);
+        QCOMPARE(logIn(QStringLiteral("nobody-%1").arg(++failures), "x", "127.0.0.12").status, 200);
+        answer = logIn(QStringLiteral("nobody-%1").arg(++failures), "x", "127.0.0.12");
+        QCOMPARE(answer.status, 429);
+        if (pauseMs() <= longer)
+            break;
+        longer = pauseMs();
+    }
     QCOMPARE(logIn("teacher", "wrong", "127.0.0.12").status, 429);
     QVERIFY(accepted(logIn("teacher", "pw-teacher", "127.0.0.12")));
     QCOMPARE(logIn("nobody-new", "x", "127.0.0.12").status, 429);

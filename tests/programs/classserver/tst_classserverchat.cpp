@@ -4,6 +4,7 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "report/reportmanager/reportmanager.h"
 #include "view/chatviews/cefchatwebadapter.h"
 #include "view/chatviews/cefchatwebview.h"
 #include "view/chatviews/noticeboardframe.h"
@@ -89,6 +90,10 @@ private:
 void tst_ClassServerChat::initTestCase()
 {
     QCOMPARE(browserRegistered, 0);
+    // No report server here: the beacons stay in the test. Sent, each would
+    // fail, and the sender's thread would switch lines in the context's
+    // table, while a test ends the context it set up.
+    ReportManager::instance()->setBeaconSink([](const QString &) {});
     QVERIFY(m_server.start(seed()));
     m_teacherToken = m_server.logIn("teacher", "pw-t");
     m_studentToken = m_server.logIn("student", "pw-s");
@@ -98,6 +103,7 @@ void tst_ClassServerChat::initTestCase()
 void tst_ClassServerChat::cleanupTestCase()
 {
     QCOMPARE(m_server.stop(), 0);
+    ReportManager::instance()->setBeaconSink({});
 }
 
 // The id of the message sent, empty when refused; sent again once, when the
