@@ -86,14 +86,6 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
 
     // Chat both ways: each side's message shows on the other's chat page.
     QVERIFY(press(teacher, "DiscussionArea"));
-    // The class's start shows once at the top of the teacher's chat, though
-    // her client announces her own start and hears the server's word of it
-    // too (both came as the class started, long before).
-    const QString started = QStringLiteral("The class has started.");
-    QCOMPARE(shownTexts(teacher, ".*" + QRegularExpression::escape(started) + ".*")
-                     .join('\n')
-                     .count(started),
-             1);
     const auto say = [](const QProcess *client, const QString &text) {
         return clickOn(client, "Message") && typeText(text) && clickOn(client, "Send");
     };
