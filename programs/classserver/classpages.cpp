@@ -349,6 +349,15 @@ body { margin: 0.5em; }
     item.scrollIntoView(false);
   }
   function hint(text) { span(line('hint'), 'hint', text); }
+  // The class's start or end, once: the client of the teacher who starts or
+  // ends it says so itself and then hears the server's word of it too.
+  var classOperation = '';
+  function classHint(type) {
+    if (type !== 'start' && type !== 'end') { hint(String(type)); return; }
+    if (type === classOperation) return;
+    classOperation = type;
+    hint(type === 'start' ? 'The class has started.' : 'The class has ended.');
+  }
   // With wait, the server answers once the chat has something new (or
   // after a while with nothing); a read under way is waited for instead.
   function readMessages(wait) {
@@ -425,6 +434,7 @@ body { margin: 0.5em; }
       room = JSON.parse(text);
       lastId = 0;
       noticeSerial = 0;
+      classOperation = '';
       historyRead = false;
       loggedIn = false;
       list.textContent = '';
@@ -453,9 +463,7 @@ body { margin: 0.5em; }
     displayCannotSend: function () { status.textContent = 'The chat is offline: the message was not sent.'; },
     sendChatView: function (shown, number) { visible = String(shown) === '1'; },
     isDisplayImage: function () {},
-    displayClassOperateFromClient: function (type) {
-      hint(type === 'start' ? 'The class has started.' : type === 'end' ? 'The class has ended.' : String(type));
-    },
+    displayClassOperateFromClient: function (type) { classHint(String(type)); },
     sendNoticeMsg: function (text) {
       var notice = String(text);
       var answer = function (ok) { client('onPublishNoticeResult', notice, ok ? 'true' : 'false'); };
@@ -477,9 +485,7 @@ body { margin: 0.5em; }
   };
   window.CHATDIS = {
     initDisplay: function () {},
-    disClassStatusHint: function (type) {
-      hint(type === 'start' ? 'The class has started.' : 'The class has ended.');
-    },
+    disClassStatusHint: function (type) { classHint(type === 'start' ? 'start' : 'end'); },
     addSendMsgDisplayItemWhenSend: function (text) { showMessage(String(window.CHAT.username || ''), String(text)); }
   };
   document.getElementById('input').addEventListener('submit', function (event) {

@@ -14,6 +14,7 @@
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/commandcontroller.h"
+#include "controller/devicecontroller.h"
 #include "controller/joinstatehandler.h"
 #include "controller/remotedevicechecksession.h"
 #include "docmanager/pptcachemanager/webpptcachemanager.h"
@@ -435,8 +436,13 @@ void ClassBoard::enteredStreamRoom(const QString &roomId)
     if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance)
         checks->startSession();
     fetchTeacherSettingAsStudent();
-    if (m_classController)
+    if (m_classController) {
         m_classController->setRoomState(ClassController::RoomJoined);
+        // What follows the media room (a large class's mix among them) asks
+        // the device controller whether it is in it.
+        if (DeviceController *devices = m_classController->getDeviceController())
+            devices->enterStreamRoom(true);
+    }
     JoinStateHandler::instance()->avJoinFinished(true);
     if (m_actionFrame)
         m_actionFrame->onStreamContextInitialized();

@@ -4,6 +4,7 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "notificationcenter.h"
 #include "report/reportmanager/reportmanager.h"
 #include "view/chatviews/cefchatwebadapter.h"
 #include "view/chatviews/cefchatwebview.h"
@@ -297,6 +298,18 @@ void tst_ClassServerChat::teacherAndStudentChatThroughThePage()
                              kPageWaitMs);
     const QStringList before = texts(messages(m_teacherToken));
     QTRY_COMPARE_WITH_TIMEOUT(evalInPage(chat, shown).toStringList(), before, kPageWaitMs);
+
+    // The teacher's own start and the server's word of it: the page says
+    // once that the class has started; its end comes after.
+    const QString hints = QStringLiteral(
+            "Array.prototype.map.call(document.querySelectorAll('#messages li.hint'),"
+            " function (li) { return li.textContent; })");
+    Q_EMIT NotificationCenter::instance()->signal_displayClassOperate("start", "1798468636000");
+    Q_EMIT NotificationCenter::instance()->signal_displayClassOperate("start", "1798468636");
+    Q_EMIT NotificationCenter::instance()->signal_displayClassOperate("end", "1798468700");
+    QTRY_COMPARE_WITH_TIMEOUT(evalInPage(chat, hints).toStringList(),
+                              (QStringList{"The class has started.", "The class has ended."}),
+                              kPageWaitMs);
 
     // Leaving and entering again: the page is kept, logs in directly and
     // shows the whole history again, in order.

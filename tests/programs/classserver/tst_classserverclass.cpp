@@ -405,11 +405,18 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
     // The start's confirmation: a large class's says no more than its
     // question.
     QTest::addColumn<QString>("confirmStart");
-    // Whether the teacher's seat of the student shows the student's picture
-    // without more: in the large and large-group classes the student's
-    // client publishes no camera before the teacher grants it a stream or
-    // the stage, which this story does not do.
-    QTest::addColumn<bool>("seatShowsPicture");
+    // What the teacher sees of the student: "seat", her seat of him showing
+    // his picture; "member list", the large class's panel counting him among
+    // its students, with no seat of his; "no seat", none of his at all. A
+    // student of the large and the large-group classes publishes nothing
+    // before the teacher grants him a stream or the stage, which this story
+    // does not do.
+    QTest::addColumn<QString>("studentSeen");
+    // Where the student sees the teacher's picture: "seat", his seat of her;
+    // "mixed stream", the class's mixed stream played over his board once the
+    // teacher has made her camera the main content (a double click on her
+    // seat): before that the mix has no picture of her.
+    QTest::addColumn<QString>("teacherSeen");
     // Whether the teacher has the main stream to open ("open stream"): it
     // shows her camera over the board, far larger than her seat.
     QTest::addColumn<bool>("opensMainStream");
@@ -423,14 +430,18 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "Actors1vs1PreviewFrame"
             << "mode 1 board StudentClassBoard panel ExploreFrame bar FloatExploreFrame seats "
                "Actors1vs1PreviewFrame"
-            << "Start class" << true << false << false;
+            << "Start class"
+            << "seat"
+            << "seat" << false << false;
     QTest::newRow("1-to-N") << "3102"
                             << "zego"
                             << "mode 2 board TeacherClassBoard panel none bar "
                                "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
                             << "mode 2 board StudentClassBoard panel none bar "
                                "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
-                            << "Start class" << true << false << false;
+                            << "Start class"
+                            << "seat"
+                            << "seat" << false << false;
     QTest::newRow("small class")
             << "3103"
             << "zego"
@@ -438,7 +449,9 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "ActorsSmall32ClassPreviewFrameFlexible"
             << "mode 4 board StudentClassBoard panel none bar SmallClassDockExploreFrame seats "
                "ActorsSmallClassPreviewFrameStudentFlexible"
-            << "Start class" << true << false << false;
+            << "Start class"
+            << "seat"
+            << "seat" << false << false;
     QTest::newRow("large class")
             << "3104"
             << "zego"
@@ -446,7 +459,9 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "FloatExploreFrame seats ActorsLargeClassPreviewFrame"
             << "mode 3 board StudentClassBoard panel StudentLargeClassExploreFrame bar "
                "FloatExploreFrame seats ActorsLargeClassPreviewFrame"
-            << "Ok" << false << false << true;
+            << "Ok"
+            << "member list"
+            << "mixed stream" << false << true;
     QTest::newRow("large-group class")
             << "3105"
             << "zego"
@@ -454,7 +469,9 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "LargeGroupClassTeacherFloatExploreFrame seats LargeGroupClassTeacherPreviewFrame"
             << "mode 4 board LargeGroupClassStudentClassBoard panel none bar "
                "LargeGroupClassStudentFloatExploreFrame seats LargeGroupClassStudentPreviewFrame"
-            << "Start class" << false << false << false;
+            << "Start class"
+            << "no seat"
+            << "seat" << false << false;
     QTest::newRow("same-city class")
             << "3106"
             << "zego"
@@ -462,14 +479,18 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
                "LargeGroupClassTeacherFloatExploreFrame seats LargeGroupClassTeacherPreviewFrame"
             << "mode 4 board SameCityClassStudentBoard panel none bar "
                "LargeGroupClassStudentFloatExploreFrame seats LargeGroupClassStudentPreviewFrame"
-            << "Start class" << false << true << false;
+            << "Start class"
+            << "no seat"
+            << "seat" << true << false;
     QTest::newRow("TRTC engine") << "3107"
                                  << "trtc"
                                  << "mode 2 board TeacherClassBoard panel none bar "
                                     "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
                                  << "mode 2 board StudentClassBoard panel none bar "
                                     "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
-                                 << "Start class" << true << false << false;
+                                 << "Start class"
+                                 << "seat"
+                                 << "seat" << false << false;
     // The maker engine's class, its pictures and its sound both ways, is the
     // engines story's (tst_classstoryengines), on sound servers of its own:
     // here, seventh of the rows on a loaded machine, its student's seat of
@@ -486,7 +507,8 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     QFETCH(QString, teacherParts);
     QFETCH(QString, studentParts);
     QFETCH(QString, confirmStart);
-    QFETCH(bool, seatShowsPicture);
+    QFETCH(QString, studentSeen);
+    QFETCH(QString, teacherSeen);
     QFETCH(bool, opensMainStream);
     QFETCH(bool, watermarked);
     // One server for all the rows: each row has a class of its own.
@@ -544,10 +566,32 @@ void tst_ClassServerClass::everyKindOfClassRuns()
         const int large = screen.width() * screen.height() / 20;
         QVERIFY(within([&] { return picture(student) > qMax(beforeTheStream * 3, large); }));
     }
-    if (!seatShowsPicture)
-        QEXPECT_FAIL("", "the student is not on stage in this kind of class", Abort);
-    QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
-    QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    if (teacherSeen == "seat") {
+        QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    } else {
+        // Her camera goes into the mix, under the mix's id the student's
+        // client is told again and plays as the main content.
+        QVERIFY(clickOn(teacher, "Ms Lin", 2));
+        const QString prefix = QStringLiteral("classdesk-local_%1_%2_").arg(classId, kTeacher);
+        QVERIFY(within([&] {
+            return teacherRun->clientLog().contains(
+                    "TeacherClassBoard::mixStreams: primaryStream=" + prefix + '1');
+        }));
+        QVERIFY(within([&] {
+            return studentRun->clientLog().contains(
+                    QStringLiteral("ClassBoard::doAddStream: %1 %2 type 7 mode 1")
+                            .arg(kTeacher, prefix + '7'));
+        }));
+    }
+    if (studentSeen == "seat") {
+        QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
+    } else if (studentSeen == "member list") {
+        QVERIFY(press(teacher, "Students(0)", kShortBoundMs)
+                || press(teacher, "Students(1)", kShortBoundMs));
+        QVERIFY(find(teacher, "Students(1)"));
+    }
+    if (studentSeen != "seat")
+        QCOMPARE(countShown(teacher, "Tom", 1000), 0);
 
     for (QProcess *client : {teacher, student}) {
         client->terminate();

@@ -321,13 +321,17 @@ void tst_ClassBoardLife::joinAsksTheServerForTheStatus()
     QCOMPARE(entering.size(), 1);
     QVERIFY(m_board->m_contentStateKey.isEmpty());
 
-    // The engine's entering of the room tells the hub.
+    // The engine's entering of the room tells the hub, and the device
+    // controller (a large class's mix follows the main content only in it).
     QSignalSpy enterReq(NotificationCenter::instance(),
                         &NotificationCenter::signal_enterClassRoomReq);
+    const DeviceController *devices = m_context->classController->getDeviceController();
+    QVERIFY(!devices->isInStreamRoom());
     Q_EMIT m_room->stream.signal_enteredStreamRoom(QStringLiteral("c1"));
     QCOMPARE(enterReq.size(), 1);
     QCOMPARE(enterReq.first(), (QVariantList{"c1", "me"}));
     QCOMPARE(m_context->classController->getRoomState(), int(ClassController::RoomJoined));
+    QVERIFY(devices->isInStreamRoom());
 }
 
 void tst_ClassBoardLife::joinOffersTheDailyDeviceTest_data()
