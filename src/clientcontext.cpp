@@ -132,7 +132,7 @@ ClientContext::~ClientContext()
     if (clientContext == this)
         clientContext = nullptr;
     // The class entry is the context's (setCurrentClass replaces it).
-    clearCurentClass();
+    delete std::exchange(currentClass, nullptr);
 }
 
 bool ClientContext::initialize()
