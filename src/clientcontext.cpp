@@ -131,6 +131,8 @@ ClientContext::~ClientContext()
 {
     if (clientContext == this)
         clientContext = nullptr;
+    // The class entry is the context's (setCurrentClass replaces it).
+    delete std::exchange(currentClass, nullptr);
 }
 
 bool ClientContext::initialize()

@@ -131,7 +131,7 @@ public:
     int appMode = AppMode1vs1;
     QString smallClassMode;
     QPointer<User> currentUser;
-    ClassEntry *currentClass = nullptr;
+    ClassEntry *currentClass = nullptr; // the context's own: freed with it
     ClassController *classController = nullptr;
     PluginContext *pluginContext = nullptr;
     QString streamService;

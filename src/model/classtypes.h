@@ -63,7 +63,9 @@ enum StreamDeviceType : int {
     StreamDeviceType_Speaker = 3,
 };
 
-enum StreamDeviceWorkingState {
+// Of a fixed type: an engine may report a state not named here, which is
+// passed on (and reported) by its number.
+enum StreamDeviceWorkingState : int {
     StreamDeviceWorkingState_Unknown = 0,
     StreamDeviceWorkingState_Added = 1, // added, or works again
     StreamDeviceWorkingState_Removed = 2,

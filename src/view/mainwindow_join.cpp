@@ -101,6 +101,8 @@ void MainWindow::joinClassRoom(const ClassEntry *entry, bool rejoin)
     m_pendingRejoin = rejoin;
     cancelLoadTimer();
     m_loadTimer = new SingleShootTimer(s_localDataTimeoutMs, QString());
+    // A join still waiting when the window goes takes its timer with it.
+    m_loadTimer->setParent(this);
     connect(m_loadTimer,
             &SingleShootTimer::signal_timeout,
             this,

@@ -88,7 +88,7 @@ void tst_ClassEntry::init()
     ClientContext::clientContext = m_context.get();
     m_context->appId = "app-7";
     m_context->setParameter("businessServerUrl", m_server->url().toString());
-    m_context->businessService = new DefaultBusinessService;
+    m_context->businessService = new DefaultBusinessService(m_context.get());
     setUser(kTeacher);
 }
 

@@ -47,7 +47,7 @@ void tst_SmallClassGroupManager::init()
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
     m_context->setParameter("businessServerUrl", m_server->url().toString());
-    m_context->businessService = new DefaultBusinessService;
+    m_context->businessService = new DefaultBusinessService(m_context.get());
     m_context->currentUser
             = UserManager::soleInstance->addSelf(R"({"id":"t1","type":"teacher","token":"tk"})");
     m_context->currentClass = new ClassEntry(R"({"id":"c1","category":"smallClass"})");

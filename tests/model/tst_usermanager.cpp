@@ -61,7 +61,7 @@ void tst_UserManager::init()
 {
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
-    m_context->businessService = new DefaultBusinessService;
+    m_context->businessService = new DefaultBusinessService(m_context.get());
 }
 
 void tst_UserManager::cleanup()

@@ -57,7 +57,7 @@ void tst_UserState::init()
     qRegisterMetaType<const UserState *>();
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
-    m_context->businessService = new DefaultBusinessService;
+    m_context->businessService = new DefaultBusinessService(m_context.get());
 }
 
 void tst_UserState::cleanup()

@@ -115,6 +115,7 @@ void tst_CefNBRDocJSSDK::cleanup()
     m_player.reset();
     m_host.reset();
     ClientContext::clientContext = nullptr;
+    m_context->clearCurentClass();
     m_context.reset();
     m_user.reset();
 }

@@ -133,6 +133,7 @@ void tst_CefWebAdapter::cleanup()
     m_view.reset();
     m_adapter = nullptr;
     ClientContext::clientContext = nullptr;
+    m_context->clearCurentClass();
     m_context.reset();
     m_user.reset();
 }

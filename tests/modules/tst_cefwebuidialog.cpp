@@ -98,6 +98,7 @@ void tst_CefWebUIDialog::cleanup()
     GroupManager::instance()->reset();
     HostUrlCenter::instance()->changeLineManually(kHostKey, false);
     ClientContext::clientContext = nullptr;
+    m_context->clearCurentClass();
     m_context.reset();
     m_users.clear();
 }

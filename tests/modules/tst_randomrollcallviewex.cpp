@@ -146,7 +146,7 @@ void tst_RandomRollCallViewEx::initTestCase()
 void tst_RandomRollCallViewEx::cleanupTestCase()
 {
     stopStore();
-    m_context.currentClass = nullptr;
+    m_context.clearCurentClass();
     ClientContext::clientContext = nullptr;
 }
 

@@ -46,6 +46,7 @@ ClassClient::~ClassClient()
     StreamContext::streamSession = nullptr;
     ImSession::imSession = nullptr;
     m_context.currentUser = nullptr;
+    m_context.clearCurentClass();
     ClientContext::clientContext = nullptr;
 }
 

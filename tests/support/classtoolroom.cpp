@@ -19,6 +19,7 @@ ClassToolRoom::~ClassToolRoom()
 {
     ImSession::imSession = nullptr;
     m_channel.reset();
+    m_context->clearCurentClass();
     m_context.reset();
     ClientContext::clientContext = nullptr;
     m_user.reset();

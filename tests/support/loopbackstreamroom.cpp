@@ -5,12 +5,14 @@
 
 #include <QJsonDocument>
 
+#include <utility>
+
 LoopbackStreamRoom::LoopbackStreamRoom(const QString &userId, const QString &userType)
     : im(userId)
 {
     im.join(userId, userId, userType, QStringLiteral("app1"), QStringLiteral("room1"));
     ImSession::imSession = &im;
-    StreamContext::streamSession = &stream;
+    m_replacedStream = std::exchange(StreamContext::streamSession, &stream);
     Q_EMIT stream.signal_enteredStreamRoom(QStringLiteral("room1"));
     stream.onEnableSend(true);
     im.messages.clear();
@@ -19,7 +21,7 @@ LoopbackStreamRoom::LoopbackStreamRoom(const QString &userId, const QString &use
 LoopbackStreamRoom::~LoopbackStreamRoom()
 {
     if (StreamContext::streamSession == &stream)
-        StreamContext::streamSession = nullptr;
+        StreamContext::streamSession = m_replacedStream.data();
     if (ImSession::imSession == &im)
         ImSession::imSession = nullptr;
     StreamSession::s_shareSessionMemoment->reset();

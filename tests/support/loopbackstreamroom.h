@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 /*
@@ -12,7 +13,9 @@
  * user, in the stream room "room1" with sending on: a loopback in-class
  * session that records what it is handed, and a real stream session over
  * it. Installed as ImSession::imSession and StreamContext::streamSession
- * while it lives; the shared stream memo is emptied when it goes.
+ * while it lives; the shared stream memo is emptied when it goes. The stream
+ * session it stood in for (a running engine's own) is put back then, so
+ * that the engine's shutdown still frees it.
  */
 class LoopbackStreamRoom
 {
@@ -29,4 +32,7 @@ public:
 
     LoopbackImSession im;
     DefaultStreamSession stream;
+
+private:
+    QPointer<StreamSession> m_replacedStream;
 };

@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcScribbleDelegate, "classdesk.scribble.room")
 
 void ScribbleRoomCallBack::onEnterSuccess(Scribble::Permission,
@@ -136,7 +138,7 @@ ScribbleRoomDelegate::~ScribbleRoomDelegate()
 {
     qCInfo(lcScribbleDelegate) << "ScribbleRoomDelegate:~ScribbleRoomDelegate";
     m_room = nullptr;
-    m_pending.clear();
+    dropPendingUploads();
 }
 
 bool ScribbleRoomDelegate::QueryInterface(int interfaceId, void **out)
@@ -196,9 +198,19 @@ void ScribbleRoomDelegate::uploadpicFinished(
     callback->Release();
 }
 
+void ScribbleRoomDelegate::dropPendingUploads()
+{
+    const QMap<QString, Scribble::IRoomUploadImageCallback *> pending
+            = std::exchange(m_pending, {});
+    for (Scribble::IRoomUploadImageCallback *callback : pending) {
+        if (callback)
+            callback->Release();
+    }
+}
+
 void ScribbleRoomDelegate::reset()
 {
-    m_pending.clear();
+    dropPendingUploads();
     if (BusinessService *service = scribbleRoomDelegateBusinessService())
         QObject::disconnect(service,
                             &BusinessService::signal_UploadpicFinished,

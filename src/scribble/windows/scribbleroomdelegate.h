@@ -94,6 +94,9 @@ public:
     static QString uploadProvider() { return QStringLiteral("tuya"); }
 
 private:
+    // Gives back the reference each unanswered upload holds.
+    void dropPendingUploads();
+
     ScribbleRoom *m_room;
     InternalSignalSlotObject m_receiver;
     QMap<QString, Scribble::IRoomUploadImageCallback *> m_pending;

@@ -94,8 +94,12 @@ Log4zStream &Log4zStream::writeLongLong(long long value, int width)
 
 ILog4zManager *ILog4zManager::getInstance()
 {
-    static LogerManager manager;
-    return &manager;
+    // Never destroyed: threads the process does not end itself (a media
+    // library's streaming threads, when Qt exits on a lost display) log until
+    // the very end, past the destruction of static objects. The program stops
+    // its writer before it exits (unInitLog4z).
+    static LogerManager *const manager = new LogerManager;
+    return manager;
 }
 
 bool logFormat(ILog4zManager *manager,

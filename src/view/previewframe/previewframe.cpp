@@ -413,23 +413,26 @@ bool PreviewFrame::eventFilter(QObject *watched, QEvent *event)
     // and still go on to it.
     if (watched != m_foreground)
         return QFrame::eventFilter(watched, event);
-    auto *mouse = static_cast<QMouseEvent *>(event);
+    // Only a mouse event is one: the cast waits for the type.
+    const auto mouse = [event] {
+        return static_cast<QMouseEvent *>(event);
+    };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         qCDebug(lcPreviewFrame) << "PreviewFrame::eventFilter: press on the foreground";
-        mousePressEvent(mouse);
+        mousePressEvent(mouse());
         break;
     case QEvent::MouseButtonRelease:
         qCDebug(lcPreviewFrame) << "PreviewFrame::eventFilter: release on the foreground";
-        mouseReleaseEvent(mouse);
+        mouseReleaseEvent(mouse());
         break;
     case QEvent::MouseButtonDblClick:
         qCDebug(lcPreviewFrame) << "PreviewFrame::eventFilter: double click on the foreground";
-        mouseDoubleClickEvent(mouse);
+        mouseDoubleClickEvent(mouse());
         break;
     case QEvent::MouseMove:
         qCDebug(lcPreviewFrame) << "PreviewFrame::eventFilter: move on the foreground";
-        mouseMoveEvent(mouse);
+        mouseMoveEvent(mouse());
         break;
     default:
         break;

@@ -32,6 +32,7 @@ public:
     {
         ImSession::imSession = nullptr;
         ClientContext::clientContext = nullptr;
+        m_context.clearCurentClass();
     }
     SessionTestBed(const SessionTestBed &) = delete;
     SessionTestBed &operator=(const SessionTestBed &) = delete;

@@ -153,6 +153,7 @@ void tst_RecorderRecovery::initTestCase()
         m_context.setParameter(QLatin1String(key), QStringLiteral("v-") + QLatin1String(key));
     m_context.setParameter(QStringLiteral("trtcSdkAppId"), QStringLiteral("1400"));
     m_context.currentUser = new User(R"({"id":"t1","type":"teacher"})");
+    m_context.currentUser->setParent(&m_context);
     m_window = std::make_unique<MainWindow>();
     m_window->resize(1080, 640);
     m_window->show();

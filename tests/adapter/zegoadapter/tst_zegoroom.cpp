@@ -439,18 +439,19 @@ void tst_ZegoRoom::shutDownInTheRoomLogsOutAndStopsPlayers()
 void tst_ZegoRoom::playerTableHoldsFiftyPlayers()
 {
     QVERIFY(startEngine());
-    QList<int> indexes;
+    QList<ZegoPlayerAdapterInner *> players;
     for (int i = 0; i < ZegoStreamContext::playerTableSize; ++i) {
         ZegoPlayerAdapterInner *player = engine()->createRealPlayerAdapter();
         QVERIFY(player);
-        indexes << player->playIndex();
+        players << player;
     }
-    QCOMPARE(indexes.constFirst(), 0);
-    QCOMPARE(indexes.constLast(), ZegoStreamContext::playerTableSize - 1);
+    QCOMPARE(players.constFirst()->playIndex(), 0);
+    QCOMPARE(players.constLast()->playIndex(), ZegoStreamContext::playerTableSize - 1);
     QVERIFY(!engine()->createRealPlayerAdapter());
 
-    // A freed channel is the next one given out.
-    engine()->releasePlayer(7);
+    // A freed channel is the next one given out: a player gives its entry
+    // back as it goes.
+    delete players.at(7);
     engine()->releasePlayer(-1);
     engine()->releasePlayer(ZegoStreamContext::playerTableSize);
     ZegoPlayerAdapterInner *again = engine()->createRealPlayerAdapter();

@@ -263,6 +263,7 @@ void tst_ClassServerChat::teacherAndStudentChatThroughThePage()
     context.currentUser = &teacher;
     context.currentClass = new ClassEntry(
             QStringLiteral(R"({"id":"%1","status":1})").arg(ClassServerRun::kDemoClass));
+    context.currentClass->setParent(&context);
 
     // Said before the teacher came: history.
     QVERIFY(!send(m_studentToken, kMarkup).isEmpty());

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,7 @@ void tst_ClassToolsBroker::cleanupTestCase()
     m_room.stop([this] {
         delete m_board.data();
         m_mainWindow.reset();
-        TimerSession::timerSession = nullptr;
+        delete std::exchange(TimerSession::timerSession, nullptr);
     });
 }
 

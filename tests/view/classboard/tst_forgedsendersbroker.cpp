@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -127,7 +128,7 @@ void tst_ForgedSendersBroker::cleanupTestCase()
     m_room.stop([this] {
         delete m_board;
         m_mainWindow.reset();
-        TimerSession::timerSession = nullptr;
+        delete std::exchange(TimerSession::timerSession, nullptr);
     });
 }
 

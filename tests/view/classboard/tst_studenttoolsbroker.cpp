@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -80,8 +81,8 @@ void tst_StudentToolsBroker::cleanupTestCase()
     m_room.stop([this] {
         delete m_board;
         m_mainWindow.reset();
-        TimerSession::timerSession = nullptr;
-        ResponderSession::responderSession = nullptr;
+        delete std::exchange(TimerSession::timerSession, nullptr);
+        delete std::exchange(ResponderSession::responderSession, nullptr);
     });
 }
 

@@ -52,7 +52,11 @@ class HubProbe : public NotificationCenter
 public:
     static int receiversOf(const char *signal)
     {
-        return static_cast<HubProbe *>(NotificationCenter::instance())->receivers(signal);
+        // The protected member is reached through a pointer to it named in
+        // this class, and called on the hub as what it is: the hub is no
+        // HubProbe, and casting it to one is undefined.
+        const auto receivers = &HubProbe::receivers;
+        return (NotificationCenter::instance()->*receivers)(signal);
     }
 };
 

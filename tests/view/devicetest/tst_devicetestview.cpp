@@ -450,7 +450,7 @@ void tst_DeviceTestView::engineFetchedFromTheBusinessServer()
         return BusinessReplies::response(reply);
     });
     m_context->setParameter(QStringLiteral("businessServerUrl"), m_server.url().toString());
-    m_context->businessService = new DefaultBusinessService;
+    m_context->businessService = new DefaultBusinessService(m_context.get());
     StreamContext::streamContext = nullptr;
     StreamContext::initialized = false;
     QStringList starts;

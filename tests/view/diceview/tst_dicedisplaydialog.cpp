@@ -86,6 +86,7 @@ void tst_DiceDisplayDialog::cleanup()
         m_dialog->closeFrame();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, kBrowserMs);
     ClientContext::clientContext = nullptr;
+    m_context->clearCurentClass();
     m_context.reset();
     m_user.reset();
 }

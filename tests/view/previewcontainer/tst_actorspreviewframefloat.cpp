@@ -116,6 +116,7 @@ void tst_ActorsPreviewFrameFloat::cleanup()
     ClientContext::clientContext = nullptr;
     // The test owns the controller, not the context.
     m_context->classController = nullptr;
+    m_context->clearCurentClass();
     m_context.reset();
     m_controller.reset();
     UserManager::soleInstance->reset();

@@ -138,6 +138,7 @@ void tst_Small32ClassSeats::cleanupTestCase()
     getSerializationCenter()->uninitialize();
     getSerializationCenter()->destory();
     ClientContext::clientContext = nullptr;
+    m_context->clearCurentClass();
 }
 
 void tst_Small32ClassSeats::init()

@@ -160,7 +160,7 @@ void tst_PreviewBars::enterClass(const QString &role,
     m_context->appMode = appMode;
     m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
     m_context->smallClassMode = smallClassMode;
-    m_context->businessService = new DefaultBusinessService;
+    m_context->businessService = new DefaultBusinessService(m_context.get());
     m_context->classReward = QSharedPointer<ClassReward>::create(appMode);
     m_context->currentUser = UserManager::soleInstance->addSelf(
             QStringLiteral(R"({"id":"me","name":"Me","type":"%1"})").arg(role));

@@ -120,6 +120,7 @@ void tst_QRCodeDisplayDialog::cleanup()
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, kBrowserMs);
     m_dialogs.clear();
     ClientContext::clientContext = nullptr;
+    m_context->clearCurentClass();
     m_context.reset();
     m_user.reset();
 }

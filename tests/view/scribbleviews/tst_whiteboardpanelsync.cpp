@@ -131,6 +131,7 @@ void tst_WhiteBoardPanelSync::initTestCase()
 
 void tst_WhiteBoardPanelSync::cleanupTestCase()
 {
+    m_context->clearCurentClass();
     m_context.reset();
 }
 
