@@ -200,7 +200,10 @@ std::unique_ptr<ProgramRun> clientOnDisplay(const QString &program, const QColor
     return run;
 }
 
-bool bringToFront(const QProcess *client)
+namespace {
+
+// The client's largest visible window made the active one.
+bool activateLargestWindow(const QProcess *client)
 {
     const std::optional<QByteArray> windows = WindowManager::xdotool(
             {"search", "--onlyvisible", "--pid", QString::number(client->processId())});
@@ -228,6 +231,16 @@ bool bringToFront(const QProcess *client)
     }
     return !largest.isEmpty()
            && WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(largest)});
+}
+
+} // namespace
+
+bool bringToFront(const QProcess *client)
+{
+    // Asked again for a while: on a loaded machine the window manager can
+    // let a request go by, and a room being set up maps and unmaps windows.
+    const int boundMs = 30000;
+    return within([client] { return activateLargestWindow(client); }, boundMs);
 }
 
 bool drive(const QString &command,
