@@ -42,6 +42,7 @@ void dropRoomState()
     k.channelId.clear();
     k.loggedIn = false;
     k.published.clear();
+    k.mixRelays.clear();
     k.played.clear();
 }
 

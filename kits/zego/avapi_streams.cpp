@@ -11,23 +11,88 @@ using namespace ZEGO::AV;
 
 namespace {
 
-void mixOnKitThread(const QString &mixStreamId, const QStringList &inputs, int seq)
+// The stream id others play a mix's output under: a URL's last part, or the
+// target itself; the task's own id without an output.
+QString mixOutputStreamId(const QString &mixStreamId,
+                          const ZEGO::MIXSTREAM::ZegoMixStreamConfig &config)
+{
+    if (!config.pOutputList || config.nOutputListCount < 1)
+        return mixStreamId;
+    const ZEGO::MIXSTREAM::ZegoMixStreamOutput &output = config.pOutputList[0];
+    const QString target = QString::fromUtf8(output.target);
+    return output.isUrl ? target.section(QLatin1Char('/'), -1) : target;
+}
+
+RoomLink *mixRoom()
+{
+    Lock lock(kit().mutex);
+    return kit().room.get();
+}
+
+// Kit thread: the mix's output carries what its first own input carries,
+// published as the own streams are; other members' streams are not
+// composed, the stand-in relays its own input only. A channel below 0
+// stops the relay.
+void relayMix(const QString &mixStreamId, const MixRelay &relay)
+{
+    MixRelay before;
+    {
+        Lock lock(kit().mutex);
+        before = kit().mixRelays.value(mixStreamId, MixRelay{QString(), -1});
+        if (before.streamId == relay.streamId && before.channel == relay.channel)
+            return;
+        if (relay.channel < 0)
+            kit().mixRelays.remove(mixStreamId);
+        else
+            kit().mixRelays.insert(mixStreamId, relay);
+    }
+    if (before.channel >= 0) {
+        unpublishMedia(before.streamId);
+        if (RoomLink *room = mixRoom())
+            room->unpublishStream(before.streamId);
+    }
+    if (relay.channel < 0 || !mediaInUse())
+        return;
+    publishMixMedia(relay.channel, relay.streamId, [mixStreamId, relay](int code) {
+        MixRelay now;
+        {
+            Lock lock(kit().mutex);
+            now = kit().mixRelays.value(mixStreamId, MixRelay{QString(), -1});
+        }
+        RoomLink *room = mixRoom();
+        if (code == 0 && room && now.streamId == relay.streamId && now.channel == relay.channel)
+            room->publishStream(relay.streamId, relay.channel);
+    });
+}
+
+void mixOnKitThread(const QString &mixStreamId,
+                    const QString &outputStreamId,
+                    const QStringList &inputs,
+                    int seq)
 {
     Kit &k = kit();
     int code = 0;
     QList<QByteArray> missing;
+    MixRelay relay{outputStreamId, -1};
     {
         Lock lock(k.mutex);
-        QStringList own;
-        for (const PublishedStream &stream : qAsConst(k.published))
-            own.append(stream.streamId);
         for (const QString &input : inputs) {
-            if (!own.contains(input) && !(k.room && k.room->hasStream(input)))
+            int ownChannel = -1;
+            for (auto it = k.published.cbegin(); it != k.published.cend(); ++it) {
+                if (it->streamId == input)
+                    ownChannel = it.key();
+            }
+            if (relay.channel < 0)
+                relay.channel = ownChannel;
+            if (ownChannel < 0 && !(k.room && k.room->hasStream(input)))
                 missing.append(input.toUtf8());
         }
     }
     if (!k.answerCode(QStringLiteral("MixStreamEx"), &code) && !missing.isEmpty())
         code = ZegoKitTest::ErrorMixStreamNotExist;
+    if (code != 0)
+        relay.channel = -1;
+    relayMix(mixStreamId, relay);
     ZegoMixStreamResultEx result{};
     result.uiErrorCode = unsigned(code);
     const int listed = qMin(missing.size(),
@@ -149,7 +214,8 @@ int MixStreamEx(const char *mixStreamID, const ZegoMixStreamConfig &config)
     if (seq <= 0)
         return seq;
     const QString id = text(mixStreamID);
-    k.thread.post([id, inputs, seq] { mixOnKitThread(id, inputs, seq); });
+    const QString output = mixOutputStreamId(id, config);
+    k.thread.post([id, output, inputs, seq] { mixOnKitThread(id, output, inputs, seq); });
     return seq;
 }
 

@@ -65,6 +65,7 @@ void Kit::resetLocked()
     previewing.clear();
     capturedFrames.clear();
     sideInfoOn = false;
+    mixRelays.clear();
     played.clear();
     playViews.clear();
     videoDevices = defaultDevices(2);

@@ -49,6 +49,14 @@ struct PublishedStream
     QString title;
 };
 
+// A mix's output this client publishes itself: what one of its own
+// publish channels carries, under the output's stream id.
+struct MixRelay
+{
+    QString streamId;
+    int channel = 0;
+};
+
 // A stream this client plays on a play channel.
 struct PlayedStream
 {
@@ -118,6 +126,9 @@ struct Kit
     // device to its stream; pushed from any thread.
     const std::shared_ptr<MediaCore::PictureFeed> auxPictures
             = std::make_shared<MediaCore::PictureFeed>();
+    // The auxiliary channel's pictures again, for a mix that relays them.
+    const std::shared_ptr<MediaCore::PictureFeed> mixPictures
+            = std::make_shared<MediaCore::PictureFeed>();
     // Where played sound goes, and how loud.
     QString speakerId;
     int playVolume = 100;
@@ -132,6 +143,8 @@ struct Kit
     QMap<int, bool> previewing;
     QMap<int, int> capturedFrames;
     bool sideInfoOn = false;
+    // The mixes relaying an own stream, by mix task id.
+    QHash<QString, MixRelay> mixRelays;
 
     // Playing, by play channel.
     QMap<int, PlayedStream> played;
@@ -181,6 +194,9 @@ void closeMedia();
 // pictures.
 void publishMedia(int channel, const QString &streamId, std::function<void(int code)> answered);
 void unpublishMedia(const QString &streamId);
+// A mix's output: what the channel's publish carries, under another id,
+// without a preview.
+void publishMixMedia(int channel, const QString &streamId, std::function<void(int code)> answered);
 void playMedia(int playChannel, const QString &streamId, std::function<void(int code)> answered);
 // Any thread: settings changed, passed on to what runs.
 void captureChanged();

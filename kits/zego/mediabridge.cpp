@@ -392,6 +392,18 @@ void publishMedia(int channel, const QString &streamId, std::function<void(int)>
     });
 }
 
+void publishMixMedia(int channel, const QString &streamId, std::function<void(int)> answered)
+{
+    startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
+        MediaCore::CaptureSettings settings = Kit::instance().capture;
+        if (channel != ZEGO::AV::PUBLISH_CHN_MAIN) {
+            settings = auxSettings();
+            settings.pictures = Kit::instance().mixPictures;
+        }
+        media.publish(streamId, settings, [](const QImage &) {});
+    });
+}
+
 void unpublishMedia(const QString &streamId)
 {
     publishAnswers.remove(streamId);
@@ -446,8 +458,13 @@ void captureChanged()
     k.thread.post(updatePreviewCamera);
     Lock lock(k.mutex);
     const auto published = k.published.constFind(ZEGO::AV::PUBLISH_CHN_MAIN);
-    if (k.media && published != k.published.cend())
-        k.media->updateCapture(published->streamId, k.capture);
+    if (!k.media || published == k.published.cend())
+        return;
+    k.media->updateCapture(published->streamId, k.capture);
+    for (const MixRelay &relay : qAsConst(k.mixRelays)) {
+        if (relay.channel == ZEGO::AV::PUBLISH_CHN_MAIN)
+            k.media->updateCapture(relay.streamId, k.capture);
+    }
 }
 
 namespace {

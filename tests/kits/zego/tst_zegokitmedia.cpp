@@ -116,6 +116,7 @@ private slots:
     void ownStreamComesBack();
     void previewShowsTheCamera();
     void sharedScreenGoesThroughTheRoomServer();
+    void mixOfAnOwnStreamIsPlayed();
     void strangerRefused();
     void lostMediaServerIsSaidAndRejoined();
     void unansweringMediaServerIsSaid();
@@ -263,6 +264,47 @@ void tst_ZegoKitMedia::sharedScreenGoesThroughTheRoomServer()
     QTRY_VERIFY_WITH_TIMEOUT(isOrange(centreOf(view)), kWaitMs);
     QVERIFY(ZEGO::AV::StopPublish(0, nullptr, ZEGO::AV::PUBLISH_CHN_AUX));
     QTRY_VERIFY_WITH_TIMEOUT(!screen.device, kWaitMs);
+}
+
+// A mix whose input is the kit's own camera is a stream of the room server
+// under the output's id, carrying the camera's pictures; stopped, it is gone.
+void tst_ZegoKitMedia::mixOfAnOwnStreamIsPlayed()
+{
+    qputenv("CLASSDESK_GENERATED_PICTURE", "#ff8000");
+    enter("student-token");
+    qunsetenv("CLASSDESK_GENERATED_PICTURE");
+    QVERIFY(ZEGO::AV::StartPublish2("student", "student_1", 0, "", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student_1 0"), kWaitMs);
+
+    ZEGO::MIXSTREAM::ZegoMixStreamInput input;
+    qstrcpy(input.szStreamID, "student_1");
+    ZEGO::MIXSTREAM::ZegoMixStreamOutput output{true, "rtmp://mix.local/live/student_7"};
+    ZEGO::MIXSTREAM::ZegoMixStreamConfig config;
+    config.pInputStreamList = &input;
+    config.nInputStreamCount = 1;
+    config.pOutputList = &output;
+    config.nOutputListCount = 1;
+    QVERIFY(ZEGO::MIXSTREAM::MixStreamEx("rtmp://mix.local/live/student_71", config) > 0);
+    // The output is there a moment after the mix is answered: asked again,
+    // as the client's player does.
+    QWidget view;
+    view.resize(160, 90);
+    view.show();
+    QVERIFY(ZEGO::AV::SetView(&view, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            ZEGO::AV::PlayStream("student_7", 1)
+                    && QTest::qWaitFor([&] { return m_recorder.has("first frame student_7"); },
+                                       1000),
+            kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(isOrange(centreOf(view)), kWaitMs);
+
+    m_recorder.clear();
+    config.nInputStreamCount = 0;
+    QVERIFY(ZEGO::MIXSTREAM::MixStreamEx("rtmp://mix.local/live/student_71", config) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            m_recorder.has(
+                    QStringLiteral("play student_7 %1").arg(ZegoKitTest::ErrorPlayStreamNotExist)),
+            kWaitMs);
 }
 
 void tst_ZegoKitMedia::strangerRefused()

@@ -582,6 +582,11 @@ void tst_ClassServerClass::everyKindOfClassRuns()
                     QStringLiteral("ClassBoard::doAddStream: %1 %2 type 7 mode 1")
                             .arg(kTeacher, prefix + '7'));
         }));
+        // The mix carries her picture to his screen.
+        const int large = screen.width() * screen.height() / 20;
+        QVERIFY(within([&] {
+            return bringToFront(student) && pixelsNear(screen, kTeacherPicture) > large;
+        }));
     }
     if (studentSeen == "seat") {
         QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
