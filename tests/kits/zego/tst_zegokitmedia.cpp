@@ -459,9 +459,11 @@ void tst_ZegoKitMedia::mixComesBackWithTheRoomServer()
 }
 
 // The mix's pictures are those the kit's own publish captured, the camera
-// opened once (a camera may refuse a second open): each picture that comes
-// through the mix carries the capture time of one the own stream carried
-// too, where a capture of its own would carry times of its own.
+// opened once (a camera may refuse a second open): pictures that come
+// through the mix carry the capture times of pictures the own stream
+// carried, where a capture of its own would stamp times of its own. Each
+// view paints only the newest of what arrived, so the two share some of
+// their pictures, not all.
 void tst_ZegoKitMedia::mixTakesTheOwnCapture()
 {
     qputenv("CLASSDESK_STAMP_PICTURES", "1");
@@ -473,14 +475,18 @@ void tst_ZegoKitMedia::mixTakesTheOwnCapture()
     QWidget mixed;
     QVERIFY(playsWhenThere(mixed, kMixOutput, 1));
     const QString mixedContent = QStringLiteral("stream %1").arg(kMixOutput);
-    QTRY_VERIFY_WITH_TIMEOUT(paintedCaptureTimes(mixedContent).size() >= 20, kWaitMs);
-    // Painted a moment later through the own stream than through the mix.
-    QTest::qWait(1000);
-    const QSet<QString> mixedTimes = paintedCaptureTimes(mixedContent);
-    const QSet<QString> ownTimes = paintedCaptureTimes(QStringLiteral("stream %1").arg(kOwnStream));
-    const int shared = QSet<QString>(mixedTimes).intersect(ownTimes).size();
-    QVERIFY2(shared * 2 >= mixedTimes.size(),
-             qPrintable(QStringLiteral("%1 of %2").arg(shared).arg(mixedTimes.size())));
+    const QString ownContent = QStringLiteral("stream %1").arg(kOwnStream);
+    QSet<QString> mixedTimes;
+    QSet<QString> shared;
+    const auto sharesTen = [&] {
+        mixedTimes = paintedCaptureTimes(mixedContent);
+        shared = QSet<QString>(mixedTimes).intersect(paintedCaptureTimes(ownContent));
+        return shared.size() >= 10;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            sharesTen(),
+            qPrintable(QStringLiteral("%1 of %2").arg(shared.size()).arg(mixedTimes.size())),
+            kWaitMs);
 }
 
 void tst_ZegoKitMedia::strangerRefused()
