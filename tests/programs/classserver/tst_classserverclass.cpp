@@ -76,6 +76,25 @@ bool hasLightText(const QImage &image)
     return false;
 }
 
+// The teacher's and the student's runs, each sending its own picture, and
+// the report of both when the test fails.
+struct TeacherAndStudent
+{
+    TeacherAndStudent(ClassServerRun &server, const QString &program)
+        : teacher(clientOnDisplay(program, kTeacherPicture))
+        , student(clientOnDisplay(program, kStudentPicture))
+        , report(server)
+    {
+        report.addClient("the teacher", *teacher);
+        report.addClient("the student", *student);
+    }
+
+    const std::unique_ptr<ProgramRun> teacher;
+    const std::unique_ptr<ProgramRun> student;
+    // Last, so that it reports while the runs are there.
+    FailureReport report;
+};
+
 } // namespace
 
 /*
@@ -519,11 +538,9 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     // One server for all the rows: each row has a class of its own.
     if (m_server.launchLink(m_server.logIn("teacher", "pw-t"), "3101").isEmpty())
         QVERIFY(restartServer(kindsSeed()));
-    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
-    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
-    FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
+    const TeacherAndStudent runs(m_server, m_program);
+    ProgramRun *teacherRun = runs.teacher.get();
+    ProgramRun *studentRun = runs.student.get();
     QProcess *teacher
             = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
     QVERIFY(teacher);
@@ -601,11 +618,9 @@ void tst_ClassServerClass::largeClassStudentComingLatePlaysTheMix()
     const QString classId = QStringLiteral("3104");
     // The large class not started yet.
     QVERIFY(restartServer(kindsSeed()));
-    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
-    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
-    FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
+    const TeacherAndStudent runs(m_server, m_program);
+    ProgramRun *teacherRun = runs.teacher.get();
+    ProgramRun *studentRun = runs.student.get();
     QProcess *teacher
             = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
     QVERIFY(teacher);
