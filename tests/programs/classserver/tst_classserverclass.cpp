@@ -120,7 +120,7 @@ private Q_SLOTS:
     void lostChannelShowsTheNetworkNotice();
     void everyKindOfClassRuns_data();
     void everyKindOfClassRuns();
-    void largeClassStudentComingLatePlaysTheMix();
+    void lateLargeClassStudentPlaysTheMixAlsoAfterTheRoomServer();
     void serverStopsWithItsBroker();
 
 private:
@@ -612,8 +612,10 @@ void tst_ClassServerClass::everyKindOfClassRuns()
 }
 
 // A large-class student who enters once the teacher's camera is in the
-// mix is told of the mix all the same, and plays it.
-void tst_ClassServerClass::largeClassStudentComingLatePlaysTheMix()
+// mix is told of the mix all the same, and plays it; the media room server
+// dies and the class server starts it again: the teacher's engine
+// publishes the mix anew, and his plays it again.
+void tst_ClassServerClass::lateLargeClassStudentPlaysTheMixAlsoAfterTheRoomServer()
 {
     const QString classId = QStringLiteral("3104");
     // The large class not started yet.
@@ -633,6 +635,16 @@ void tst_ClassServerClass::largeClassStudentComingLatePlaysTheMix()
     QProcess *student
             = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), classId);
     QVERIFY(student);
+    QVERIFY(playsTheMix(student, *studentRun, classId));
+
+    // A first picture drawn anew after the loss: the screen alone would
+    // look the same with the last picture kept.
+    const char drawn[] = "ZEGO callback OnRenderRemoteVideoFirstFrame";
+    const int drawnBefore = studentRun->engineLog().count(drawn);
+    QCOMPARE(::kill(pid_t(m_server.mediaProcessId()), SIGKILL), 0);
+    QVERIFY(within(
+            [&] { return studentRun->engineLog().contains("ZEGO callback OnDisconnected"); }));
+    QVERIFY(within([&] { return studentRun->engineLog().count(drawn) > drawnBefore; }));
     QVERIFY(playsTheMix(student, *studentRun, classId));
 
     for (QProcess *client : {teacher, student}) {
