@@ -109,30 +109,6 @@ void loginOnKitThread()
     linkPointer->login(address, brokerUser, password, room, user, name);
 }
 
-// Kit thread: the streams played from the room server are asked for again.
-// Right after the room server came back, its rooms may still be being
-// made: a stream it refuses then is asked for again, a few times, before the
-// refusal is told.
-constexpr int kResumeAttempts = 10;
-constexpr int kResumePauseMs = 1000;
-
-// Kit thread: runs start, whose answer goes to told, again after a pause
-// while the room server refuses and the stream is still wanted.
-void askAgainWhileRefused(std::function<void(std::function<void(int)>)> start,
-                          std::function<bool()> wanted,
-                          std::function<void(int)> told,
-                          int attempt = 1)
-{
-    start([=](int code) {
-        if (code == ZegoKitTest::ErrorPlayForbid && attempt < kResumeAttempts && wanted()) {
-            kit().thread.postAfter(kResumePauseMs,
-                                   [=] { askAgainWhileRefused(start, wanted, told, attempt + 1); });
-            return;
-        }
-        told(code);
-    });
-}
-
 void publishAgain(int channel, const QString &streamId, int seq, std::function<void()> then)
 {
     askAgainWhileRefused(
@@ -173,6 +149,26 @@ void playAgain()
 
 namespace ZegoKit {
 namespace Api {
+
+// A stream the room server refuses right after it came back is asked for
+// again, a few times, before the refusal is told.
+constexpr int kResumeAttempts = 10;
+constexpr int kResumePauseMs = 1000;
+
+void askAgainWhileRefused(std::function<void(std::function<void(int)>)> start,
+                          std::function<bool()> wanted,
+                          std::function<void(int)> told,
+                          int attempt)
+{
+    start([=](int code) {
+        if (code == ZegoKitTest::ErrorPlayForbid && attempt < kResumeAttempts && wanted()) {
+            kit().thread.postAfter(kResumePauseMs,
+                                   [=] { askAgainWhileRefused(start, wanted, told, attempt + 1); });
+            return;
+        }
+        told(code);
+    });
+}
 
 float generatedSoundLevel(int seed)
 {
@@ -216,6 +212,8 @@ void mediaServerBack()
     const QString screen = published[PUBLISH_CHN_AUX];
     if (!screen.isEmpty())
         publishAgain(PUBLISH_CHN_AUX, screen, seq[PUBLISH_CHN_AUX], {});
+    // Their pictures come as the own streams' captures start again.
+    relayMixesAgain();
     // The streams played again once the camera is back, so that the own
     // stream played back is there to be played.
     const QString camera = published[PUBLISH_CHN_MAIN];

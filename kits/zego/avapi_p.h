@@ -77,9 +77,21 @@ bool stillPlayed(int playChannel, const QString &streamId);
 // and go.
 void watchDevices();
 
-// Side information (avapi_streams.cpp). Kit thread: a packet from the room
-// reaches the program when it plays the stream.
+// Kit thread (avapi.cpp): runs start, whose answer goes to told, again
+// after a pause while the room server refuses and the stream is still
+// wanted: right after the room server came back, its rooms may still be
+// being made.
+void askAgainWhileRefused(std::function<void(std::function<void(int)>)> start,
+                          std::function<bool()> wanted,
+                          std::function<void(int)> told,
+                          int attempt = 1);
+
+// Side information and mixes (avapi_streams.cpp). Kit thread: a packet
+// from the room reaches the program when it plays the stream.
 void deliverSideInfo(const QString &streamId, const QByteArray &packet);
+// Kit thread: the mixes' outputs go to the room server again once it is
+// back.
+void relayMixesAgain();
 
 } // namespace Api
 } // namespace ZegoKit

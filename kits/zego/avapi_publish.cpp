@@ -51,22 +51,15 @@ public:
         if (!data || length <= 0 || format.width <= 0 || format.height <= 0)
             return;
         bool sent = false;
-        bool mixed = false;
         {
             Lock lock(kit().mutex);
             ++kit().capturedFrames[m_channel];
             sent = m_channel == PUBLISH_CHN_AUX && kit().media
                    && kit().published.contains(PUBLISH_CHN_AUX);
-            for (const MixRelay &relay : qAsConst(kit().mixRelays))
-                mixed = mixed || relay.channel == PUBLISH_CHN_AUX;
         }
-        if (!sent)
-            return;
-        // The streams copy the picture before this returns.
-        const QImage picture = pictureOf(data, length, format);
-        kit().auxPictures->push(picture);
-        if (mixed)
-            kit().mixPictures->push(picture);
+        // The stream copies the picture before this returns.
+        if (sent)
+            kit().auxPictures->push(pictureOf(data, length, format));
     }
     void OnTakeSnapshot(void *) override {}
     void SetFillMode(int) override {}

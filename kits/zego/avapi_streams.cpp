@@ -29,22 +29,50 @@ RoomLink *mixRoom()
     return kit().room.get();
 }
 
+bool sameRelay(const MixRelay &a, const MixRelay &b)
+{
+    return a.streamId == b.streamId && a.channel == b.channel;
+}
+
+// Under the kit's lock.
+MixRelay relayOfLocked(const QString &mixStreamId)
+{
+    return kit().mixRelays.value(mixStreamId, MixRelay{QString(), -1, nullptr});
+}
+
+bool stillRelayed(const QString &mixStreamId, const MixRelay &relay)
+{
+    Lock lock(kit().mutex);
+    return sameRelay(relayOfLocked(mixStreamId), relay);
+}
+
+// Kit thread: the room hears of the relay's stream once the room server
+// has it, unless the mix changed meanwhile.
+void announceRelay(const QString &mixStreamId, const MixRelay &relay, int code)
+{
+    RoomLink *room = mixRoom();
+    if (code == 0 && room && stillRelayed(mixStreamId, relay))
+        room->publishStream(relay.streamId, relay.channel);
+}
+
 // Kit thread: the mix's output carries what its first own input carries,
 // published as the own streams are; other members' streams are not
 // composed, the stand-in relays its own input only. A channel below 0
 // stops the relay.
-void relayMix(const QString &mixStreamId, const MixRelay &relay)
+void relayMix(const QString &mixStreamId, MixRelay relay)
 {
     MixRelay before;
     {
         Lock lock(kit().mutex);
-        before = kit().mixRelays.value(mixStreamId, MixRelay{QString(), -1});
-        if (before.streamId == relay.streamId && before.channel == relay.channel)
+        before = relayOfLocked(mixStreamId);
+        if (sameRelay(before, relay))
             return;
-        if (relay.channel < 0)
+        if (relay.channel < 0) {
             kit().mixRelays.remove(mixStreamId);
-        else
+        } else {
+            relay.pictures = std::make_shared<MediaCore::PictureFeed>();
             kit().mixRelays.insert(mixStreamId, relay);
+        }
     }
     if (before.channel >= 0) {
         unpublishMedia(before.streamId);
@@ -53,16 +81,8 @@ void relayMix(const QString &mixStreamId, const MixRelay &relay)
     }
     if (relay.channel < 0 || !mediaInUse())
         return;
-    publishMixMedia(relay.channel, relay.streamId, [mixStreamId, relay](int code) {
-        MixRelay now;
-        {
-            Lock lock(kit().mutex);
-            now = kit().mixRelays.value(mixStreamId, MixRelay{QString(), -1});
-        }
-        RoomLink *room = mixRoom();
-        if (code == 0 && room && now.streamId == relay.streamId && now.channel == relay.channel)
-            room->publishStream(relay.streamId, relay.channel);
-    });
+    publishMixMedia(relay,
+                    [mixStreamId, relay](int code) { announceRelay(mixStreamId, relay, code); });
 }
 
 void mixOnKitThread(const QString &mixStreamId,
@@ -73,7 +93,7 @@ void mixOnKitThread(const QString &mixStreamId,
     Kit &k = kit();
     int code = 0;
     QList<QByteArray> missing;
-    MixRelay relay{outputStreamId, -1};
+    MixRelay relay{outputStreamId, -1, nullptr};
     {
         Lock lock(k.mutex);
         for (const QString &input : inputs) {
@@ -109,6 +129,25 @@ void mixOnKitThread(const QString &mixStreamId,
 
 namespace ZegoKit {
 namespace Api {
+
+void relayMixesAgain()
+{
+    QHash<QString, MixRelay> relays;
+    {
+        Lock lock(kit().mutex);
+        relays = kit().mixRelays;
+    }
+    for (auto it = relays.cbegin(); it != relays.cend(); ++it) {
+        const QString mixStreamId = it.key();
+        const MixRelay relay = it.value();
+        askAgainWhileRefused(
+                [relay](std::function<void(int)> answered) {
+                    publishMixMedia(relay, std::move(answered));
+                },
+                [mixStreamId, relay] { return stillRelayed(mixStreamId, relay); },
+                [mixStreamId, relay](int code) { announceRelay(mixStreamId, relay, code); });
+    }
+}
 
 void deliverSideInfo(const QString &streamId, const QByteArray &packet)
 {

@@ -50,11 +50,14 @@ struct PublishedStream
 };
 
 // A mix's output this client publishes itself: what one of its own
-// publish channels carries, under the output's stream id.
+// publish channels carries, under the output's stream id. Its pictures are
+// those the channel's own publish captured, handed on through the feed: a
+// camera opened a second time may refuse.
 struct MixRelay
 {
     QString streamId;
     int channel = 0;
+    std::shared_ptr<MediaCore::PictureFeed> pictures;
 };
 
 // A stream this client plays on a play channel.
@@ -126,9 +129,6 @@ struct Kit
     // device to its stream; pushed from any thread.
     const std::shared_ptr<MediaCore::PictureFeed> auxPictures
             = std::make_shared<MediaCore::PictureFeed>();
-    // The auxiliary channel's pictures again, for a mix that relays them.
-    const std::shared_ptr<MediaCore::PictureFeed> mixPictures
-            = std::make_shared<MediaCore::PictureFeed>();
     // Where played sound goes, and how loud.
     QString speakerId;
     int playVolume = 100;
@@ -194,9 +194,9 @@ void closeMedia();
 // pictures.
 void publishMedia(int channel, const QString &streamId, std::function<void(int code)> answered);
 void unpublishMedia(const QString &streamId);
-// A mix's output: what the channel's publish carries, under another id,
-// without a preview.
-void publishMixMedia(int channel, const QString &streamId, std::function<void(int code)> answered);
+// A mix's output: what the relayed channel's publish captures, under the
+// relay's id, without a preview.
+void publishMixMedia(const MixRelay &relay, std::function<void(int code)> answered);
 void playMedia(int playChannel, const QString &streamId, std::function<void(int code)> answered);
 // Any thread: settings changed, passed on to what runs.
 void captureChanged();

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QUrl>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -378,6 +379,39 @@ MediaCore::CaptureSettings auxSettings()
     return settings;
 }
 
+// What a channel's publish captures: shown by its preview, and handed on to
+// the mixes that relay the channel.
+MediaCore::FrameSink capturedBy(int channel, MediaCore::FrameSink preview)
+{
+    return [channel, preview](const QImage &frame) {
+        if (preview)
+            preview(frame);
+        QVector<std::shared_ptr<MediaCore::PictureFeed>> relays;
+        {
+            Lock lock(Kit::instance().mutex);
+            for (const MixRelay &relay : qAsConst(Kit::instance().mixRelays)) {
+                if (relay.channel == channel)
+                    relays.append(relay.pictures);
+            }
+        }
+        for (const std::shared_ptr<MediaCore::PictureFeed> &pictures : qAsConst(relays))
+            pictures->push(frame);
+    };
+}
+
+// A mix's stream, under the kit's lock: the relayed channel's settings, its
+// pictures the channel's own capture, which carry their capture time
+// already. Its sound is the microphone's again: a sound server records one
+// source for any number of streams, unlike a camera.
+MediaCore::CaptureSettings mixSettings(const MixRelay &relay)
+{
+    MediaCore::CaptureSettings settings
+            = relay.channel == ZEGO::AV::PUBLISH_CHN_MAIN ? Kit::instance().capture : auxSettings();
+    settings.pictures = relay.pictures;
+    settings.stampTime = false;
+    return settings;
+}
+
 void publishMedia(int channel, const QString &streamId, std::function<void(int)> answered)
 {
     const bool main = channel == ZEGO::AV::PUBLISH_CHN_MAIN;
@@ -386,22 +420,20 @@ void publishMedia(int channel, const QString &streamId, std::function<void(int)>
         updatePreviewCamera();
     startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
         if (main)
-            media.publish(streamId, Kit::instance().capture, drawingInto(mainPreview));
+            media.publish(streamId,
+                          Kit::instance().capture,
+                          capturedBy(channel, drawingInto(mainPreview)));
         else
-            media.publish(streamId, auxSettings(), [](const QImage &) {});
+            media.publish(streamId, auxSettings(), capturedBy(channel, {}));
     });
 }
 
-void publishMixMedia(int channel, const QString &streamId, std::function<void(int)> answered)
+void publishMixMedia(const MixRelay &relay, std::function<void(int)> answered)
 {
-    startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
-        MediaCore::CaptureSettings settings = Kit::instance().capture;
-        if (channel != ZEGO::AV::PUBLISH_CHN_MAIN) {
-            settings = auxSettings();
-            settings.pictures = Kit::instance().mixPictures;
-        }
-        media.publish(streamId, settings, [](const QImage &) {});
-    });
+    startWithSession(
+            publishAnswers, relay.streamId, std::move(answered), [&](MediaCore::Session &media) {
+                media.publish(relay.streamId, mixSettings(relay), {});
+            });
 }
 
 void unpublishMedia(const QString &streamId)
@@ -463,7 +495,7 @@ void captureChanged()
     k.media->updateCapture(published->streamId, k.capture);
     for (const MixRelay &relay : qAsConst(k.mixRelays)) {
         if (relay.channel == ZEGO::AV::PUBLISH_CHN_MAIN)
-            k.media->updateCapture(relay.streamId, k.capture);
+            k.media->updateCapture(relay.streamId, mixSettings(relay));
     }
 }
 

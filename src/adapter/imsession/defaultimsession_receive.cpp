@@ -254,6 +254,14 @@ void DefaultImSession::processJoinMessage(const QString &message)
                     session->sendCachedStreamInfo(actorId, isReset);
                 sendSyncMessages(actorId);
             }
+        } else if (mode == AppModeLargeClass && m_actorType == kTeacher && m_opened
+                   && !isExperienceLesson()) {
+            // A large class's students get no join ack and no state of the
+            // others; but one who comes while the class runs learns what
+            // it plays (the teacher's large-class stream set) from her
+            // alone, as no message of the room waits for him.
+            if (StreamSession *session = receiveStreamSession())
+                session->sendCachedStreamInfo(actorId, isReset);
         }
         if (StreamSession *session = receiveStreamSession())
             session->onUserJoined(actorId, actorType);

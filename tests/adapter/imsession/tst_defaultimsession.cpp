@@ -292,8 +292,10 @@ private:
     void receive(const QString &message);
     void setParameter(const char *key, const QString &value);
     bool joinAsStudent();
+    bool joinAs(const QString &actorType);
     // Joins and brings the session to the given state: "joined", "started",
-    // "enabled" (started, sending on without the class) or "running".
+    // "enabled" (started, sending on without the class), "enabled as teacher"
+    // (the same, joined as the class's teacher) or "running".
     void reach(const QString &state);
 
     ClientContext m_context;
@@ -351,18 +353,24 @@ void tst_DefaultImSession::setParameter(const char *key, const QString &value)
 
 bool tst_DefaultImSession::joinAsStudent()
 {
+    return joinAs(QStringLiteral("student"));
+}
+
+bool tst_DefaultImSession::joinAs(const QString &actorType)
+{
     return m_session->join(QStringLiteral("u1"),
                            QStringLiteral("Ann"),
-                           QStringLiteral("student"),
+                           actorType,
                            QStringLiteral("app"),
                            QStringLiteral("r9"));
 }
 
 void tst_DefaultImSession::reach(const QString &state)
 {
+    const bool teacher = state == QLatin1String("enabled as teacher");
     setParameter("streamSessionEnabledAfterJoinClass",
-                 state == QLatin1String("enabled") ? QStringLiteral("true") : QString());
-    QVERIFY(joinAsStudent());
+                 state == QLatin1String("enabled") || teacher ? QStringLiteral("true") : QString());
+    QVERIFY(teacher ? joinAs(QStringLiteral("teacher")) : joinAsStudent());
     if (state != QLatin1String("joined"))
         m_session->startSession();
     if (state == QLatin1String("running"))
@@ -904,6 +912,12 @@ void tst_DefaultImSession::joins_data()
     QTest::newRow("large-class-student")
             << int(AppModeLargeClass) << "enabled" << student << QStringList{}
             << QStringList{"onUserJoined:s1,student"} << "user-s1";
+    // A large class's teacher tells a student who comes what the class
+    // plays, and nothing more.
+    QTest::newRow("large-class-student-to-teacher")
+            << int(AppModeLargeClass) << "enabled as teacher" << student
+            << QStringList{"cached->s1"}
+            << QStringList{"sendCachedStreamInfo:s1,0", "onUserJoined:s1,student"} << "user-s1";
     QTest::newRow("large-class-teacher")
             << int(AppModeLargeClass) << "enabled" << teacher << QStringList{"joinAck->s1"}
             << QStringList{"onUserJoined:s1,teacher"} << "user-s1";

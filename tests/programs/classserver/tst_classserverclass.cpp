@@ -76,6 +76,25 @@ bool hasLightText(const QImage &image)
     return false;
 }
 
+// The teacher's and the student's runs, each sending its own picture, and
+// the report of both when the test fails.
+struct TeacherAndStudent
+{
+    TeacherAndStudent(ClassServerRun &server, const QString &program)
+        : teacher(clientOnDisplay(program, kTeacherPicture))
+        , student(clientOnDisplay(program, kStudentPicture))
+        , report(server)
+    {
+        report.addClient("the teacher", *teacher);
+        report.addClient("the student", *student);
+    }
+
+    const std::unique_ptr<ProgramRun> teacher;
+    const std::unique_ptr<ProgramRun> student;
+    // Last, so that it reports while the runs are there.
+    FailureReport report;
+};
+
 } // namespace
 
 /*
@@ -101,12 +120,17 @@ private Q_SLOTS:
     void lostChannelShowsTheNetworkNotice();
     void everyKindOfClassRuns_data();
     void everyKindOfClassRuns();
+    void lateLargeClassStudentPlaysTheMixAlsoAfterTheRoomServer();
     void serverStopsWithItsBroker();
 
 private:
     // A server started anew with the seed, and the app.ini naming it; false
     // when it did not start.
     bool restartServer(const QJsonObject &seed = ClassServerRun::demonstrationSeed());
+    bool teacherMixesHerCamera(const QProcess *teacher,
+                               const ProgramRun &teacherRun,
+                               const QString &classId);
+    bool playsTheMix(const QProcess *student, const ProgramRun &studentRun, const QString &classId);
     // The users whose joins of the class the server recorded, in order.
     QStringList joinedUsers() const;
     // The users of the server's records of a path for the class.
@@ -514,11 +538,9 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     // One server for all the rows: each row has a class of its own.
     if (m_server.launchLink(m_server.logIn("teacher", "pw-t"), "3101").isEmpty())
         QVERIFY(restartServer(kindsSeed()));
-    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
-    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
-    FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
+    const TeacherAndStudent runs(m_server, m_program);
+    ProgramRun *teacherRun = runs.teacher.get();
+    ProgramRun *studentRun = runs.student.get();
     QProcess *teacher
             = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
     QVERIFY(teacher);
@@ -569,24 +591,8 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     if (teacherSeen == "seat") {
         QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
     } else {
-        // Her camera goes into the mix, under the mix's id the student's
-        // client is told again and plays as the main content.
-        QVERIFY(clickOn(teacher, "Ms Lin", 2));
-        const QString prefix = QStringLiteral("classdesk-local_%1_%2_").arg(classId, kTeacher);
-        QVERIFY(within([&] {
-            return teacherRun->clientLog().contains(
-                    "TeacherClassBoard::mixStreams: primaryStream=" + prefix + '1');
-        }));
-        QVERIFY(within([&] {
-            return studentRun->clientLog().contains(
-                    QStringLiteral("ClassBoard::doAddStream: %1 %2 type 7 mode 1")
-                            .arg(kTeacher, prefix + '7'));
-        }));
-        // The mix carries her picture to his screen.
-        const int large = screen.width() * screen.height() / 20;
-        QVERIFY(within([&] {
-            return bringToFront(student) && pixelsNear(screen, kTeacherPicture) > large;
-        }));
+        QVERIFY(teacherMixesHerCamera(teacher, *teacherRun, classId));
+        QVERIFY(playsTheMix(student, *studentRun, classId));
     }
     if (studentSeen == "seat") {
         QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
@@ -603,6 +609,86 @@ void tst_ClassServerClass::everyKindOfClassRuns()
         QVERIFY(ProgramRun::finished(client));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     }
+}
+
+// A large-class student who enters once the teacher's camera is in the
+// mix is told of the mix all the same, and plays it; the media room server
+// dies and the class server starts it again: the teacher's engine
+// publishes the mix anew, and his plays it again.
+void tst_ClassServerClass::lateLargeClassStudentPlaysTheMixAlsoAfterTheRoomServer()
+{
+    const QString classId = QStringLiteral("3104");
+    // The large class not started yet.
+    QVERIFY(restartServer(kindsSeed()));
+    const TeacherAndStudent runs(m_server, m_program);
+    ProgramRun *teacherRun = runs.teacher.get();
+    ProgramRun *studentRun = runs.student.get();
+    QProcess *teacher
+            = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
+    QVERIFY(teacher);
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, "Ok"));
+    QColor shown;
+    QVERIFY2(seatShows(teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    QVERIFY(teacherMixesHerCamera(teacher, *teacherRun, classId));
+
+    QProcess *student
+            = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), classId);
+    QVERIFY(student);
+    QVERIFY(playsTheMix(student, *studentRun, classId));
+
+    // A first picture drawn anew after the loss: the screen alone would
+    // look the same with the last picture kept.
+    const char drawn[] = "ZEGO callback OnRenderRemoteVideoFirstFrame";
+    const int drawnBefore = studentRun->engineLog().count(drawn);
+    QCOMPARE(::kill(pid_t(m_server.mediaProcessId()), SIGKILL), 0);
+    QVERIFY(within(
+            [&] { return studentRun->engineLog().contains("ZEGO callback OnDisconnected"); }));
+    QVERIFY(within([&] { return studentRun->engineLog().count(drawn) > drawnBefore; }));
+    QVERIFY(playsTheMix(student, *studentRun, classId));
+
+    for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+    }
+}
+
+// The mix's stream ids in the class: the teacher's camera's ends in 1, the
+// mix's output in 7.
+static QString teacherStreamPrefix(const QString &classId)
+{
+    return QStringLiteral("classdesk-local_%1_%2_").arg(classId, kTeacher);
+}
+
+// The teacher makes her camera the main content (a double click on her
+// seat): her camera goes into the class's mix.
+bool tst_ClassServerClass::teacherMixesHerCamera(const QProcess *teacher,
+                                                 const ProgramRun &teacherRun,
+                                                 const QString &classId)
+{
+    return clickOn(teacher, "Ms Lin", 2) && within([&] {
+               return teacherRun.clientLog().contains(
+                       "TeacherClassBoard::mixStreams: primaryStream="
+                       + teacherStreamPrefix(classId) + '1');
+           });
+}
+
+// The student's client is told the mix's id, plays it as the main content,
+// and the mix carries her picture to his screen.
+bool tst_ClassServerClass::playsTheMix(const QProcess *student,
+                                       const ProgramRun &studentRun,
+                                       const QString &classId)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int large = screen.width() * screen.height() / 20;
+    return within([&] {
+               return studentRun.clientLog().contains(
+                       QStringLiteral("ClassBoard::doAddStream: %1 %2 type 7 mode 1")
+                               .arg(kTeacher, teacherStreamPrefix(classId) + '7'));
+           })
+           && within([&] {
+                  return bringToFront(student) && pixelsNear(screen, kTeacherPicture) > large;
+              });
 }
 
 void tst_ClassServerClass::serverStopsWithItsBroker()
