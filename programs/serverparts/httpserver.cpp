@@ -196,6 +196,8 @@ public:
     void take(qintptr descriptor);
     bool closeStalest(const QString &address, Among among);
     void answer(QTcpSocket *socket, quint64 serial, const Response &response);
+    // The answers its responders left for it.
+    void answerWaiting();
 
 private:
     QTcpSocket *socketOf(qintptr descriptor);
@@ -221,11 +223,23 @@ private:
     std::shared_ptr<Responder::Delivery> m_delivery;
 };
 
-// Shared by the server and its responders, which may outlive it.
+// Shared by the server and its responders, which may outlive it. The
+// answers wait here for the shard, not in the queued call that wakes it: Qt
+// counts the references to that call inside its library, and the sender's
+// thread may drop the last one after the shard has run it, destroying there
+// the response bytes the shard read, ordered only by that hidden count.
+// Taken out under the lock, an answer ends on the shard's thread.
 struct HttpServer::Responder::Delivery
 {
+    struct Answer
+    {
+        QTcpSocket *socket;
+        quint64 serial;
+        Response response;
+    };
     QMutex mutex;
     Shard *shard = nullptr;
+    std::vector<Answer> answers;
 };
 
 void HttpServer::Responder::send(const Response &response) const
@@ -234,12 +248,20 @@ void HttpServer::Responder::send(const Response &response) const
     Shard *shard = m_delivery->shard;
     if (!shard)
         return;
-    QTcpSocket *socket = m_socket;
-    const quint64 serial = m_serial;
+    m_delivery->answers.push_back({m_socket, m_serial, response});
     QMetaObject::invokeMethod(
-            shard,
-            [shard, socket, serial, response] { shard->answer(socket, serial, response); },
-            Qt::QueuedConnection);
+            shard, [shard] { shard->answerWaiting(); }, Qt::QueuedConnection);
+}
+
+void HttpServer::Shard::answerWaiting()
+{
+    std::vector<Responder::Delivery::Answer> answers;
+    {
+        QMutexLocker locker(&m_delivery->mutex);
+        answers.swap(m_delivery->answers);
+    }
+    for (const Responder::Delivery::Answer &waiting : answers)
+        answer(waiting.socket, waiting.serial, waiting.response);
 }
 
 HttpServer::RequestReader::RequestReader(int headerBytes, BodyLimit bodyLimit)

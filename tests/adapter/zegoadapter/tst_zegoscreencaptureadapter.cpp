@@ -10,6 +10,7 @@
 #include "notificationcenter.h"
 #include "report/reportmanager/reportmanager.h"
 #include "reportrecorder.h"
+#include "testtiming.h"
 #include "userstatestore.h"
 #include "utils/mac/machelper.h"
 #include "zegotestengine.h"
@@ -758,15 +759,20 @@ void tst_ZegoScreenCaptureAdapter::sharedScreenIsPlayedFromTheRoomServer()
         view.resize(320, 180);
         view.show();
         QVERIFY(ZEGO::AV::SetView(&view, 3));
-        // Played again each second until the publish is up, as a student does.
+        // Played again each second until the publish is up, as a student
+        // does. A second is a plain build's: a play that is answered still
+        // needs its connection, a key frame and a decoder before the first
+        // picture, some three seconds under ThreadSanitizer, and a play
+        // ended sooner never shows one.
         QElapsedTimer waited;
         waited.start();
         bool orange = false;
-        while (!orange && waited.elapsed() < MediaPeer::kWaitMs) {
+        while (!orange && waited.elapsed() < TestTiming::scaledMs(MediaPeer::kWaitMs)) {
             ZEGO::AV::StopPlayStream("teacher_4");
             QVERIFY(ZEGO::AV::PlayStream("teacher_4", 3));
             orange = QTest::qWaitFor(
-                    [&] { return MediaPicture::isOrange(MediaPicture::centreOf(view)); }, 1000);
+                    [&] { return MediaPicture::isOrange(MediaPicture::centreOf(view)); },
+                    TestTiming::scaledMs(1000));
         }
         QVERIFY(orange);
         ZEGO::AV::StopPlayStream("teacher_4");

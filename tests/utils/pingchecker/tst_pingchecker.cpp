@@ -60,9 +60,14 @@ void tst_PingChecker::initTestCase()
     PingChecker::setSpanUnitMs(spanUnitMs);
     const QString fakeBin = TestEnvironment::freshDir("fakebin");
     m_argumentsFile = fakeBin + "/arguments.txt";
+    // The arguments are written aside and renamed into place: a run that a
+    // stopping loop kills just after it began leaves the last run's whole
+    // list, never an emptied file.
+    const QByteArray arguments = m_argumentsFile.toUtf8();
     const QString script = TestEnvironment::writeFile(
             fakeBin + "/ping",
-            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_argumentsFile.toUtf8() + "'\nprintf '"
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments + ".part'\nmv '" + arguments
+                    + ".part' '" + arguments + "'\nprintf '"
                     + QByteArray(fakeOutput).replace("\r\n", "\\r\\n") + "'\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_path = qgetenv("PATH");
