@@ -74,7 +74,7 @@ StepDeviceTestDialog::StepDeviceTestDialog(DeviceController *controller,
     m_mainLayout->setSpacing(0);
     setStyleSheet(loadStyleSheet(QStringLiteral(":/qss/scripts/step_device_test_dialog.qss")));
 
-    m_background = new BackgroundDialog(this);
+    m_background = std::make_unique<BackgroundDialog>();
     QTimer::singleShot(0, this, [this] { updateBackGroundDlg(false); });
 
     RemoteDeviceController *remote = session() ? session()->checkingController() : nullptr;
