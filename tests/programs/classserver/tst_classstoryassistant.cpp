@@ -147,8 +147,14 @@ void tst_ClassStoryAssistant::assistantEntersEveryKindOfClass_data()
                                  << "Start class"
                                  << "seat"
                                  << "any";
-    // The maker engine's class is the engines story's (tst_classstoryengines),
-    // as in tst_classserverclass's every kind of class.
+    QTest::newRow("maker engine") << QJsonObject{{"scenario", "1vsN"}, {"streamService", "qx"}}
+                                  << "qx"
+                                  << "mode 2 " + board
+                                             + "panel none bar SmallClassDockExploreFrame seats "
+                                               "Actors1vsNPreviewFrame"
+                                  << "Start class"
+                                  << "seat"
+                                  << "any";
 }
 
 // The teacher and the assistant enter a class of each kind: the assistant's
