@@ -29,7 +29,7 @@ const char kLayoutSwitch[] = "(6|16)\\sStudents";
  * students see it; in a small class the assistant switches the seat layout;
  * and the assistant checks a student's devices from the student's seat,
  * seeing the student's devices and camera while the student's client shows
- * that the check runs.
+ * that the check runs, until the assistant ends it.
  */
 class tst_ClassStoryAssistant : public QObject
 {
@@ -296,6 +296,15 @@ void tst_ClassStoryAssistant::assistantChecksAStudentsDevices()
     const QRect dialog(header.left() - 20, header.bottom(), header.width() + 40, 500);
     QVERIFY2(within([&] { return pixelsNear(dialog, kStudentPicture) > 5000; }),
              qPrintable(QString::number(pixelsNear(dialog, kStudentPicture))));
+
+    // The assistant ends the check with the test's close button, right of
+    // the label (it has no text to be found by): the student's client hears
+    // that it ended, and the student's seat gets its camera back.
+    QVERIFY(clickAt(QPoint(header.right() + 8, header.center().y())));
+    QVERIFY(within(
+            [&] { return studentRun->clientLog().contains(R"("cmd": "closeCheckDevices")"); }));
+    QVERIFY(within([&] { return countShown(assistant, "Testing devices for Tom", 1000) == 0; }));
+    QVERIFY2(seatShows(assistant, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
 
     for (QProcess *client : {teacher, student, assistant}) {
         client->terminate();
