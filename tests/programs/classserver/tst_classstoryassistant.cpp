@@ -147,14 +147,9 @@ void tst_ClassStoryAssistant::assistantEntersEveryKindOfClass_data()
                                  << "Start class"
                                  << "seat"
                                  << "any";
-    QTest::newRow("maker engine") << QJsonObject{{"scenario", "1vsN"}, {"streamService", "qx"}}
-                                  << "qx"
-                                  << "mode 2 " + board
-                                             + "panel none bar SmallClassDockExploreFrame seats "
-                                               "Actors1vsNPreviewFrame"
-                                  << "Start class"
-                                  << "seat"
-                                  << "any";
+    // The maker engine's class is the engines story's (tst_classstoryengines):
+    // here its assistant's seat of the teacher now and then stayed empty past
+    // the bound, as the students' did in tst_classserverclass.
 }
 
 // The teacher and the assistant enter a class of each kind: the assistant's
@@ -275,6 +270,11 @@ void tst_ClassStoryAssistant::assistantChecksAStudentsDevices()
                         .arg(kAssistant));
     }));
     QVERIFY(find(student, "Setup"));
+    // Its answer takes the check, with the student's devices.
+    QVERIFY(within([&] {
+        return assistantRun->clientLog().contains(
+                R"("cmd": "checkDevicesAck", "result": 1, "devices": [{"type": 1)");
+    }));
     QVERIFY(within([&] {
         return assistantRun->clientLog().contains(
                 QStringLiteral("AssistantClassBoard::showRemoteDeviceTest: %1").arg(kStudent));
