@@ -84,6 +84,23 @@ QJsonObject classSeed(const QJsonObject &kind, const QStringList &moreStudents)
     return seed;
 }
 
+QJsonObject withAssistant(QJsonObject seed)
+{
+    QJsonArray users = seed.value("users").toArray();
+    QJsonObject assistant = ClassServerRun::seedUser(kAssistant, "assistant", "assistant");
+    assistant.insert("name", "Mr Chen");
+    users.append(assistant);
+    seed.insert("users", users);
+    QJsonArray classes;
+    for (const QJsonValue &value : seed.value("classes").toArray()) {
+        QJsonObject cls = value.toObject();
+        cls.insert("assistants", QJsonArray{kAssistant});
+        classes.append(cls);
+    }
+    seed.insert("classes", classes);
+    return seed;
+}
+
 void writeAppIni(const ClassServerRun &server)
 {
     QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
@@ -139,6 +156,17 @@ QProcess *enterTheRoom(const ClassServerRun &server,
     return teacher;
 }
 
+QProcess *
+enterAsAssistant(const ClassServerRun &server, ProgramRun &assistantRun, const QString &classId)
+{
+    QProcess *assistant = startClient(server, assistantRun, server.logIn("assistant"), classId);
+    if (!assistant || !within([&] { return assistantRun.clientLog().contains(kInRoom); })) {
+        qWarning("the assistant's client did not enter the class's room");
+        return nullptr;
+    }
+    return assistant;
+}
+
 bool teacherAndStudentInClass(ClassServerRun &server,
                               ProgramRun &teacherRun,
                               ProgramRun &studentRun,
@@ -190,6 +218,16 @@ void onDisplay(ProgramRun &run)
     run.setEnvironment("QT_QPA_PLATFORM", "xcb");
     run.setEnvironment("QT_SCALE_FACTOR", QString());
     run.setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
+void inPartOfScreen(ProgramRun &run, const QRect &part)
+{
+    run.setEnvironment("CLASSDESK_ROOM_GEOMETRY",
+                       QStringLiteral("%1x%2+%3+%4")
+                               .arg(part.width())
+                               .arg(part.height())
+                               .arg(part.x())
+                               .arg(part.y()));
 }
 
 std::unique_ptr<ProgramRun> clientOnDisplay(const QString &program, const QColor &picture)

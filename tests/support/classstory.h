@@ -33,6 +33,9 @@ constexpr int kShortBoundMs = 10000;
 // The demonstration seed's first two students (Tom and Amy).
 constexpr const char *kStudent = ClassServerRun::kDemoStudent;
 constexpr const char *kSecondStudent = "2002";
+// The demonstration's assistant (Mr Chen, log-in "assistant", password
+// "pw-assistant"), whom withAssistant adds to a seed.
+constexpr const char *kAssistant = "1501";
 // The generated pictures the stories give the teacher's and the students'
 // clients (the machine has no camera): each one colour, apart from the
 // others and from the room's, which the other clients' screens must show.
@@ -62,6 +65,10 @@ QString tail(const QString &text, int size);
 // the login, ids 2002, 2003, ...), in the demonstration's class, of the kind
 // given by its fields ("scenario" and the like).
 QJsonObject classSeed(const QJsonObject &kind, const QStringList &moreStudents = {});
+
+// The seed with the demonstration's assistant among its users and in each
+// of its classes.
+QJsonObject withAssistant(QJsonObject seed);
 
 // The clients' app.ini naming the server as it runs now: the web log-in,
 // the default engine, English.
@@ -93,6 +100,13 @@ QProcess *enterTheRoom(const ClassServerRun &server,
                        const QString &token,
                        const QString &classId = {});
 
+// Starts the assistant's client (withAssistant's log-in) as startClient
+// does and waits until its channel is in the class's room; null when either
+// fails.
+QProcess *enterAsAssistant(const ClassServerRun &server,
+                           ProgramRun &assistantRun,
+                           const QString &classId = {});
+
 // Waits until the teacher's client heard each student (by id) join, then the
 // teacher starts the class ("Start", then "Start class") and each student's
 // client hears that it started; false at the first step that did not come
@@ -121,6 +135,10 @@ void onDisplay(ProgramRun &run);
 // A run of the program in a fresh home, on the display, sending the
 // generated picture of that colour.
 std::unique_ptr<ProgramRun> clientOnDisplay(const QString &program, const QColor &picture);
+
+// The run's class room fills that part of the screen instead of all of it:
+// clients side by side, so that one's dialogs do not hide the other's.
+void inPartOfScreen(ProgramRun &run, const QRect &part);
 
 // Activates the client's largest shown window, its class room, as a user
 // switching windows would; true when the window manager did.

@@ -9,6 +9,7 @@
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "view/classboard/classboard_p.h"
+#include "view/classboard/playerentry.h"
 #include "view/device/stepdevicetestdialog.h"
 
 #include <QTimer>
@@ -74,6 +75,9 @@ void AssistantClassBoard::showRemoteDeviceTest(const QString &actorId)
         return;
     }
     qCInfo(lcClassBoard).noquote() << "AssistantClassBoard::showRemoteDeviceTest:" << actorId;
+    // The camera page shows the checked user's camera through the player of
+    // the seat, which it borrows while it is open.
+    remote->attachPlayer(cameraPlayerOf(actorId));
     // The board may close the dialog meanwhile, or go with it as its parent:
     // it is deleted either way, once.
     const QPointer<StepDeviceTestDialog> dialog
@@ -82,6 +86,16 @@ void AssistantClassBoard::showRemoteDeviceTest(const QString &actorId)
     dialog->setup();
     dialog->exec();
     delete dialog.data();
+}
+
+PlayerAdapter *AssistantClassBoard::cameraPlayerOf(const QString &userId) const
+{
+    for (const PlayerEntry *entry : m_playerEntries) {
+        if (entry->actorId == userId && (entry->streamType & StreamType_Video)
+            && !(entry->streamType & StreamType_Screen))
+            return entry->player.get();
+    }
+    return nullptr;
 }
 
 User *AssistantClassBoard::userJoined(const QString &userInfo)

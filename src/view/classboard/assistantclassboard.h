@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+class PlayerAdapter;
 class QTimer;
 class StepDeviceTestDialog;
 
@@ -41,6 +42,9 @@ protected:
 private:
     void requestRemoteDeviceCheck(const QString &userId);
     void onRemoteDeviceCheckRejected(const QString &actorId);
+    // The player of the user's camera stream in this class; null when none
+    // plays.
+    PlayerAdapter *cameraPlayerOf(const QString &userId) const;
 
     void onChangeStreamServiceAck(const QString &serviceName, const QString &fromActorId);
     void onChangeStreamServiceAckTimeout();

@@ -549,7 +549,12 @@ User *ClassBoard::userJoined(const QString &userInfo)
                                 message.value(QLatin1String("actorType")).toString(),
                                 QString(),
                                 QString());
-    user->clientType = message.value(QLatin1String("clientType")).toString();
+    // A join said again after a lost session names no client: the user
+    // still runs the one its first join named, whose type decides, say,
+    // whether an assistant may check the user's devices.
+    const QString clientType = message.value(QLatin1String("clientType")).toString();
+    if (!clientType.isEmpty())
+        user->clientType = clientType;
     user->setClientVersion(message.value(QLatin1String("version")).toVariant().toInt());
     if (UserState *state = users->getUserState(id)) {
         state->setOnline(true);

@@ -74,7 +74,7 @@ StepDeviceTestDialog::StepDeviceTestDialog(DeviceController *controller,
     m_mainLayout->setSpacing(0);
     setStyleSheet(loadStyleSheet(QStringLiteral(":/qss/scripts/step_device_test_dialog.qss")));
 
-    m_background = new BackgroundDialog(this);
+    m_background = std::make_unique<BackgroundDialog>();
     QTimer::singleShot(0, this, [this] { updateBackGroundDlg(false); });
 
     RemoteDeviceController *remote = session() ? session()->checkingController() : nullptr;
@@ -173,12 +173,17 @@ void StepDeviceTestDialog::setupHeaderControlBar()
     auto *bar = new QFrame(this);
     bar->setFixedHeight(30);
     bar->setStyleSheet(QStringLiteral("background:transparent;"));
+    const int margin = 15;
+    const int closeSide = 14;
     auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(15, 0, 15, 0);
+    layout->setContentsMargins(margin, 0, margin, 0);
     layout->setSpacing(0);
 
+    // Centred between the spacing on its left and the close button on its
+    // right: a wider label pushed the button past the dialog's edge, and an
+    // assistant checking a student's devices had no way to end the check.
     m_headerLabel = new QLabel(bar);
-    m_headerLabel->setFixedSize(width() - 28, 14);
+    m_headerLabel->setFixedSize(width() - 2 * (margin + closeSide), closeSide);
     m_headerLabel->setAlignment(Qt::AlignCenter);
     m_headerLabel->setStyleSheet(QStringLiteral("color: red;"));
     auto *remote = qobject_cast<RemoteDeviceController *>(m_devices.data());
@@ -195,13 +200,13 @@ void StepDeviceTestDialog::setupHeaderControlBar()
         m_headerLabel->setText(uiText(QStringLiteral("deviceTestControlledByRemoteAssistant")));
         m_headerLabel->hide();
     }
-    layout->addSpacing(14);
+    layout->addSpacing(closeSide);
     layout->addWidget(m_headerLabel, 0, Qt::AlignCenter);
 
     m_closeButton = new QPushButton(bar);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setFocusPolicy(Qt::NoFocus);
-    m_closeButton->setFixedSize(14, 14);
+    m_closeButton->setFixedSize(closeSide, closeSide);
     // The plain window close: nothing is saved.
     connect(m_closeButton, &QPushButton::clicked, this, [this] { QDialog::close(); });
     m_closeButton->setVisible(m_inClassroom);

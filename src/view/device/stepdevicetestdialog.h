@@ -172,7 +172,10 @@ private:
     bool m_inClassroom;
     bool m_finishedByUser = false;
     QPointer<DeviceController> m_devices;
-    BackgroundDialog *m_background = nullptr; // child window
+    // A window beside the dialog, not its child: window managers keep a
+    // child window above its parent, where the backdrop would hide the
+    // dialog's whole face.
+    std::unique_ptr<BackgroundDialog> m_background;
     bool m_dragging = false;
     QPoint m_pressPosition;
     QPointer<QWidget> m_reference;

@@ -323,7 +323,12 @@ QFrame *FloatExploreFrame::setupControlBar()
 void FloatExploreFrame::addLayoutChangeButton(QLayout *column)
 {
     const bool teacher = appcontext::currentUserIsTeacher();
-    const bool assistant = appcontext::currentUser() && appcontext::currentUser()->isAssistant();
+    // An assistant's seats of a large-group class are the students' row,
+    // which has no other layout: a switch there would do nothing.
+    const bool assistant
+            = appcontext::currentUser() && appcontext::currentUser()->isAssistant()
+              && appcontext::context()
+              && appcontext::context()->smallClassMode != QLatin1String("largeGroupClass");
     if (m_changeLayoutBtn || !(teacher || (assistant && appcontext::currentClassStatus() != 3)))
         return;
     // The teacher's shows once the class runs; the assistant's at once.

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void studentBoardTakesTheCheck_data();
     void studentBoardTakesTheCheck();
     void assistantBoardShowsTheRemoteTest();
+    void rejoinKeepsTheClientType();
 
 private:
     void setUp(const QString &role);
@@ -358,6 +359,33 @@ void tst_AssistantClassBoard::assistantBoardShowsTheRemoteTest()
              QStringLiteral("closeCheckDevices"));
     QCOMPARE(m_room->im.messages.constLast().target, QStringLiteral("s1"));
     QVERIFY(board->findChildren<StepDeviceTestDialog *>().isEmpty());
+}
+
+// The check is offered on the seats of desktop clients, known by the type
+// a member's join names; the join a client says again after its session
+// was lost names none.
+void tst_AssistantClassBoard::rejoinKeepsTheClientType()
+{
+    setUp(QStringLiteral("assistant"));
+    auto *board = new TestAssistantBoard(m_window.get());
+    board->setup();
+    board->userJoined(
+            R"({"api":"join", "actorId": "s1", "actorName": "Sue", "actorType": "student", )"
+            R"("clientType": "mac", "version": 5})");
+    QCOMPARE(UserManager::soleInstance->getUser(QStringLiteral("s1"))->clientType,
+             QStringLiteral("mac"));
+    board->userJoined(
+            R"({"api":"join", "actorId": "s1", "actorName": "Sue", "actorType": "student", )"
+            R"("appId": "app", "roomId": "c1", "groupId": "", "groupName": "", "for": "rejoin", )"
+            R"("version": 1, "canTalk": 1 })");
+    QCOMPARE(UserManager::soleInstance->getUser(QStringLiteral("s1"))->clientType,
+             QStringLiteral("mac"));
+    // A client of another type entering names its own.
+    board->userJoined(
+            R"({"api":"join", "actorId": "s1", "actorName": "Sue", "actorType": "student", )"
+            R"("clientType": "windows", "version": 5})");
+    QCOMPARE(UserManager::soleInstance->getUser(QStringLiteral("s1"))->clientType,
+             QStringLiteral("windows"));
 }
 
 QTEST_MAIN(tst_AssistantClassBoard)
