@@ -14,14 +14,17 @@
 #include "view/classreward/classrewardplayer.h"
 #include "view/dialog/student_group_dialog.h"
 #include "view/diceview/dicedisplaydialog.h"
+#include "view/exercises/exercisessmallview.h"
 #include "view/exercises/exercisesview.h"
 #include "view/headview/dragbar.h"
+#include "view/mainwindow.h"
 #include "view/responder/studentresponderview.h"
 
 #include <cefmanager.h>
 #include <cefwebview.h>
 
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -61,6 +64,23 @@ bool clickAt(const QPoint &global)
             .has_value();
 }
 
+// The window the window manager has made the active one, as xprop names it
+// ("0x..."); empty when it names none.
+QByteArray activeWindow()
+{
+    const std::optional<QByteArray> active
+            = WindowManager::xprop({"-root", "-notype", "_NET_ACTIVE_WINDOW"});
+    if (!active)
+        return QByteArray();
+    const int number = active->indexOf("0x");
+    return number < 0 ? QByteArray() : active->mid(number).trimmed();
+}
+
+QByteArray windowNumber(const QWidget *window)
+{
+    return "0x" + QByteArray::number(quint64(window->winId()), 16);
+}
+
 } // namespace
 
 /*
@@ -87,6 +107,8 @@ private Q_SLOTS:
     void rewardVeilShowsTheRoom();
     void responderShowsTheRoomAndTakesTheFirstClick();
     void exerciseMaskKeepsTheRoomDrawing();
+    void exerciseBarLeavesTheFocusWhereTheUserWorks_data();
+    void exerciseBarLeavesTheFocusWhereTheUserWorks();
 
 private:
     // A point of the room beside window, outside its frame (else a point
@@ -305,6 +327,77 @@ void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()
     QVERIFY(!onscreen::near(onscreen::grab().pixelColor(elsewhere), Qt::black, 4));
     QCOMPARE(log.count(QStringLiteral("XCB error")), 0);
     delete mask;
+}
+
+void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks_data()
+{
+    QTest::addColumn<bool>("inAnotherProgram");
+    QTest::newRow("the user in another program") << true;
+    QTest::newRow("the user in the class") << false;
+}
+
+void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
+{
+    QFETCH(bool, inAnotherProgram);
+    // Another program beside the class, as a second client on the same
+    // screen is.
+    QProcess notes;
+    notes.start(
+            QStringLiteral("xmessage"),
+            {QStringLiteral("-title"), QStringLiteral("Lesson notes"), QStringLiteral("Notes")});
+    QVERIFY2(notes.waitForStarted(), qPrintable(notes.errorString()));
+    std::optional<QByteArray> found;
+    QTRY_VERIFY_WITH_TIMEOUT((found = WindowManager::xdotool(
+                                      {"search", "--onlyvisible", "--name", "^Lesson notes$"}))
+                                     && !found->trimmed().isEmpty(),
+                             kWaitMs);
+    const QByteArray notesWindow
+            = "0x" + QByteArray::number(found->split('\n').first().toULongLong(), 16);
+    const QByteArray focused = inAnotherProgram ? notesWindow : windowNumber(m_room.get());
+    QVERIFY(WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(focused)}));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), focused, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(),
+                              inAnotherProgram ? Qt::ApplicationInactive : Qt::ApplicationActive,
+                              kWaitMs);
+
+    // A student's room: the hand-out opens the exercise's bar over it.
+    MainWindow mainWindow;
+    QPointer<ExercisesSmallView> bar = new ExercisesSmallView(m_room.get(), true);
+    bar->openUrl(m_loopback.server().url(kPagePath).toString());
+    // Along the room's foot, where the board's foot is in a class.
+    bar->setGeometry(QRect(m_room->mapToGlobal(QPoint(0, m_room->height() - 50)),
+                           QSize(m_room->width(), 50)));
+    // Looked at from inside the bar's run, which returns once it closes.
+    bool exposed = false;
+    bool focusMoved = false;
+    QWidget *modal = nullptr;
+    DialogBase::setModalHook([&](QDialog *dialog) {
+        exposed = QTest::qWaitForWindowExposed(dialog, kWaitMs);
+        if (inAnotherProgram)
+            // The window manager answers a request for the focus within
+            // moments.
+            focusMoved = QTest::qWaitFor([&] { return activeWindow() != focused; }, 3000);
+        else
+            focusMoved = QTest::qWaitFor([&] { return activeWindow() == windowNumber(dialog); },
+                                         kWaitMs);
+        modal = QApplication::activeModalWidget();
+        dialog->close();
+    });
+    QWidget *const barWindow = bar.data();
+    bar->run();
+    DialogBase::setModalHook({});
+    QVERIFY(exposed);
+    if (inAnotherProgram) {
+        QVERIFY2(!focusMoved, "the bar took the focus from the other program");
+        QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+    } else {
+        // In the class it runs as the modal bar it is, and has the focus.
+        QVERIFY(focusMoved);
+        QCOMPARE(modal, barWindow);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!bar, kWaitMs);
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
 }
 
 QTEST_MAIN(tst_WindowsOverRoom)

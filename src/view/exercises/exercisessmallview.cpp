@@ -146,7 +146,8 @@ void ExercisesSmallView::run()
     if (!manager->setDialogShown(this))
         return;
     movePos();
-    exec();
+    // The teacher's hand-out opens it, whichever program the student is in.
+    execWithoutTakingFocus();
     manager->removeDialogShown();
 }
 
