@@ -15,6 +15,7 @@
 #include "view/dialog/student_group_dialog.h"
 #include "view/diceview/dicedisplaydialog.h"
 #include "view/exercises/exercisessmallview.h"
+#include "view/exercises/exercisesstudentview.h"
 #include "view/exercises/exercisesview.h"
 #include "view/headview/dragbar.h"
 #include "view/mainwindow.h"
@@ -109,8 +110,12 @@ private Q_SLOTS:
     void exerciseMaskKeepsTheRoomDrawing();
     void exerciseBarLeavesTheFocusWhereTheUserWorks_data();
     void exerciseBarLeavesTheFocusWhereTheUserWorks();
+    void exerciseWindowIsAboveTheClassOnlyInUse();
 
 private:
+    // Starts another program's window beside the room and puts the focus on
+    // it, or on the room; focused names the window that has it.
+    void focusWhereTheUserWorks(bool inAnotherProgram, QProcess &notes, QByteArray *focused);
     // A point of the room beside window, outside its frame (else a point
     // off the screen).
     QPoint besides(const QWidget *window) const;
@@ -329,19 +334,12 @@ void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()
     delete mask;
 }
 
-void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks_data()
+void tst_WindowsOverRoom::focusWhereTheUserWorks(bool inAnotherProgram,
+                                                 QProcess &notes,
+                                                 QByteArray *focused)
 {
-    QTest::addColumn<bool>("inAnotherProgram");
-    QTest::newRow("the user in another program") << true;
-    QTest::newRow("the user in the class") << false;
-}
-
-void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
-{
-    QFETCH(bool, inAnotherProgram);
     // Another program beside the class, as a second client on the same
     // screen is.
-    QProcess notes;
     notes.start(
             QStringLiteral("xmessage"),
             {QStringLiteral("-title"), QStringLiteral("Lesson notes"), QStringLiteral("Notes")});
@@ -353,12 +351,29 @@ void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
                              kWaitMs);
     const QByteArray notesWindow
             = "0x" + QByteArray::number(found->split('\n').first().toULongLong(), 16);
-    const QByteArray focused = inAnotherProgram ? notesWindow : windowNumber(m_room.get());
-    QVERIFY(WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(focused)}));
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), focused, kWaitMs);
+    *focused = inAnotherProgram ? notesWindow : windowNumber(m_room.get());
+    QVERIFY(WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(*focused)}));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), *focused, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(),
                               inAnotherProgram ? Qt::ApplicationInactive : Qt::ApplicationActive,
                               kWaitMs);
+}
+
+void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks_data()
+{
+    QTest::addColumn<bool>("inAnotherProgram");
+    QTest::newRow("the user in another program") << true;
+    QTest::newRow("the user in the class") << false;
+}
+
+void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
+{
+    QFETCH(bool, inAnotherProgram);
+    QProcess notes;
+    QByteArray focused;
+    focusWhereTheUserWorks(inAnotherProgram, notes, &focused);
+    if (QTest::currentTestFailed())
+        return;
 
     // A student's room: the hand-out opens the exercise's bar over it.
     MainWindow mainWindow;
@@ -396,6 +411,39 @@ void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
         QCOMPARE(modal, barWindow);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!bar, kWaitMs);
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
+}
+
+void tst_WindowsOverRoom::exerciseWindowIsAboveTheClassOnlyInUse()
+{
+    QProcess notes;
+    QByteArray focused;
+    focusWhereTheUserWorks(true, notes, &focused);
+    if (QTest::currentTestFailed())
+        return;
+    const auto keptAbove = [](const QWidget *window) {
+        const std::optional<QByteArray> state = WindowManager::xprop(
+                {"-id", QString::fromLatin1(windowNumber(window)), "_NET_WM_STATE"});
+        return state && state->contains("_NET_WM_STATE_ABOVE");
+    };
+
+    // The hand-out opens the student's exercise window while she is in
+    // the other program: it neither takes the focus nor covers that
+    // program.
+    QPointer<ExercisesView> window = new ExercisesStudentView(m_room.get());
+    window->showView(m_room.get(), m_loopback.server().url(kPagePath).toString());
+    QVERIFY(WindowManager::waitForExposed(window));
+    QVERIFY(!QTest::qWaitFor([&] { return keptAbove(window) || activeWindow() != focused; }, 3000));
+
+    // She comes to the class: the window is kept above it.
+    QVERIFY(WindowManager::xdotool(
+            {"windowactivate", "--sync", QString::fromLatin1(windowNumber(window))}));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window), kWaitMs);
+
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window, kWaitMs);
     notes.kill();
     QVERIFY(notes.waitForFinished());
 }

@@ -33,9 +33,12 @@ public slots:
     int exec() override;
 
 protected:
-    // exec() for a dialog that a peer's message opens: while another program
-    // is the active one, the dialog shows without taking the focus from it
-    // and runs as a plain window, not blocking the rest of the program.
+    // show() for a dialog that a peer's message opens: while another program
+    // is the active one, the dialog shows without taking the focus from it.
+    void showWithoutTakingFocus();
+    // exec() for such a dialog: while another program is the active one, it
+    // shows as showWithoutTakingFocus() does and runs as a plain window, not
+    // blocking the rest of the program.
     int execWithoutTakingFocus();
 
     // For runs that wait in an event loop of their own rather than exec():
