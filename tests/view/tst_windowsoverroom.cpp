@@ -110,12 +110,15 @@ private Q_SLOTS:
     void exerciseMaskKeepsTheRoomDrawing();
     void exerciseBarLeavesTheFocusWhereTheUserWorks_data();
     void exerciseBarLeavesTheFocusWhereTheUserWorks();
+    void exerciseBarClosedByTheStudentLeavesTheFocusInTheClass();
     void exerciseWindowIsAboveTheClassOnlyInUse();
 
 private:
     // Starts another program's window beside the room and puts the focus on
     // it, or on the room; focused names the window that has it.
     void focusWhereTheUserWorks(bool inAnotherProgram, QProcess &notes, QByteArray *focused);
+    // The student's exercise bar over the room's foot, its page loading.
+    ExercisesSmallView *openExerciseBar();
     // A point of the room beside window, outside its frame (else a point
     // off the screen).
     QPoint besides(const QWidget *window) const;
@@ -359,6 +362,16 @@ void tst_WindowsOverRoom::focusWhereTheUserWorks(bool inAnotherProgram,
                               kWaitMs);
 }
 
+ExercisesSmallView *tst_WindowsOverRoom::openExerciseBar()
+{
+    auto *bar = new ExercisesSmallView(m_room.get(), true);
+    bar->openUrl(m_loopback.server().url(kPagePath).toString());
+    // Along the room's foot, where the board's foot is in a class.
+    bar->setGeometry(QRect(m_room->mapToGlobal(QPoint(0, m_room->height() - 50)),
+                           QSize(m_room->width(), 50)));
+    return bar;
+}
+
 void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks_data()
 {
     QTest::addColumn<bool>("inAnotherProgram");
@@ -377,11 +390,7 @@ void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
 
     // A student's room: the hand-out opens the exercise's bar over it.
     MainWindow mainWindow;
-    QPointer<ExercisesSmallView> bar = new ExercisesSmallView(m_room.get(), true);
-    bar->openUrl(m_loopback.server().url(kPagePath).toString());
-    // Along the room's foot, where the board's foot is in a class.
-    bar->setGeometry(QRect(m_room->mapToGlobal(QPoint(0, m_room->height() - 50)),
-                           QSize(m_room->width(), 50)));
+    QPointer<ExercisesSmallView> bar = openExerciseBar();
     // Looked at from inside the bar's run, which returns once it closes.
     bool exposed = false;
     bool focusMoved = false;
@@ -410,6 +419,36 @@ void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
         QVERIFY(focusMoved);
         QCOMPARE(modal, barWindow);
     }
+    QTRY_VERIFY_WITH_TIMEOUT(!bar, kWaitMs);
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
+}
+
+void tst_WindowsOverRoom::exerciseBarClosedByTheStudentLeavesTheFocusInTheClass()
+{
+    QProcess notes;
+    QByteArray focused;
+    focusWhereTheUserWorks(true, notes, &focused);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The bar opens while the student is in the other program; she comes
+    // to it and makes her choice, which closes it (the exercise window
+    // opens next, in the class she is in).
+    MainWindow mainWindow;
+    QPointer<ExercisesSmallView> bar = openExerciseBar();
+    bool clickedInto = false;
+    DialogBase::setModalHook([&](QDialog *dialog) {
+        clickedInto = WindowManager::waitForExposed(dialog) && clickAt(centreOf(dialog))
+                      && QTest::qWaitFor([&] { return activeWindow() == windowNumber(dialog); },
+                                         kWaitMs);
+        dialog->close();
+    });
+    bar->run();
+    DialogBase::setModalHook({});
+    QVERIFY(clickedInto);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), windowNumber(m_room.get()), kWaitMs);
+    QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     QTRY_VERIFY_WITH_TIMEOUT(!bar, kWaitMs);
     notes.kill();
     QVERIFY(notes.waitForFinished());
