@@ -14,14 +14,18 @@
 #include "view/classreward/classrewardplayer.h"
 #include "view/dialog/student_group_dialog.h"
 #include "view/diceview/dicedisplaydialog.h"
+#include "view/exercises/exercisessmallview.h"
+#include "view/exercises/exercisesstudentview.h"
 #include "view/exercises/exercisesview.h"
 #include "view/headview/dragbar.h"
+#include "view/mainwindow.h"
 #include "view/responder/studentresponderview.h"
 
 #include <cefmanager.h>
 #include <cefwebview.h>
 
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -61,6 +65,23 @@ bool clickAt(const QPoint &global)
             .has_value();
 }
 
+// The window the window manager has made the active one, as xprop names it
+// ("0x..."); empty when it names none.
+QByteArray activeWindow()
+{
+    const std::optional<QByteArray> active
+            = WindowManager::xprop({"-root", "-notype", "_NET_ACTIVE_WINDOW"});
+    if (!active)
+        return QByteArray();
+    const int number = active->indexOf("0x");
+    return number < 0 ? QByteArray() : active->mid(number).trimmed();
+}
+
+QByteArray windowNumber(const QWidget *window)
+{
+    return "0x" + QByteArray::number(quint64(window->winId()), 16);
+}
+
 } // namespace
 
 /*
@@ -87,8 +108,17 @@ private Q_SLOTS:
     void rewardVeilShowsTheRoom();
     void responderShowsTheRoomAndTakesTheFirstClick();
     void exerciseMaskKeepsTheRoomDrawing();
+    void exerciseBarLeavesTheFocusWhereTheUserWorks_data();
+    void exerciseBarLeavesTheFocusWhereTheUserWorks();
+    void exerciseBarClosedByTheStudentLeavesTheFocusInTheClass();
+    void exerciseWindowIsAboveTheClassOnlyInUse();
 
 private:
+    // Starts another program's window beside the room and puts the focus on
+    // it, or on the room; focused names the window that has it.
+    void focusWhereTheUserWorks(bool inAnotherProgram, QProcess &notes, QByteArray *focused);
+    // The student's exercise bar over the room's foot, its page loading.
+    ExercisesSmallView *openExerciseBar();
     // A point of the room beside window, outside its frame (else a point
     // off the screen).
     QPoint besides(const QWidget *window) const;
@@ -305,6 +335,156 @@ void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()
     QVERIFY(!onscreen::near(onscreen::grab().pixelColor(elsewhere), Qt::black, 4));
     QCOMPARE(log.count(QStringLiteral("XCB error")), 0);
     delete mask;
+}
+
+void tst_WindowsOverRoom::focusWhereTheUserWorks(bool inAnotherProgram,
+                                                 QProcess &notes,
+                                                 QByteArray *focused)
+{
+    // Another program beside the class, as a second client on the same
+    // screen is.
+    notes.start(
+            QStringLiteral("xmessage"),
+            {QStringLiteral("-title"), QStringLiteral("Lesson notes"), QStringLiteral("Notes")});
+    QVERIFY2(notes.waitForStarted(), qPrintable(notes.errorString()));
+    std::optional<QByteArray> found;
+    QTRY_VERIFY_WITH_TIMEOUT((found = WindowManager::xdotool(
+                                      {"search", "--onlyvisible", "--name", "^Lesson notes$"}))
+                                     && !found->trimmed().isEmpty(),
+                             kWaitMs);
+    const QByteArray notesWindow
+            = "0x" + QByteArray::number(found->split('\n').first().toULongLong(), 16);
+    *focused = inAnotherProgram ? notesWindow : windowNumber(m_room.get());
+    QVERIFY(WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(*focused)}));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), *focused, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(),
+                              inAnotherProgram ? Qt::ApplicationInactive : Qt::ApplicationActive,
+                              kWaitMs);
+}
+
+ExercisesSmallView *tst_WindowsOverRoom::openExerciseBar()
+{
+    auto *bar = new ExercisesSmallView(m_room.get(), true);
+    bar->openUrl(m_loopback.server().url(kPagePath).toString());
+    // Along the room's foot, where the board's foot is in a class.
+    bar->setGeometry(QRect(m_room->mapToGlobal(QPoint(0, m_room->height() - 50)),
+                           QSize(m_room->width(), 50)));
+    return bar;
+}
+
+void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks_data()
+{
+    QTest::addColumn<bool>("inAnotherProgram");
+    QTest::newRow("the user in another program") << true;
+    QTest::newRow("the user in the class") << false;
+}
+
+void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
+{
+    QFETCH(bool, inAnotherProgram);
+    QProcess notes;
+    QByteArray focused;
+    focusWhereTheUserWorks(inAnotherProgram, notes, &focused);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A student's room: the hand-out opens the exercise's bar over it.
+    MainWindow mainWindow;
+    QPointer<ExercisesSmallView> bar = openExerciseBar();
+    // Looked at from inside the bar's run, which returns once it closes.
+    bool exposed = false;
+    bool focusMoved = false;
+    QWidget *modal = nullptr;
+    DialogBase::setModalHook([&](QDialog *dialog) {
+        exposed = QTest::qWaitForWindowExposed(dialog, kWaitMs);
+        if (inAnotherProgram)
+            // The window manager answers a request for the focus within
+            // moments.
+            focusMoved = QTest::qWaitFor([&] { return activeWindow() != focused; }, 3000);
+        else
+            focusMoved = QTest::qWaitFor([&] { return activeWindow() == windowNumber(dialog); },
+                                         kWaitMs);
+        modal = QApplication::activeModalWidget();
+        dialog->close();
+    });
+    QWidget *const barWindow = bar.data();
+    bar->run();
+    DialogBase::setModalHook({});
+    QVERIFY(exposed);
+    if (inAnotherProgram) {
+        QVERIFY2(!focusMoved, "the bar took the focus from the other program");
+        QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+    } else {
+        // In the class it runs as the modal bar it is, and has the focus.
+        QVERIFY(focusMoved);
+        QCOMPARE(modal, barWindow);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!bar, kWaitMs);
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
+}
+
+void tst_WindowsOverRoom::exerciseBarClosedByTheStudentLeavesTheFocusInTheClass()
+{
+    QProcess notes;
+    QByteArray focused;
+    focusWhereTheUserWorks(true, notes, &focused);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The bar opens while the student is in the other program; she comes
+    // to it and makes her choice, which closes it (the exercise window
+    // opens next, in the class she is in).
+    MainWindow mainWindow;
+    QPointer<ExercisesSmallView> bar = openExerciseBar();
+    bool clickedInto = false;
+    DialogBase::setModalHook([&](QDialog *dialog) {
+        clickedInto = WindowManager::waitForExposed(dialog) && clickAt(centreOf(dialog))
+                      && QTest::qWaitFor([&] { return activeWindow() == windowNumber(dialog); },
+                                         kWaitMs);
+        dialog->close();
+    });
+    bar->run();
+    DialogBase::setModalHook({});
+    QVERIFY(clickedInto);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), windowNumber(m_room.get()), kWaitMs);
+    QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar, kWaitMs);
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
+}
+
+void tst_WindowsOverRoom::exerciseWindowIsAboveTheClassOnlyInUse()
+{
+    QProcess notes;
+    QByteArray focused;
+    focusWhereTheUserWorks(true, notes, &focused);
+    if (QTest::currentTestFailed())
+        return;
+    const auto keptAbove = [](const QWidget *window) {
+        const std::optional<QByteArray> state = WindowManager::xprop(
+                {"-id", QString::fromLatin1(windowNumber(window)), "_NET_WM_STATE"});
+        return state && state->contains("_NET_WM_STATE_ABOVE");
+    };
+
+    // The hand-out opens the student's exercise window while she is in
+    // the other program: it neither takes the focus nor covers that
+    // program.
+    QPointer<ExercisesView> window = new ExercisesStudentView(m_room.get());
+    window->showView(m_room.get(), m_loopback.server().url(kPagePath).toString());
+    QVERIFY(WindowManager::waitForExposed(window));
+    QVERIFY(!QTest::qWaitFor([&] { return keptAbove(window) || activeWindow() != focused; }, 3000));
+
+    // She comes to the class: the window is kept above it.
+    QVERIFY(WindowManager::xdotool(
+            {"windowactivate", "--sync", QString::fromLatin1(windowNumber(window))}));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window), kWaitMs);
+
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window, kWaitMs);
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
 }
 
 QTEST_MAIN(tst_WindowsOverRoom)

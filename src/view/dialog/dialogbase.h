@@ -33,6 +33,14 @@ public slots:
     int exec() override;
 
 protected:
+    // show() for a dialog that a peer's message opens: while another program
+    // is the active one, the dialog shows without taking the focus from it.
+    void showWithoutTakingFocus();
+    // exec() for such a dialog: while another program is the active one, it
+    // shows as showWithoutTakingFocus() does and runs as a plain window, not
+    // blocking the rest of the program.
+    int execWithoutTakingFocus();
+
     // For runs that wait in an event loop of their own rather than exec():
     // hands the dialog to the hook once that loop runs.
     void announceModalRun();

@@ -146,7 +146,8 @@ void ExercisesSmallView::run()
     if (!manager->setDialogShown(this))
         return;
     movePos();
-    exec();
+    // The teacher's hand-out opens it, whichever program the student is in.
+    execWithoutTakingFocus();
     manager->removeDialogShown();
 }
 
@@ -245,11 +246,22 @@ void ExercisesSmallView::slot_photoUpload()
     close();
 }
 
+void ExercisesSmallView::handBackTheFocus()
+{
+    // Opened without the focus, the bar has it from the student's click
+    // alone: gone, the window manager would give it to the window that had
+    // it before, often another program, and the exercise window the
+    // student's choice opens next would open behind that program.
+    if (isActiveWindow() && parentWidget())
+        parentWidget()->window()->activateWindow();
+}
+
 void ExercisesSmallView::closeEvent(QCloseEvent *event)
 {
     if (!webView || webView->is_closing()) {
         Q_EMIT signal_closed();
         event->accept();
+        handBackTheFocus();
         DialogBase::closeEvent(event);
         return;
     }

@@ -93,6 +93,8 @@ private:
     void initView();
     void createWebView();
     void disconnectPage();
+    // Closing while the student works in it, it leaves the focus in the class.
+    void handBackTheFocus();
 
     bool transparent = true;
     QPointer<CefWebView> webView;

@@ -311,8 +311,11 @@ void ExercisesView::showView(QWidget *parent, const QString &address)
     UiHelper::centerWindow(this, nullptr);
     url = opened;
     openUrl(opened);
-    setLevel(this, windowlevel);
-    show();
+    // Above the class only while the class is the program in use: the
+    // teacher's hand-out opens it whichever program the student is in.
+    const bool classInUse = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    setLevel(this, classInUse ? windowlevel : 0);
+    showWithoutTakingFocus();
 }
 
 void ExercisesView::openUrl(const QString &address)

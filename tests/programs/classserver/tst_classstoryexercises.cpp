@@ -97,8 +97,10 @@ void tst_StoryExercises::exerciseEndsUnderTheStudentsConfirmation()
     QVERIFY(find(student, kQuestion));
 
     // The student answers in the exercise window; the teacher's page lists
-    // the answer under the student's name. The student's exercise window,
-    // newly shown, is on top.
+    // the answer under the student's name. The exercise's bar opened behind
+    // the teacher's client, which was in use: the student comes to her class
+    // first.
+    QVERIFY(within([&] { return bringToFront(student); }));
     QVERIFY(clickAt(where(student, "Answer").center()));
     QVERIFY(enterText(student, "My answer", kAnswer));
     QVERIFY(clickOn(student, "Submit"));
