@@ -1,5 +1,6 @@
 #include "reportrecorder.h"
 
+#include "report/reportmanager/reportmanager.h"
 #include "report/reporttap.h"
 
 #include <QMutexLocker>
@@ -37,4 +38,9 @@ void ReportRecorder::clear()
 {
     QMutexLocker locker(&m_mutex);
     m_calls.clear();
+}
+
+void stopReportSender()
+{
+    ReportManager::instance()->destroy();
 }
