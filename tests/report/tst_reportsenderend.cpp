@@ -2,7 +2,6 @@
 #include "clientcontext.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportmsgbase.h"
-#include "reportrecorder.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
@@ -43,9 +42,10 @@ QString refusingHost()
 
 /*
  * A test that ends while the report server's answers still come in, as any
- * test of a part that reports does: QtTest ends its log before the
- * application object goes, so the sender must be stopped before that, or an
- * answer logged from its thread meanwhile lands in a deleted logger.
+ * test of a part that reports may: QtTest ends its log before the
+ * application object goes, so the sender is stopped before that (the tests'
+ * qExec, tests/support/testexec.cpp), or an answer logged from its thread
+ * meanwhile lands in a deleted logger.
  */
 class tst_ReportSenderEnd : public QObject
 {
@@ -53,7 +53,6 @@ class tst_ReportSenderEnd : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void answersStillArriveAtTheEnd();
 
 private:
@@ -65,12 +64,6 @@ void tst_ReportSenderEnd::initTestCase()
     ClientContext::clientContext = &m_context;
     m_context.setParameter(kServerKey, refusingHost());
     m_context.setParameter(kServerKey + QLatin1String("backup"), refusingHost());
-}
-
-void tst_ReportSenderEnd::cleanupTestCase()
-{
-    stopReportSender();
-    ClientContext::clientContext = nullptr;
 }
 
 void tst_ReportSenderEnd::answersStillArriveAtTheEnd()

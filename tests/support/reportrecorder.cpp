@@ -1,6 +1,5 @@
 #include "reportrecorder.h"
 
-#include "report/reportmanager/reportmanager.h"
 #include "report/reporttap.h"
 
 #include <QMutexLocker>
@@ -38,9 +37,4 @@ void ReportRecorder::clear()
 {
     QMutexLocker locker(&m_mutex);
     m_calls.clear();
-}
-
-void stopReportSender()
-{
-    ReportManager::instance()->destroy();
 }

@@ -30,13 +30,6 @@ private:
     QList<Call> m_calls;
 };
 
-// Stops the report sender's thread for good (ReportManager::destroy), in a
-// test's cleanupTestCase where beacons went to the network: QtTest ends its
-// log inside QTest::qExec, before the application object's end stops the
-// sender, and a report answer logged from the sender's thread in between
-// lands in a deleted logger.
-void stopReportSender();
-
 // The interaction reports of one step ("open_page", "recv_start" ...), each
 // as its argument list.
 inline QList<QVariantList> interactionReports(const ReportRecorder &reports, const QString &step)
