@@ -89,6 +89,9 @@ function(classdesk_add_test)
     set(root ${CMAKE_BINARY_DIR}/testout/${T_NAME})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE classdesk_core classdesk_testsupport Qt5::Test ${T_LIBS})
+    # QTest::qExec(QObject *, int, char **) is tests/support/testexec.cpp's:
+    # it stops the threads that log on their own before QtTest's log ends.
+    target_link_options(${T_NAME} PRIVATE LINKER:--wrap=_ZN5QTest5qExecEP7QObjectiPPc)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${root}/bin)
     # Made again by every build, in case the output folder was cleared.
     add_custom_command(TARGET ${T_NAME} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/tmp)

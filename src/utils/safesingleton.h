@@ -33,6 +33,9 @@ public:
         return instance_.loadRelaxed();
     }
 
+    // The instance when one was made; never makes one.
+    static T *existing() { return instance_.loadAcquire(); }
+
 protected:
     explicit SafeSingleton(bool releaseAtExit)
     {

@@ -27,6 +27,14 @@ public:
     }
 };
 
+class Peeked : public ns_utils::SafeSingleton<Peeked>
+{
+public:
+    Peeked()
+        : SafeSingleton(false)
+    {}
+};
+
 // For the child process: Outer asks for Inner while being built.
 class Inner : public ns_utils::SafeSingleton<Inner>
 {
@@ -67,6 +75,7 @@ class tst_SafeSingleton : public QObject
 
 private Q_SLOTS:
     void racingThreadsShareOneInstance();
+    void existingNeverMakesOne();
     void releaseFollowsReverseCreationOrder();
     void channelManagerIsKeptAtExit();
     void explicitLifecycle();
@@ -84,6 +93,15 @@ void tst_SafeSingleton::racingThreadsShareOneInstance()
         thread.join();
     QCOMPARE(QSet<Raced *>(pointers.cbegin(), pointers.cend()).size(), 1);
     QCOMPARE(g_raceConstructions.load(), 1);
+}
+
+void tst_SafeSingleton::existingNeverMakesOne()
+{
+    QVERIFY(!Peeked::existing());
+    QVERIFY(!Peeked::existing());
+    Peeked *made = Peeked::instance();
+    QVERIFY(made);
+    QCOMPARE(Peeked::existing(), made);
 }
 
 void tst_SafeSingleton::releaseFollowsReverseCreationOrder()

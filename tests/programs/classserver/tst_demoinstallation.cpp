@@ -367,6 +367,15 @@ void tst_DemoInstallation::boardsOfTwoInstallationsShareOnePage()
                     story += line.left(300) + QLatin1Char('\n');
             }
         }
+        // Both clients' links are broker connections (the media kit's room
+        // link too): a broker that ended and was started again drops them
+        // all at once and keeps no session, whatever the tail below holds.
+        static const QRegularExpression keeper(QStringLiteral(
+                "ended unexpectedly|runs again|did not start again|did not take the new log-ins"));
+        story += "--- the class server's children:\n";
+        for (const QString &line : QString::fromUtf8(m_server.output()).split(QLatin1Char('\n')))
+            if (line.contains(keeper))
+                story += line + QLatin1Char('\n');
         return story + "--- the class server:\n" + QString::fromUtf8(m_server.output().right(6000));
     };
     // Each board loaded the whiteboard engine from the installation and
