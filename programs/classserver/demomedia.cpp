@@ -165,7 +165,7 @@ const Colour kPageGrounds[] = {{40, 120, 90}, {200, 100, 40}, {60, 90, 170}};
 const Colour kVideoGround{40, 150, 160};
 const int kDocumentToneHz = 440;
 const int kDocumentToneSeconds = 30;
-const int kVideoSeconds = 30;
+const int kVideoSeconds = 20;
 
 QByteArray be32(quint32 value)
 {
@@ -303,10 +303,11 @@ QByteArray mp4Movie(int frames, int frameBytes, quint32 firstFrameOffset)
                                                       + be16(0x55C4) + be16(0));
     const QByteArray handler
             = mp4FullBox("hdlr", 0, be32(0) + "vide" + QByteArray(12, '\0') + "Video\0");
-    // Planar 4:2:0 pictures as they are, which the players show without a
-    // decoder of their own.
+    // Packed 4:2:2 pictures (U Y V Y), which both media players read as
+    // they are, without a decoder of their own; they disagree on the
+    // planes of a 4:2:0 "yv12", and one has no "I420".
     const QByteArray sampleEntry
-            = mp4Box("yv12",
+            = mp4Box("2vuy",
                      QByteArray(6, '\0') + be16(1) + QByteArray(16, '\0') + be16(kWidth)
                              + be16(kHeight) + be32(0x480000) + be32(0x480000) + be32(0) + be16(1)
                              + QByteArray(32, '\0') + be16(24) + be16(0xFFFF));
@@ -330,12 +331,30 @@ QByteArray mp4Movie(int frames, int frameBytes, quint32 firstFrameOffset)
                                      + mp4Box("mdia", mediaHeader + handler + mediaInformation)));
 }
 
+// The picture as packed 4:2:2, U Y V Y for each two pixels of a row: each
+// chroma sample of the 4:2:0 planes serves the two rows it covers.
+QByteArray packed422(const Planes &planes)
+{
+    QByteArray packed;
+    packed.reserve(kWidth * kHeight * 2);
+    for (int row = 0; row < kHeight; ++row) {
+        for (int column = 0; column < kWidth; column += 2) {
+            const int chroma = (row / 2) * (kWidth / 2) + column / 2;
+            packed += planes.blue.at(chroma);
+            packed += planes.luma.at(row * kWidth + column);
+            packed += planes.red.at(chroma);
+            packed += planes.luma.at(row * kWidth + column + 1);
+        }
+    }
+    return packed;
+}
+
 // The moving bar on the video's ground as an MP4 file, its frames
 // uncompressed.
 QByteArray movingBarVideo()
 {
     const int frames = kFps * kVideoSeconds;
-    const int frameBytes = kWidth * kHeight * 3 / 2;
+    const int frameBytes = kWidth * kHeight * 2;
     const QByteArray fileType = mp4Box("ftyp", QByteArray("isom") + be32(0x200) + "isomiso2mp41");
     // The header before the pictures, so that a player streaming the file
     // knows them at once; its size does not depend on the offset it holds.
@@ -343,10 +362,8 @@ QByteArray movingBarVideo()
     QByteArray video = fileType + mp4Movie(frames, frameBytes, quint32(headerSize + 8));
     video.reserve(headerSize + 8 + frames * frameBytes);
     video += be32(quint32(8 + frames * frameBytes)) + "mdat";
-    for (int frame = 0; frame < frames; ++frame) {
-        const Planes planes = yuvPicture(kVideoGround, frame);
-        video += planes.luma + planes.red + planes.blue; // YV12: V before U
-    }
+    for (int frame = 0; frame < frames; ++frame)
+        video += packed422(yuvPicture(kVideoGround, frame));
     return video;
 }
 

@@ -361,6 +361,9 @@ void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide()
     if (!toggle.isEmpty()) {
         QVERIFY(clickOn(m_teacher, toggle));
         QVERIFY(within([&] { return m_teacherRun->clientLog().contains(opened); }));
+        // Closed again by its toggle, over the bus: the slide sorter lies
+        // over the page bar, and would over the cloud box.
+        QVERIFY(press(m_teacher, toggle));
     }
     if (played) {
         // Closed by its "Close", the first on the bus; the student's
