@@ -165,7 +165,9 @@ const Colour kPageGrounds[] = {{40, 120, 90}, {200, 100, 40}, {60, 90, 170}};
 const Colour kVideoGround{40, 150, 160};
 const int kDocumentToneHz = 440;
 const int kDocumentToneSeconds = 30;
-const int kVideoSeconds = 20;
+// Its frames are uncompressed: a few a second keep the file small.
+const int kVideoFps = 5;
+const int kVideoSeconds = 30;
 
 QByteArray be32(quint32 value)
 {
@@ -202,9 +204,9 @@ QByteArray shapesPicture()
             const Colour colour = square   ? Colour{245, 166, 35}
                                   : circle ? Colour{250, 250, 250}
                                            : kPictureGround;
-            rows += char(colour.red);
-            rows += char(colour.green);
-            rows += char(colour.blue);
+            rows += char(quint8(colour.red));
+            rows += char(quint8(colour.green));
+            rows += char(quint8(colour.blue));
         }
     }
     uLongf packedSize = compressBound(uLong(rows.size()));
@@ -284,7 +286,7 @@ QByteArray mp4Matrix()
 // of the file.
 QByteArray mp4Movie(int frames, int frameBytes, quint32 firstFrameOffset)
 {
-    const quint32 milliseconds = quint32(frames) * 1000 / kFps;
+    const quint32 milliseconds = quint32(frames) * 1000 / kVideoFps;
     const QByteArray zeros8(8, '\0');
     const QByteArray movieHeader = mp4FullBox(
             "mvhd",
@@ -297,10 +299,10 @@ QByteArray mp4Movie(int frames, int frameBytes, quint32 firstFrameOffset)
                          be32(0) + be32(0) + be32(1) + be32(0) + be32(milliseconds) + zeros8
                                  + be16(0) + be16(0) + be16(0) + be16(0) + mp4Matrix()
                                  + be32(quint32(kWidth) << 16) + be32(quint32(kHeight) << 16));
-    const QByteArray mediaHeader = mp4FullBox("mdhd",
-                                              0,
-                                              be32(0) + be32(0) + be32(kFps) + be32(quint32(frames))
-                                                      + be16(0x55C4) + be16(0));
+    const QByteArray mediaHeader = mp4FullBox(
+            "mdhd",
+            0,
+            be32(0) + be32(0) + be32(kVideoFps) + be32(quint32(frames)) + be16(0x55C4) + be16(0));
     const QByteArray handler
             = mp4FullBox("hdlr", 0, be32(0) + "vide" + QByteArray(12, '\0') + "Video\0");
     // Packed 4:2:2 pictures (U Y V Y), which both media players read as
@@ -353,7 +355,7 @@ QByteArray packed422(const Planes &planes)
 // uncompressed.
 QByteArray movingBarVideo()
 {
-    const int frames = kFps * kVideoSeconds;
+    const int frames = kVideoFps * kVideoSeconds;
     const int frameBytes = kWidth * kHeight * 2;
     const QByteArray fileType = mp4Box("ftyp", QByteArray("isom") + be32(0x200) + "isomiso2mp41");
     // The header before the pictures, so that a player streaming the file
