@@ -27,6 +27,9 @@ const QColor kVideo(40, 150, 160);
 // pixels; a thumbnail or a page's edge a few thousand at most.
 const int kShownPixels = 15000;
 const int kHiddenPixels = 2000;
+// A student's floating video player of its own size: the small video's
+// picture in it is thousands of pixels.
+const int kPlayerPixels = 5000;
 const int kToneSeconds = 30;
 const int kVideoSeconds = 30;
 // The colours the class server draws the demonstration's documents in:
@@ -318,32 +321,47 @@ bool tst_ClassStoryDocuments::enterTheDemonstrationClass()
 void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide_data()
 {
     QTest::addColumn<QString>("name");
-    // What the student's board comes to show; none for the audio.
+    // What the student's board comes to show (none for the audio), at
+    // least that many pixels of it.
     QTest::addColumn<QColor>("shown");
-    // An audio or video document, which the teacher plays.
+    QTest::addColumn<int>("pixels");
+    // An audio or video document, which the teacher plays, and its length
+    // as the student's player shows it.
     QTest::addColumn<bool>("played");
-    // The page bar's toggle the courseware offers, and the teacher's log
-    // line that tells its window opened.
+    QTest::addColumn<QString>("length");
+    // Closed by the teacher afterwards: the audio, whose "Play" would stand
+    // beside the video's.
+    QTest::addColumn<bool>("closed");
+    // The page bar's toggle the courseware offers, and what the teacher's
+    // log tells when its window opened (the slide sorter's address names
+    // the PDF's three pages).
     QTest::addColumn<QString>("toggle");
     QTest::addColumn<QString>("opened");
-    // In this order, in one class: each row opens the next document.
-    QTest::newRow("picture") << "Shapes picture.png" << kDemoPicture << false << QString()
-                             << QString();
-    QTest::newRow("pdf-pages") << "Numbered pages.pdf" << kDemoFirstPdfPage << false
-                               << "Slide Sorter"
-                               << "PagesControlBar::slot_preview: open url";
-    QTest::newRow("web-courseware")
-            << "Web lesson with speaker notes" << kDemoFirstSlide << false << "Note"
-            << "CoursewareNotesFrame::setNotes: Greet the class";
-    QTest::newRow("audio") << "Tone.mp3" << QColor() << true << QString() << QString();
-    QTest::newRow("video") << "Moving bar.mp4" << kDemoVideo << true << QString() << QString();
+    // In this order, in one class: each row opens the next document. The
+    // slide sorter last: it lies over the board, the student's too on this
+    // one screen.
+    QTest::newRow("picture") << "Shapes picture.png" << kDemoPicture << kShownPixels << false
+                             << QString() << false << QString() << QString();
+    QTest::newRow("audio") << "Tone.mp3" << QColor() << 0 << true << "00:30" << true << QString()
+                           << QString();
+    QTest::newRow("video") << "Moving bar.mp4" << kDemoVideo << kPlayerPixels << true << "00:30"
+                           << false << QString() << QString();
+    QTest::newRow("web-courseware") << "Web lesson with speaker notes" << kDemoFirstSlide
+                                    << kShownPixels << false << QString() << false << "Note"
+                                    << "CoursewareNotesFrame::setNotes: Greet the class";
+    QTest::newRow("pdf-pages") << "Numbered pages.pdf" << kDemoFirstPdfPage << kShownPixels << false
+                               << QString() << false << "Slide Sorter"
+                               << "&slidesCount=3&currentPage=1";
 }
 
 void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide()
 {
     QFETCH(QString, name);
     QFETCH(QColor, shown);
+    QFETCH(int, pixels);
     QFETCH(bool, played);
+    QFETCH(QString, length);
+    QFETCH(bool, closed);
     QFETCH(QString, toggle);
     QFETCH(QString, opened);
     FailureReport report(m_server);
@@ -353,21 +371,24 @@ void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide()
     const QString row = QTest::currentDataTag();
     QVERIFY(openDocument(m_teacher, name));
     if (played) {
+        // The student's player follows the teacher's play, as its log tells.
+        const auto plays = [this] {
+            return m_studentRun->clientLog().count("AVPlayerBaseView::togglePlay: play");
+        };
+        const int before = plays();
         QVERIFY(press(m_teacher, "Play"));
-        QVERIFY(within([&] { return shownSeconds(m_student) >= 2; }));
+        QVERIFY(find(m_student, length));
+        QVERIFY(within([&] { return plays() > before; }));
     }
     if (shown.isValid())
-        QVERIFY(comesToShow(m_student, shown, kShownPixels, "demo-" + row));
+        QVERIFY(comesToShow(m_student, shown, pixels, "demo-" + row));
     if (!toggle.isEmpty()) {
         QVERIFY(clickOn(m_teacher, toggle));
         QVERIFY(within([&] { return m_teacherRun->clientLog().contains(opened); }));
-        // Closed again by its toggle, over the bus: the slide sorter lies
-        // over the page bar, and would over the cloud box.
-        QVERIFY(press(m_teacher, toggle));
     }
-    if (played) {
-        // Closed by its "Close", the first on the bus; the student's
-        // player goes with it, as the next row's document finds it.
+    if (closed) {
+        // By its "Close", the first on the bus; the student's player goes
+        // with it.
         QVERIFY(clickOn(m_teacher, "Close"));
         QVERIFY(within([&] { return shownSeconds(m_student) < 0; }));
     }
