@@ -1420,8 +1420,9 @@ machine's address in the local network.</li>
 
 // The slide sorter: a tile per page of the open courseware, the current
 // one marked; a tile picked turns the courseware to its page (the client
-// marks the page it turns to through window.changPreviewPage).
-const char kSlideSorterBody[] = R"HTML(<div id="slides"></div>)HTML";
+// marks the page it turns to through window.changPreviewPage). The sorter
+// lies over the board and its page bar: its own "Close" hides it.
+const char kSlideSorterBody[] = R"HTML(<div id="slides"></div><p id="actions"></p>)HTML";
 const char kSlideSorterScript[] = R"JS(
   var slides = document.getElementById('slides');
   var count = Math.min(Math.max(parseInt(query.get('slidesCount'), 10) || 0, 0), 1000);
@@ -1442,6 +1443,9 @@ const char kSlideSorterScript[] = R"JS(
   if (!count) message.textContent = 'The courseware has no pages.';
   mark(parseInt(query.get('currentPage'), 10) || 1);
   window.changPreviewPage = function (page) { mark(Number(page)); };
+  document.getElementById('actions').appendChild(button('Close', function () {
+    if (adapter() && adapter().closeWindow) adapter().closeWindow();
+  }));
 )JS";
 
 // The roll call: on the teacher's page ("#testTeacher") a pick at random

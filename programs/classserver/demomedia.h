@@ -9,8 +9,10 @@
  * finished class's recording on two playback lines (plain pictures of one
  * colour each, with a bar that moves, as uncompressed YUV4MPEG2, which the
  * players read without a decoder of their own) and the gather music's
- * tracks (tones as WAV), and the offline courseware's packages (a lesson's
- * pages as zip). Served at "/media/<name>".
+ * tracks (tones as WAV), the offline courseware's packages (a lesson's
+ * pages as zip) and the documents of the classes' cloud boxes (a picture,
+ * numbered PDF pages, a tone as MP3, a video as MP4 and a web courseware
+ * with speaker notes). Served at "/media/<name>".
  */
 namespace DemoMedia {
 

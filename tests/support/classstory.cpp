@@ -662,6 +662,15 @@ bool openFromCloudBox(const QProcess *teacher, int index)
            && WindowManager::xdotool(keys);
 }
 
+QJsonObject demonstrationClasses()
+{
+    return QJsonDocument::fromJson(
+                   TestEnvironment::readFile(
+                           TestEnvironment::sourceDir()
+                           + QStringLiteral("/programs/classserver/demo-class.json")))
+            .object();
+}
+
 QRect areaOf(const QImage &screen, const QColor &colour)
 {
     const QImage pixels = screen.convertToFormat(QImage::Format_RGB32);

@@ -271,6 +271,9 @@ QJsonArray uploadDocuments(const ClassServerRun &server, const QStringList &path
 // Opens the document at that place of the class's list from the teacher's
 // cloud box.
 bool openFromCloudBox(const QProcess *teacher, int index);
+// The demonstration's own seed, as scripts/run.sh gives it to the class
+// server (programs/classserver/demo-class.json); empty when unreadable.
+QJsonObject demonstrationClasses();
 // The bounds of the pixels of the screen near the colour: a page of that
 // colour on a board; null when there are none.
 QRect areaOf(const QImage &screen, const QColor &colour);

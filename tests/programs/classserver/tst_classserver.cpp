@@ -1,5 +1,6 @@
 #include "brokerclient.h"
 #include "classserverrun.h"
+#include "classstory.h"
 #include "rawhttpclient.h"
 #include "testenvironment.h"
 #include "testtiming.h"
@@ -172,6 +173,8 @@ private Q_SLOTS:
     void updateFeedIsServedAsItStands();
     void configurationNamesTheServerAndTheMediaKit();
     void everyAnswerFollowsTheClassKind();
+    void demonstrationClassesServeTheirDocuments_data();
+    void demonstrationClassesServeTheirDocuments();
     void simulatedStudentLogsInByPhone();
     void refreshedTokenReplacesTheBrokerLogIn();
     void refreshOfAnOlderTokenKeepsTheNewerSignIn();
@@ -199,6 +202,9 @@ private:
     QString channelAddress() const;
 
     ClassServerRun m_server;
+    // The server on the demonstration's own seed, started by the first test
+    // that needs it.
+    ClassServerRun m_demonstration;
     QString m_teacherToken;
     QString m_studentToken;
     QString m_otherToken;
@@ -225,6 +231,7 @@ void tst_ClassServer::initTestCase()
 
 void tst_ClassServer::cleanupTestCase()
 {
+    m_demonstration.stop();
     m_server.stop();
 }
 
@@ -1274,6 +1281,70 @@ void tst_ClassServer::everyAnswerFollowsTheClassKind()
     QCOMPARE(plain.value("enableClientRecord").toString(), QString("false"));
     QCOMPARE(plain.value("watermark_status").toString(), QString("0"));
     QCOMPARE(plain.value("vodUrls").toString(), QString());
+}
+
+void tst_ClassServer::demonstrationClassesServeTheirDocuments_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("type");
+    // What the answer's body holds at that offset (-1: anywhere).
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("picture") << "Shapes picture.png" << QByteArray("image/png") << 0
+                             << QByteArray("\x89PNG");
+    // Handed over as the server's courseware page of it, one picture for
+    // each of its pages.
+    QTest::newRow("pdf-pages") << "Numbered pages.pdf" << QByteArray("text/html; charset=utf-8")
+                               << -1 << QByteArray("<img src=\"3.png\"");
+    // Its speaker notes are the page's own.
+    QTest::newRow("web-courseware")
+            << "Web lesson with speaker notes" << QByteArray("text/html; charset=utf-8") << -1
+            << QByteArray("window.clientGetSlideNotes");
+    // An MPEG audio frame's sync bits.
+    QTest::newRow("audio") << "Tone.mp3" << QByteArray("audio/mpeg") << 0 << QByteArray("\xff");
+    QTest::newRow("video") << "Moving bar.mp4" << QByteArray("video/mp4") << 4
+                           << QByteArray("ftyp");
+}
+
+// The demonstration's one-to-one, 1-to-N and small classes list a document
+// of each kind in their cloud box, which the server made and serves.
+void tst_ClassServer::demonstrationClassesServeTheirDocuments()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, type);
+    QFETCH(int, at);
+    QFETCH(QByteArray, content);
+    if (m_demonstration.baseUrl().isEmpty()) {
+        const QJsonObject seed = classstory::demonstrationClasses();
+        QVERIFY(!seed.isEmpty() && m_demonstration.start(seed));
+    }
+    const QString token = m_demonstration.logIn("teacher", "teach-1001");
+    QVERIFY(!token.isEmpty());
+    m_secrets.append(token);
+    const quint16 port = QUrl(m_demonstration.baseUrl()).port();
+    for (const QString classId : {"3001", "3002", "3003"}) {
+        const ClassServerRun::Reply page
+                = m_demonstration.get("/page/class?lessonId=" + classId, token);
+        QVERIFY(page.ok());
+        QString url;
+        for (const QJsonValue &document :
+             page.body.value("data").toObject().value("documents").toArray()) {
+            if (document.toObject().value("name").toString() == name)
+                url = document.toObject().value("url").toString();
+        }
+        QVERIFY2(url.startsWith(m_demonstration.baseUrl() + '/'),
+                 qPrintable(classId + " lists no such document: " + url));
+        const RawHttpClient::Answer answer = RawHttpClient::request(
+                port,
+                "GET " + url.mid(m_demonstration.baseUrl().size()).toUtf8()
+                        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.headers.value("content-type"), type);
+        if (at < 0)
+            QVERIFY2(answer.body.contains(content), answer.body.left(2000).constData());
+        else
+            QCOMPARE(answer.body.mid(at, content.size()), content);
+    }
 }
 
 // The demonstration mode's student logs in by its phone and reads its id

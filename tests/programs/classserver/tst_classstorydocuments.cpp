@@ -27,8 +27,20 @@ const QColor kVideo(40, 150, 160);
 // pixels; a thumbnail or a page's edge a few thousand at most.
 const int kShownPixels = 15000;
 const int kHiddenPixels = 2000;
+// A student's floating video player of its own size: the small video's
+// picture in it is thousands of pixels.
+const int kPlayerPixels = 5000;
 const int kToneSeconds = 30;
 const int kVideoSeconds = 30;
+// The colours the class server draws the demonstration's documents in:
+// the picture's ground, the PDF's and the web courseware's first page, the
+// video's ground.
+const QColor kDemoPicture(120, 60, 200);
+const QColor kDemoFirstPdfPage(40, 120, 90);
+const QColor kDemoFirstSlide(31, 122, 140);
+const QColor kDemoVideo(40, 150, 160);
+// The demonstration's 1-to-N class, whose documents the rows open.
+const int kDemoClassIndex = 1;
 // A stroke in the upper left part of the page, clear of the picture put in
 // the page's middle, in the pen's first colour.
 const QRectF kStroke(0.12, 0.15, 0.2, 0.15);
@@ -86,7 +98,10 @@ bool showsStroke(const QProcess *client, const QString &name)
  * a PDF, whose first page shows on the students' boards and whose page turn
  * they follow; an audio and a video document play on the students' side,
  * pausing and seeking with the teacher's, the video's picture on their
- * boards.
+ * boards. Then the demonstration's own documents, as its seed lists them:
+ * each kind opened from the cloud box shows on the student's side, and the
+ * page bar's slide sorter and speaker notes open where the courseware
+ * offers them.
  */
 class tst_ClassStoryDocuments : public QObject
 {
@@ -96,8 +111,14 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void teacherShowsDocumentsAndTheStudentsFollow();
+    void demonstrationDocumentsShowOnTheStudentsSide_data();
+    void demonstrationDocumentsShowOnTheStudentsSide();
 
 private:
+    // The server on the demonstration's documents, the teacher and a
+    // student in its class, once for all rows; false (logged) when a step
+    // failed.
+    bool enterTheDemonstrationClass();
     // Opens the class's document of that name from the teacher's cloud box.
     bool openDocument(const QProcess *teacher, const QString &name);
     // The teacher plays the open audio or video document of that length,
@@ -113,6 +134,10 @@ private:
     QString m_program;
     // The names of the class's documents, in the cloud box's order.
     QStringList m_documents;
+    std::unique_ptr<ProgramRun> m_teacherRun;
+    std::unique_ptr<ProgramRun> m_studentRun;
+    QProcess *m_teacher = nullptr;
+    QProcess *m_student = nullptr;
 };
 
 void tst_ClassStoryDocuments::initTestCase()
@@ -139,6 +164,10 @@ void tst_ClassStoryDocuments::initTestCase()
 
 void tst_ClassStoryDocuments::cleanupTestCase()
 {
+    for (QProcess *client : {m_teacher, m_student}) {
+        if (client)
+            client->terminate();
+    }
     m_server.stop();
     m_windowManager.stop();
 }
@@ -257,6 +286,111 @@ void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
         client->terminate();
         QVERIFY(ProgramRun::finished(client));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+bool tst_ClassStoryDocuments::enterTheDemonstrationClass()
+{
+    if (m_teacher && m_student)
+        return true;
+    // The documents as the demonstration's seed lists them for the class;
+    // the server makes their files.
+    const QJsonArray documents = demonstrationClasses()
+                                         .value("classes")
+                                         .toArray()
+                                         .at(kDemoClassIndex)
+                                         .toObject()
+                                         .value("documents")
+                                         .toArray();
+    m_documents.clear();
+    for (const QJsonValue &document : documents)
+        m_documents.append(document.toObject().value("name").toString());
+    if (!m_server.restart(classSeed({{"scenario", "1vsN"}, {"documents", documents}}))) {
+        qWarning("the class server did not start on the demonstration's documents");
+        return false;
+    }
+    writeAppIni(m_server);
+    m_teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    m_studentRun = clientOnDisplay(m_program, kStudentPicture);
+    m_teacher = enterTheRoom(m_server, *m_teacherRun, m_server.logIn("teacher", "pw-t"));
+    m_student = m_teacher ? startClient(m_server, *m_studentRun, m_server.logIn("student", "pw-s"))
+                          : nullptr;
+    return m_student && startTheClass(m_teacher, *m_teacherRun, {kStudent}, {m_studentRun.get()});
+}
+
+void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide_data()
+{
+    QTest::addColumn<QString>("name");
+    // What the student's board comes to show (none for the audio), at
+    // least that many pixels of it.
+    QTest::addColumn<QColor>("shown");
+    QTest::addColumn<int>("pixels");
+    // An audio or video document, which the teacher plays, and its length
+    // as the student's player shows it.
+    QTest::addColumn<bool>("played");
+    QTest::addColumn<QString>("length");
+    // Closed by the teacher afterwards: the audio, whose "Play" would stand
+    // beside the video's.
+    QTest::addColumn<bool>("closed");
+    // The page bar's toggle the courseware offers, and what the teacher's
+    // log tells when its window opened (the slide sorter's address names
+    // the PDF's three pages).
+    QTest::addColumn<QString>("toggle");
+    QTest::addColumn<QString>("opened");
+    // In this order, in one class: each row opens the next document. The
+    // slide sorter last: it lies over the board, the student's too on this
+    // one screen.
+    QTest::newRow("picture") << "Shapes picture.png" << kDemoPicture << kShownPixels << false
+                             << QString() << false << QString() << QString();
+    QTest::newRow("audio") << "Tone.mp3" << QColor() << 0 << true << "00:30" << true << QString()
+                           << QString();
+    QTest::newRow("video") << "Moving bar.mp4" << kDemoVideo << kPlayerPixels << true << "00:30"
+                           << false << QString() << QString();
+    QTest::newRow("web-courseware") << "Web lesson with speaker notes" << kDemoFirstSlide
+                                    << kShownPixels << false << QString() << false << "Note"
+                                    << "CoursewareNotesFrame::setNotes: Greet the class";
+    QTest::newRow("pdf-pages") << "Numbered pages.pdf" << kDemoFirstPdfPage << kShownPixels << false
+                               << QString() << false << "Slide Sorter"
+                               << "&slidesCount=3&currentPage=1";
+}
+
+void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, shown);
+    QFETCH(int, pixels);
+    QFETCH(bool, played);
+    QFETCH(QString, length);
+    QFETCH(bool, closed);
+    QFETCH(QString, toggle);
+    QFETCH(QString, opened);
+    FailureReport report(m_server);
+    QVERIFY(enterTheDemonstrationClass());
+    report.addClient("the teacher", *m_teacherRun);
+    report.addClient("Tom", *m_studentRun);
+    const QString row = QTest::currentDataTag();
+    QVERIFY(openDocument(m_teacher, name));
+    if (played) {
+        // The student's player follows the teacher's play, as its log tells.
+        const auto plays = [this] {
+            return m_studentRun->clientLog().count("AVPlayerBaseView::togglePlay: play");
+        };
+        const int before = plays();
+        QVERIFY(press(m_teacher, "Play"));
+        QVERIFY(find(m_student, length));
+        QVERIFY(within([&] { return plays() > before; }));
+    }
+    if (shown.isValid())
+        QVERIFY(comesToShow(m_student, shown, pixels, "demo-" + row));
+    if (!toggle.isEmpty()) {
+        QVERIFY(clickOn(m_teacher, toggle));
+        QVERIFY(within([&] { return m_teacherRun->clientLog().contains(opened); }));
+    }
+    if (closed) {
+        // By its "Close", the first on the bus; the student's player goes
+        // with it.
+        QVERIFY(clickOn(m_teacher, "Close"));
+        QVERIFY(within([&] { return shownSeconds(m_student) < 0; }));
     }
 }
 
