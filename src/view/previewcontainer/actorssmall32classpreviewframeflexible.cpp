@@ -775,8 +775,10 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayoutTo16()
     m_pPageFrame->hide();
     m_pPageRow5->removeWidget(m_pPageFrame);
     updateFrame(0);
+    // Compared unsigned, so that seats without a student (order -1) go
+    // behind the roster instead of filling the grid's first page.
     exchangeSort(m_listStudentFrames, [](const StudentFrame *a, const StudentFrame *b) {
-        return a->orderId < b->orderId;
+        return uint(a->orderId) < uint(b->orderId);
     });
     m_pCurrentOperation->resortStudentList();
     if (smallClassTeacherOrAssistant())

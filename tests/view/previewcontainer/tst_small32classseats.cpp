@@ -11,9 +11,11 @@
 #include "view/previewcontainer/actorssmall32classpreviewframeflexible.h"
 #include "view/previewcontainer/previewpageframe.h"
 #include "view/previewframe/previewframe.h"
+#include "view/previewframe/previewuserinfobar.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void gridPagesEverySeat();
     void switchingLayoutMovesTheSeats();
     void leavingStudentKeepsSeatAndName();
+    void gridShowsTheRosterBeforeEmptySeats();
     void seatOrderOfFirstSeatingPersists();
 
 private:
@@ -376,6 +379,27 @@ void tst_Small32ClassSeats::leavingStudentKeepsSeatAndName()
     QCOMPARE(onPage(*m_strip), (QStringList{"100", "102"}));
     QCOMPARE(seats.at(2)->userId, QStringLiteral("101"));
     QVERIFY((*seat)->frame->isHidden());
+}
+
+void tst_Small32ClassSeats::gridShowsTheRosterBeforeEmptySeats()
+{
+    // 20 students on 32 seats, none of them in the class yet.
+    makeRoster(20);
+    m_strip->slot_changeLayoutClick();
+    QVERIFY(!m_strip->is5SeatsLayout());
+
+    // Right after the switch every seat counts as on the page; the seats
+    // off it are hidden.
+    QCOMPARE(onPage(*m_strip).mid(0, 16), ids(0, 16));
+    for (const StudentFrame *seat : m_strip->studentSeats().mid(0, 16)) {
+        const User *student = UserManager::soleInstance->getStudent(seat->userId);
+        const auto *name = seat->frame->getUserInfoBar()->findChild<QLabel *>("actorNameLabel");
+        QCOMPARE(name->text(), student->name);
+    }
+    m_strip->slot_nextPreviewPageClick();
+    const QStringList second = onPage(*m_strip);
+    QCOMPARE(second.mid(0, 4), ids(16, 4));
+    QCOMPARE(second.count("-"), 12);
 }
 
 void tst_Small32ClassSeats::seatOrderOfFirstSeatingPersists()
