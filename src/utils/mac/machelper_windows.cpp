@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
+#include <QVector>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMacHelper)
 
@@ -34,6 +38,15 @@ quint32 topLevelWindow(QWidget *widget)
     return quint32(widget->window()->winId());
 }
 
+class WindowLevelKeeper;
+
+// Every window with a level, so that the levels keep their order.
+QVector<WindowLevelKeeper *> &levelKeepers()
+{
+    static QVector<WindowLevelKeeper *> keepers;
+    return keepers;
+}
+
 /*
  * Keeps a window above others while its level says so. Qt's stay-on-top flag
  * would do it too, but changing it makes Qt replace the X window on the next
@@ -41,6 +54,13 @@ quint32 topLevelWindow(QWidget *widget)
  * the state when the window is hidden, and Qt writes the state of its own
  * when showing it, so the state is asked for again once the shown window is
  * exposed.
+ *
+ * X11 has one layer for all windows kept above, where the last one shown or
+ * raised lies on top: a frame shown or raised while a dialog is open would
+ * cover it. So a window of a level that comes up is put back right below the
+ * bottom-most shown window of a higher level. Raising the higher windows again
+ * would not do: the window manager answers a modal dialog's raise by raising
+ * the window it belongs to.
  */
 class WindowLevelKeeper : public QObject
 {
@@ -50,11 +70,14 @@ public:
         , m_window(window)
     {
         m_window->installEventFilter(this);
+        levelKeepers().append(this);
     }
 
-    void setAbove(bool above)
+    ~WindowLevelKeeper() override { levelKeepers().removeOne(this); }
+
+    void setLevel(int level)
     {
-        m_above = above;
+        m_level = level;
         apply();
     }
 
@@ -65,20 +88,43 @@ protected:
             m_reapplyOnExpose = true;
             if (QWindow *handle = m_window->windowHandle())
                 handle->installEventFilter(this);
+        } else if (watched == m_window && event->type() == QEvent::ZOrderChange) {
+            stayBelowHigherLevels();
         } else if (m_reapplyOnExpose && event->type() == QEvent::Expose
                    && watched == m_window->windowHandle()
                    && m_window->windowHandle()->isExposed()) {
             m_reapplyOnExpose = false;
             apply();
+            stayBelowHigherLevels();
         }
         return false;
     }
 
 private:
-    void apply() { ns_x11windows::setKeptAbove(topLevelWindow(m_window), m_above); }
+    bool above() const { return m_level > 0; }
+    void apply() { ns_x11windows::setKeptAbove(topLevelWindow(m_window), above()); }
 
-    QWidget *m_window;
-    bool m_above = false;
+    void stayBelowHigherLevels() const
+    {
+        if (!above() || !m_window->isVisible())
+            return;
+        QVector<quint32> higher;
+        for (const WindowLevelKeeper *keeper : qAsConst(levelKeepers())) {
+            if (keeper->m_level > m_level && keeper->m_window && keeper->m_window->isVisible())
+                higher.append(topLevelWindow(keeper->m_window));
+        }
+        if (higher.isEmpty())
+            return;
+        const QVector<quint32> stacking = ns_x11windows::stackingOrder();
+        const auto lowest = std::find_first_of(
+                stacking.cbegin(), stacking.cend(), higher.cbegin(), higher.cend());
+        if (lowest != stacking.cend())
+            ns_x11windows::restackBelow(topLevelWindow(m_window), *lowest);
+    }
+
+    // Gone before the keeper, its child, while the window is destroyed.
+    QPointer<QWidget> m_window;
+    int m_level = 0;
     bool m_reapplyOnExpose = false;
 };
 
@@ -127,7 +173,7 @@ void machelper::setMacWindowLevelInt(QWidget *widget, int level)
     }
     if (!keeper)
         keeper = new WindowLevelKeeper(window);
-    keeper->setAbove(level > 0);
+    keeper->setLevel(level);
 }
 
 void machelper::setMacWindowTraceActive(QWidget *widget)

@@ -188,6 +188,19 @@ void setKeptAbove(quint32 window, bool above)
     xcb_flush(connection());
 }
 
+QVector<quint32> stackingOrder()
+{
+    return property32(rootWindow(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW)
+            .value_or(QVector<quint32>());
+}
+
+void restackBelow(quint32 window, quint32 sibling)
+{
+    askWindowManager(window,
+                     atom("_NET_RESTACK_WINDOW"),
+                     {kSourcePager, sibling, XCB_STACK_MODE_BELOW, 0, 0});
+}
+
 bool setInputPassThrough(quint32 window, bool passThrough)
 {
     if (!extensionPresent(&xcb_shape_id))
