@@ -233,19 +233,21 @@ void tst_NativeWindows::levelsKeepAWindowAbove()
 void tst_NativeWindows::higherLevelStaysAboveALowerOneThatComesUp_data()
 {
     QTest::addColumn<bool>("higherIsAModalDialog");
-    QTest::addColumn<bool>("lowerShownAfter");
-    // The device test's window, a window of its own.
-    QTest::newRow("window, lower shown after") << false << true;
-    QTest::newRow("window, lower raised after") << false << false;
-    // A question of the room: its raise is the room's, which lies below both.
-    QTest::newRow("modal dialog, lower shown after") << true << true;
-    QTest::newRow("modal dialog, lower raised after") << true << false;
+    QTest::addColumn<QString>("lowerComesUp");
+    for (const QString &how : {"shown", "raised", "given its level again"}) {
+        // The device test's window, a window of its own.
+        QTest::addRow("window, lower %s after", qPrintable(how)) << false << how;
+        // A question of the room: its raise is the room's, which lies below
+        // both.
+        QTest::addRow("modal dialog, lower %s after", qPrintable(how)) << true << how;
+    }
 }
 
 void tst_NativeWindows::higherLevelStaysAboveALowerOneThatComesUp()
 {
     QFETCH(bool, higherIsAModalDialog);
-    QFETCH(bool, lowerShownAfter);
+    QFETCH(QString, lowerComesUp);
+    const bool lowerShownAfter = lowerComesUp == QLatin1String("shown");
     const QColor lowerColour(0x20, 0xA0, 0x40);
     const QColor higherColour(0xC0, 0x30, 0x90);
     QWidget room;
@@ -279,8 +281,14 @@ void tst_NativeWindows::higherLevelStaysAboveALowerOneThatComesUp()
     if (lowerShownAfter) {
         lower.show();
         QVERIFY(QTest::qWaitForWindowExposed(&lower, kExposeBoundMs));
-    } else {
+    } else if (lowerComesUp == QLatin1String("raised")) {
         lower.raise();
+    } else {
+        // As the floating windows do when the application is left and
+        // entered again.
+        ViewLayerController::setWindowLayerForMac(&lower, 0);
+        QVERIFY(windowManagerCaughtUp());
+        ViewLayerController::setWindowLayerForMac(&lower, 3);
     }
     QVERIFY(windowManagerCaughtUp());
     QVERIFY(onscreen::shows(lower.geometry().topLeft() + QPoint(10, 10), lowerColour));

@@ -55,12 +55,16 @@ QVector<WindowLevelKeeper *> &levelKeepers()
  * when showing it, so the state is asked for again once the shown window is
  * exposed.
  *
- * X11 has one layer for all windows kept above, where the last one shown or
- * raised lies on top: a frame shown or raised while a dialog is open would
- * cover it. So a window of a level that comes up is put back right below the
- * bottom-most shown window of a higher level. Raising the higher windows again
- * would not do: the window manager answers a modal dialog's raise by raising
- * the window it belongs to.
+ * X11 has one layer for all windows kept above, where the last one shown,
+ * raised or newly kept above lies on top (or, as the window manager sees fit,
+ * right under the focused window): a frame shown or raised while a dialog is
+ * open would cover it. So when a window with a level comes up while windows of
+ * other levels show, all of them are lowered to the bottom of the layer one
+ * by one from the top down: the highest level first, within a level the
+ * window that came up first and then the others as they lie. Window managers
+ * do not all place a window relative to a sibling, and raising the higher
+ * windows would not do: the window manager answers a modal dialog's raise by
+ * raising the window it belongs to.
  */
 class WindowLevelKeeper : public QObject
 {
@@ -75,10 +79,13 @@ public:
 
     ~WindowLevelKeeper() override { levelKeepers().removeOne(this); }
 
+    // A shown window given a level again comes up as well: the window manager
+    // puts a window that is newly kept above on top of the others.
     void setLevel(int level)
     {
         m_level = level;
         apply();
+        keepLevelsInOrder();
     }
 
 protected:
@@ -89,37 +96,53 @@ protected:
             if (QWindow *handle = m_window->windowHandle())
                 handle->installEventFilter(this);
         } else if (watched == m_window && event->type() == QEvent::ZOrderChange) {
-            stayBelowHigherLevels();
+            keepLevelsInOrder();
         } else if (m_reapplyOnExpose && event->type() == QEvent::Expose
                    && watched == m_window->windowHandle()
                    && m_window->windowHandle()->isExposed()) {
             m_reapplyOnExpose = false;
             apply();
-            stayBelowHigherLevels();
+            keepLevelsInOrder();
         }
         return false;
     }
 
 private:
     bool above() const { return m_level > 0; }
+    bool shownAbove() const { return above() && m_window && m_window->isVisible(); }
     void apply() { ns_x11windows::setKeptAbove(topLevelWindow(m_window), above()); }
 
-    void stayBelowHigherLevels() const
+    void keepLevelsInOrder() const
     {
-        if (!above() || !m_window->isVisible())
+        if (!shownAbove())
             return;
-        QVector<quint32> higher;
+        QVector<const WindowLevelKeeper *> shown;
+        bool otherLevels = false;
         for (const WindowLevelKeeper *keeper : qAsConst(levelKeepers())) {
-            if (keeper->m_level > m_level && keeper->m_window && keeper->m_window->isVisible())
-                higher.append(topLevelWindow(keeper->m_window));
+            if (keeper->shownAbove()) {
+                shown.append(keeper);
+                otherLevels = otherLevels || keeper->m_level != m_level;
+            }
         }
-        if (higher.isEmpty())
+        if (!otherLevels)
             return;
+        // A window not listed yet is the newest.
         const QVector<quint32> stacking = ns_x11windows::stackingOrder();
-        const auto lowest = std::find_first_of(
-                stacking.cbegin(), stacking.cend(), higher.cbegin(), higher.cend());
-        if (lowest != stacking.cend())
-            ns_x11windows::restackBelow(topLevelWindow(m_window), *lowest);
+        const auto height = [&stacking](const WindowLevelKeeper *keeper) {
+            const int index = stacking.indexOf(topLevelWindow(keeper->m_window));
+            return index < 0 ? stacking.size() : index;
+        };
+        std::stable_sort(shown.begin(),
+                         shown.end(),
+                         [this, &height](const WindowLevelKeeper *a, const WindowLevelKeeper *b) {
+                             if (a->m_level != b->m_level)
+                                 return a->m_level > b->m_level;
+                             if ((a == this) != (b == this))
+                                 return a == this;
+                             return height(a) > height(b);
+                         });
+        for (const WindowLevelKeeper *keeper : qAsConst(shown))
+            ns_x11windows::lower(topLevelWindow(keeper->m_window));
     }
 
     // Gone before the keeper, its child, while the window is destroyed.

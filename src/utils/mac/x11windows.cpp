@@ -194,11 +194,12 @@ QVector<quint32> stackingOrder()
             .value_or(QVector<quint32>());
 }
 
-void restackBelow(quint32 window, quint32 sibling)
+void lower(quint32 window)
 {
-    askWindowManager(window,
-                     atom("_NET_RESTACK_WINDOW"),
-                     {kSourcePager, sibling, XCB_STACK_MODE_BELOW, 0, 0});
+    // Redirected to the window manager, which keeps the window in its layer.
+    const uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(connection());
 }
 
 bool setInputPassThrough(quint32 window, bool passThrough)
