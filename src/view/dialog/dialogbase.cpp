@@ -1,10 +1,13 @@
 #include "dialogbase.h"
 
+#include "controller/viewlayercontroller.h"
 #include "utils/utility.h"
 
 #include <QTimer>
 
 namespace {
+
+const int kRaisedWindowLevel = 102;
 
 DialogBase::ModalHook &modalHook()
 {
@@ -42,4 +45,9 @@ void DialogBase::announceModalRun()
         if (const ModalHook hook = modalHook())
             hook(this);
     });
+}
+
+void DialogBase::takeRaisedLevel()
+{
+    ViewLayerController::setWindowLayerForMac(this, kRaisedWindowLevel);
 }

@@ -1,9 +1,11 @@
+#include "settingsfixture.h"
 #include "uisupport.h"
 #include "windowmanager.h"
 
 #include "view/common/framebase.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/mainwindow.h"
+#include "view/setup/setupdlg.h"
 #include "view/startclassview/startclasscenterview.h"
 
 #include <QPushButton>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void dialogShowsAboveAFrameKeptAbove();
     void dialogShowsAboveTheStartPromptShownWhileItIsOpen_data();
     void dialogShowsAboveTheStartPromptShownWhileItIsOpen();
+    void settingsDialogShowsAboveTheStartPrompt();
 
 private:
     WindowManager m_windowManager;
@@ -188,6 +191,54 @@ void tst_DialogOverFrames::dialogShowsAboveTheStartPromptShownWhileItIsOpen()
     QVERIFY2(!onscreen::near(dialogThere, kStartPill), qPrintable(dialogThere.name()));
     QVERIFY(dialogOverThePill);
     // The question gone, the prompt shows whole again.
+    QVERIFY(onscreen::shows(onThePill, kStartPill));
+    delete pill;
+}
+
+void tst_DialogOverFrames::settingsDialogShowsAboveTheStartPrompt()
+{
+    SettingsFixture fixture;
+    QVERIFY(fixture.start());
+    auto stopFixture = qScopeGuard([&fixture] {
+        fixture.clear();
+        fixture.stop();
+    });
+    fixture.reset(QStringLiteral("teacher"));
+    MainWindow *room = MainWindow::mainWindow;
+    QVERIFY(room);
+    room->setGeometry(100, 100, 1200, 700);
+    room->show();
+    QVERIFY(WindowManager::waitForExposed(room));
+    const QPoint roomCorner = room->geometry().topLeft() + QPoint(50, 50);
+    QVERIFY(WindowManager::xdotool({"mousemove",
+                                    QString::number(roomCorner.x()),
+                                    QString::number(roomCorner.y()),
+                                    "click",
+                                    "1"}));
+    QTRY_VERIFY(room->isActiveWindow());
+    // The class waits to start when the teacher opens the settings.
+    auto *pill = new StartClassCenterView(room->transparentLayer(), room->transparentLayer());
+    pill->setup();
+    pill->showStartClassBtn();
+    QVERIFY(WindowManager::waitForExposed(pill));
+    const QPoint onThePill = pill->mapToGlobal(QPoint(30, 27));
+    QVERIFY(onscreen::shows(onThePill, kStartPill));
+
+    SetupDlg dialog(room);
+    QColor dialogThere;
+    bool dialogOverThePill = false;
+    DialogAnswerer answerer([&](QDialog *) {
+        if (WindowManager::waitForExposed(&dialog) && dialog.geometry().contains(onThePill)) {
+            dialogThere = dialog.grab().toImage().pixelColor(dialog.mapFromGlobal(onThePill));
+            dialogOverThePill = onscreen::shows(onThePill, dialogThere);
+        }
+        dialog.slot_close();
+    });
+    dialog.exec();
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY2(dialogThere.isValid() && !onscreen::near(dialogThere, kStartPill),
+             qPrintable(dialogThere.name()));
+    QVERIFY(dialogOverThePill);
     QVERIFY(onscreen::shows(onThePill, kStartPill));
     delete pill;
 }
