@@ -196,10 +196,12 @@ QVector<quint32> stackingOrder()
 
 void lower(quint32 window)
 {
-    // Redirected to the window manager, which keeps the window in its layer.
-    const uint32_t below = XCB_STACK_MODE_BELOW;
-    xcb_configure_window(connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
-    xcb_flush(connection());
+    // A request of the window manager's (_NET_RESTACK_WINDOW), not the
+    // window's own restacking: without a window manager the X server would
+    // put the window below every other one.
+    askWindowManager(window,
+                     atom("_NET_RESTACK_WINDOW"),
+                     {kSourcePager, XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW, 0, 0});
 }
 
 bool setInputPassThrough(quint32 window, bool passThrough)
