@@ -1,5 +1,6 @@
 #include "controller/viewlayercontroller.h"
 #include "mac/macutility.h"
+#include "uisupport.h"
 #include "utils/mac/machelper.h"
 #include "windowmanager.h"
 
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void minimisedWindowIsOffScreenButExists();
     void unknownWindow();
     void levelsKeepAWindowAbove();
+    void higherLevelStaysAboveALowerOneThatComesUp_data();
+    void higherLevelStaysAboveALowerOneThatComesUp();
     void ignoringMouseEventsLetsAClickThrough();
     void mainDisplay();
     void bestDisplayMode_data();
@@ -58,6 +61,24 @@ QByteArray netWmState(quint32 window)
 {
     return WindowManager::xprop({"-id", QString::number(window), "_NET_WM_STATE"})
             .value_or(QByteArray());
+}
+
+void fill(QWidget &window, const QColor &colour)
+{
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, colour);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+}
+
+// Returns once the window manager has done what it was asked before: it
+// answers in the order asked, and maps a window only when asked to.
+bool windowManagerCaughtUp()
+{
+    QWidget probe(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    probe.setGeometry(0, 0, 8, 8);
+    probe.show();
+    return QTest::qWaitForWindowExposed(&probe, kExposeBoundMs);
 }
 
 void clickAt(const QPoint &point)
@@ -207,6 +228,74 @@ void tst_NativeWindows::levelsKeepAWindowAbove()
                              kExposeBoundMs);
     // The window number stays what callers were given.
     QCOMPARE(quint32(later.windowHandle()->winId()), laterNumber);
+}
+
+void tst_NativeWindows::higherLevelStaysAboveALowerOneThatComesUp_data()
+{
+    QTest::addColumn<bool>("higherIsAModalDialog");
+    QTest::addColumn<QString>("lowerComesUp");
+    for (const QString &how : {"shown", "raised", "given its level again"}) {
+        // The device test's window, a window of its own.
+        QTest::addRow("window, lower %s after", qPrintable(how)) << false << how;
+        // A question of the room: its raise is the room's, which lies below
+        // both.
+        QTest::addRow("modal dialog, lower %s after", qPrintable(how)) << true << how;
+    }
+}
+
+void tst_NativeWindows::higherLevelStaysAboveALowerOneThatComesUp()
+{
+    QFETCH(bool, higherIsAModalDialog);
+    QFETCH(QString, lowerComesUp);
+    const bool lowerShownAfter = lowerComesUp == QLatin1String("shown");
+    const QColor lowerColour(0x20, 0xA0, 0x40);
+    const QColor higherColour(0xC0, 0x30, 0x90);
+    QWidget room;
+    room.setGeometry(100, 100, 700, 500);
+    room.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&room, kExposeBoundMs));
+
+    // A floating frame of the room's, kept above at the frames' level.
+    QWidget lower(&room, Qt::Tool | Qt::FramelessWindowHint);
+    fill(lower, lowerColour);
+    lower.setGeometry(250, 250, 300, 200);
+    ViewLayerController::setWindowLayerForMac(&lower, 3);
+    const QPoint overlap(400, 350);
+    if (!lowerShownAfter) {
+        lower.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lower, kExposeBoundMs));
+        QVERIFY(onscreen::shows(overlap, lowerColour));
+    }
+
+    QWidget higher(higherIsAModalDialog ? &room : nullptr,
+                   (higherIsAModalDialog ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint);
+    if (higherIsAModalDialog)
+        higher.setWindowModality(Qt::ApplicationModal);
+    fill(higher, higherColour);
+    higher.setGeometry(300, 300, 300, 200);
+    ViewLayerController::setWindowLayerForMac(&higher, 6);
+    higher.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&higher, kExposeBoundMs));
+    QVERIFY(onscreen::shows(overlap, higherColour));
+
+    if (lowerShownAfter) {
+        lower.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lower, kExposeBoundMs));
+    } else if (lowerComesUp == QLatin1String("raised")) {
+        lower.raise();
+    } else {
+        // As the floating windows do when the application is left and
+        // entered again.
+        ViewLayerController::setWindowLayerForMac(&lower, 0);
+        QVERIFY(windowManagerCaughtUp());
+        ViewLayerController::setWindowLayerForMac(&lower, 3);
+    }
+    QVERIFY(windowManagerCaughtUp());
+    QVERIFY(onscreen::shows(lower.geometry().topLeft() + QPoint(10, 10), lowerColour));
+    QVERIFY(onscreen::shows(overlap, higherColour));
+
+    higher.hide();
+    QVERIFY(onscreen::shows(overlap, lowerColour));
 }
 
 void tst_NativeWindows::ignoringMouseEventsLetsAClickThrough()

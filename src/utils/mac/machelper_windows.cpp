@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
+#include <QVector>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMacHelper)
 
@@ -34,6 +38,15 @@ quint32 topLevelWindow(QWidget *widget)
     return quint32(widget->window()->winId());
 }
 
+class WindowLevelKeeper;
+
+// Every window with a level, so that the levels keep their order.
+QVector<WindowLevelKeeper *> &levelKeepers()
+{
+    static QVector<WindowLevelKeeper *> keepers;
+    return keepers;
+}
+
 /*
  * Keeps a window above others while its level says so. Qt's stay-on-top flag
  * would do it too, but changing it makes Qt replace the X window on the next
@@ -41,6 +54,17 @@ quint32 topLevelWindow(QWidget *widget)
  * the state when the window is hidden, and Qt writes the state of its own
  * when showing it, so the state is asked for again once the shown window is
  * exposed.
+ *
+ * X11 has one layer for all windows kept above, where the last one shown,
+ * raised or newly kept above lies on top (or, as the window manager sees fit,
+ * right under the focused window): a frame shown or raised while a dialog is
+ * open would cover it. So when a window with a level comes up while windows of
+ * other levels show, all of them are lowered to the bottom of the layer one
+ * by one from the top down: the highest level first, within a level the
+ * window that came up first and then the others as they lie. Window managers
+ * do not all place a window relative to a sibling, and raising the higher
+ * windows would not do: the window manager answers a modal dialog's raise by
+ * raising the window it belongs to.
  */
 class WindowLevelKeeper : public QObject
 {
@@ -50,12 +74,18 @@ public:
         , m_window(window)
     {
         m_window->installEventFilter(this);
+        levelKeepers().append(this);
     }
 
-    void setAbove(bool above)
+    ~WindowLevelKeeper() override { levelKeepers().removeOne(this); }
+
+    // A shown window given a level again comes up as well: the window manager
+    // puts a window that is newly kept above on top of the others.
+    void setLevel(int level)
     {
-        m_above = above;
+        m_level = level;
         apply();
+        keepLevelsInOrder();
     }
 
 protected:
@@ -65,20 +95,59 @@ protected:
             m_reapplyOnExpose = true;
             if (QWindow *handle = m_window->windowHandle())
                 handle->installEventFilter(this);
+        } else if (watched == m_window && event->type() == QEvent::ZOrderChange) {
+            keepLevelsInOrder();
         } else if (m_reapplyOnExpose && event->type() == QEvent::Expose
                    && watched == m_window->windowHandle()
                    && m_window->windowHandle()->isExposed()) {
             m_reapplyOnExpose = false;
             apply();
+            keepLevelsInOrder();
         }
         return false;
     }
 
 private:
-    void apply() { ns_x11windows::setKeptAbove(topLevelWindow(m_window), m_above); }
+    bool above() const { return m_level > 0; }
+    bool shownAbove() const { return above() && m_window && m_window->isVisible(); }
+    void apply() { ns_x11windows::setKeptAbove(topLevelWindow(m_window), above()); }
 
-    QWidget *m_window;
-    bool m_above = false;
+    void keepLevelsInOrder() const
+    {
+        if (!shownAbove())
+            return;
+        QVector<const WindowLevelKeeper *> shown;
+        bool otherLevels = false;
+        for (const WindowLevelKeeper *keeper : qAsConst(levelKeepers())) {
+            if (keeper->shownAbove()) {
+                shown.append(keeper);
+                otherLevels = otherLevels || keeper->m_level != m_level;
+            }
+        }
+        if (!otherLevels)
+            return;
+        // A window not listed yet is the newest.
+        const QVector<quint32> stacking = ns_x11windows::stackingOrder();
+        const auto height = [&stacking](const WindowLevelKeeper *keeper) {
+            const int index = stacking.indexOf(topLevelWindow(keeper->m_window));
+            return index < 0 ? stacking.size() : index;
+        };
+        std::stable_sort(shown.begin(),
+                         shown.end(),
+                         [this, &height](const WindowLevelKeeper *a, const WindowLevelKeeper *b) {
+                             if (a->m_level != b->m_level)
+                                 return a->m_level > b->m_level;
+                             if ((a == this) != (b == this))
+                                 return a == this;
+                             return height(a) > height(b);
+                         });
+        for (const WindowLevelKeeper *keeper : qAsConst(shown))
+            ns_x11windows::lower(topLevelWindow(keeper->m_window));
+    }
+
+    // Gone before the keeper, its child, while the window is destroyed.
+    QPointer<QWidget> m_window;
+    int m_level = 0;
     bool m_reapplyOnExpose = false;
 };
 
@@ -127,7 +196,7 @@ void machelper::setMacWindowLevelInt(QWidget *widget, int level)
     }
     if (!keeper)
         keeper = new WindowLevelKeeper(window);
-    keeper->setAbove(level > 0);
+    keeper->setLevel(level);
 }
 
 void machelper::setMacWindowTraceActive(QWidget *widget)

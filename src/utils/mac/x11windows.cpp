@@ -188,6 +188,22 @@ void setKeptAbove(quint32 window, bool above)
     xcb_flush(connection());
 }
 
+QVector<quint32> stackingOrder()
+{
+    return property32(rootWindow(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW)
+            .value_or(QVector<quint32>());
+}
+
+void lower(quint32 window)
+{
+    // A request of the window manager's (_NET_RESTACK_WINDOW), not the
+    // window's own restacking: without a window manager the X server would
+    // put the window below every other one.
+    askWindowManager(window,
+                     atom("_NET_RESTACK_WINDOW"),
+                     {kSourcePager, XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW, 0, 0});
+}
+
 bool setInputPassThrough(quint32 window, bool passThrough)
 {
     if (!extensionPresent(&xcb_shape_id))

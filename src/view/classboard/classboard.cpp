@@ -443,8 +443,15 @@ void ClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFra
 {
     m_exploreFrame = exploreFrame;
     m_floatExploreFrame = floatFrame;
-    if (exploreFrame && m_contentHLayout)
-        m_contentHLayout->addWidget(exploreFrame);
+    if (!exploreFrame || !m_contentHLayout)
+        return;
+    m_contentHLayout->addWidget(exploreFrame);
+    // The course frames share the row with the panel.
+    connect(exploreFrame,
+            &ExploreFrame::signal_widthChanged,
+            this,
+            &ClassBoard::ajustClassBoradContentSizeAndPos,
+            Qt::UniqueConnection);
 }
 
 void ClassBoard::ajustClassBoradContentSizeAndPos()

@@ -450,6 +450,9 @@ public:
     virtual void adjustCapture();
     virtual void adjustCameraCapture();
     virtual void adjustScreenCapture();
+    // The seat the own camera draws in: the core video's while it shows
+    // that camera, the own seat's otherwise; null when neither has one.
+    const PreviewFrame *ownCameraSeat() const;
 
     // Moves a seat's video into the core video, and the core video back to
     // its seat (null: whatever the core video shows).

@@ -534,9 +534,23 @@ void ClassBoard::adjustCapture()
 void ClassBoard::adjustCameraCapture()
 {
     auto *camera = dynamic_cast<ICameraCapture *>(m_cameraCapture.data());
-    if (!camera || !m_selfPreviewHolder || !m_selfPreviewHolder->getVideoFrame())
+    if (!camera)
         return;
-    camera->setPreviewFrame(m_selfPreviewHolder->getVideoFrame()->getVideoCanvas());
+    if (const PreviewFrame *seat = ownCameraSeat())
+        camera->setPreviewFrame(seat->getVideoCanvas());
+}
+
+const PreviewFrame *ClassBoard::ownCameraSeat() const
+{
+    // The engine draws the own camera in one place only: the main area
+    // while the user shows it there (a large class's teacher keeps her seat
+    // in the panel beside it), her seat otherwise.
+    const bool coreShowsOwnCamera = isCorevideoRuning()
+                                    && m_coreVideoHolder->getVideoSource() == VideoSourceCapture
+                                    && m_coreVideoHolder->getStream() == m_cameraCapture.data();
+    if (coreShowsOwnCamera && m_coreVideoHolder->getVideoFrame())
+        return m_coreVideoHolder->getVideoFrame();
+    return m_selfPreviewHolder ? m_selfPreviewHolder->getVideoFrame() : nullptr;
 }
 
 void ClassBoard::adjustScreenCapture()

@@ -4,6 +4,7 @@
 #include "model/user.h"
 #include "view/classboard/classboard.h"
 #include "view/classboard/classboard_p.h"
+#include "view/exploreframe/exploreframe.h"
 #include "view/previewcontainer/actors1vsnpreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 
@@ -43,6 +44,13 @@ QSize ClassBoardContentLayoutPolicy::contentAreaSize() const
                 = m_board->m_actorsPreviewFrame->height() + margins.top() + margins.bottom();
         area.setHeight(std::max(0, area.height() - rowHeight));
     }
+    // A side panel docked beside the course frames (a large class's
+    // teacher's) takes its width of the row: the frames under it would
+    // hide their right part.
+    QWidget *panel = m_board->m_exploreFrame;
+    if (panel && !panel->isHidden() && m_board->m_contentHLayout
+        && m_board->m_contentHLayout->indexOf(panel) >= 0)
+        area.setWidth(std::max(0, area.width() - panel->width()));
     return area;
 }
 

@@ -2,7 +2,6 @@
 
 #include "backgrounddialog.h"
 
-#include "controller/viewlayercontroller.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/roomaccess.h"
@@ -27,10 +26,6 @@ const int kShadowMargin = BackgroundDialog::shadowMargin;
 const int kCardWidth = 400;
 const int kCardPadding = 32;
 const int kCardMinimumHeight = 176;
-// Every dialog floats at the pop-up level, above the class room and its
-// floating frames, which are kept above the room: one of the room's level
-// would lie under them, its buttons partly covered.
-const int kRaisedWindowLevel = 102;
 
 const char kStyle[]
         = "#confirmDialogText {color: #262626; font-size: 15px; background: transparent;}"
@@ -226,7 +221,7 @@ int ConfirmDialog::exec()
     UiHelper::centerWindow(this, parentWidget());
 
     roomaccess::onDialogShown(this);
-    ViewLayerController::setWindowLayerForMac(this, kRaisedWindowLevel);
+    takeRaisedLevel();
     QPointer<ConfirmDialog> self(this);
     const int result = m_modal ? DialogBase::exec() : runInOwnLoop();
     // Released before the callback, so that the callback may show a dialog.

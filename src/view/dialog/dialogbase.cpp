@@ -1,5 +1,6 @@
 #include "dialogbase.h"
 
+#include "controller/viewlayercontroller.h"
 #include "utils/utility.h"
 
 #include <QGuiApplication>
@@ -7,6 +8,8 @@
 #include <QWindow>
 
 namespace {
+
+const int kRaisedWindowLevel = 102;
 
 DialogBase::ModalHook &modalHook()
 {
@@ -73,4 +76,9 @@ void DialogBase::announceModalRun()
         if (const ModalHook hook = modalHook())
             hook(this);
     });
+}
+
+void DialogBase::takeRaisedLevel()
+{
+    ViewLayerController::setWindowLayerForMac(this, kRaisedWindowLevel);
 }

@@ -44,6 +44,10 @@ protected:
     // For runs that wait in an event loop of their own rather than exec():
     // hands the dialog to the hook once that loop runs.
     void announceModalRun();
+    // A dialog over the class room floats at the pop-up level, above the
+    // room's floating frames, which are kept above the room: one of the room's
+    // level would lie under them, partly covered.
+    void takeRaisedLevel();
 
 private:
     SubWindowRegistration m_subWindow;

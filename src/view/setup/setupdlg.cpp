@@ -183,6 +183,7 @@ int SetupDlg::exec()
     StreamContext::stopDeviceTest();
 
     roomaccess::onDialogShown(this);
+    takeRaisedLevel();
     const int result = DialogBase::exec();
     if (!roomaccess::mainWindow())
         return result;

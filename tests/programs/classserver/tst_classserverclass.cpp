@@ -575,17 +575,19 @@ void tst_ClassServerClass::everyKindOfClassRuns()
         const int sheet = pixelsNear(screen, kOpaqueSheet);
         QVERIFY2(sheet < screen.width() * screen.height() / 4, qPrintable(QString::number(sheet)));
     }
+    // How much of the teacher's picture a client's screen shows.
+    const auto picture = [&](QProcess *client) {
+        return bringToFront(client) ? pixelsNear(screen, kTeacherPicture) : 0;
+    };
+    // Far more than a seat holds: the picture fills a board's main area.
+    const int large = screen.width() * screen.height() / 20;
     if (opensMainStream) {
-        const auto picture = [&](QProcess *client) {
-            return bringToFront(client) ? pixelsNear(screen, kTeacherPicture) : 0;
-        };
         const int inTheSeat = picture(teacher);
         const int beforeTheStream = picture(student);
         QVERIFY(press(teacher, "open stream"));
         QVERIFY(within([&] { return picture(teacher) > inTheSeat * 3; }));
         // The students follow the teacher: the main stream plays over their
         // board too.
-        const int large = screen.width() * screen.height() / 20;
         QVERIFY(within([&] { return picture(student) > qMax(beforeTheStream * 3, large); }));
     }
     if (teacherSeen == "seat") {
@@ -593,6 +595,9 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     } else {
         QVERIFY(teacherMixesHerCamera(teacher, *teacherRun, classId));
         QVERIFY(playsTheMix(student, *studentRun, classId));
+        // Her own main area shows her camera as she puts it there, not her
+        // name alone: the camera draws where she shows it.
+        QVERIFY(within([&] { return picture(teacher) > large; }));
     }
     if (studentSeen == "seat") {
         QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));

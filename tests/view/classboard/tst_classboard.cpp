@@ -376,13 +376,29 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
 
 void tst_ClassBoard::sidePanelDocksBesideTheContent()
 {
+    m_window->resize(950, 1016);
     m_board = new TestBoard(m_window.get());
     m_board->setup();
+    m_board->resize(950, 1016);
     auto *panel = new ExploreFrame(m_window.get());
     m_board->attacheExploreFrame(panel, nullptr);
     QCOMPARE(panel->parentWidget(), m_board);
     QHBoxLayout *row = m_board->m_contentHLayout;
     QCOMPARE(row->indexOf(panel), row->count() - 1);
+
+    // The content takes the room beside the panel, at the slide's 4:3, with
+    // none of it under the panel, and follows the panel's width (a narrow
+    // window, as two clients side by side: the room's height alone would
+    // make the content wider than the board).
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QWidget *course = m_board->getCurCourseAreaFrame();
+    panel->actorsPreviewFrameWidthChanged(320);
+    QTRY_COMPARE(course->size(), QSize(630, 472));
+    QTRY_VERIFY(course->geometry().right() < panel->geometry().left());
+    panel->actorsPreviewFrameWidthChanged(240);
+    QTRY_COMPARE(course->size(), QSize(710, 532));
+    QTRY_VERIFY(course->geometry().right() < panel->geometry().left());
 }
 
 void tst_ClassBoard::smallGroupSeatHeight_data()

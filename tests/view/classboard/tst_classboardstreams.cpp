@@ -636,6 +636,12 @@ void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
     m_board->enteredStreamRoom(QStringLiteral("c1"));
     QCOMPARE(m_room->sent(QStringLiteral("addStream")).size(), announced ? 1 : 0);
     QCOMPARE(ZegoKitTest::journalOf({"StartPublish2"}).size(), 1);
+    // Shown in the main area (a double click on the seat), the camera draws
+    // there; its seat has it back once the main area lets it go.
+    m_board->changePreviewToCoreVideo(own);
+    QCOMPARE(camera->previewFrame(), m_board->m_coreVideoFrame->getVideoCanvas());
+    m_board->changeCoreVideoToPreview(nullptr);
+    QCOMPARE(camera->previewFrame(), own->getVideoFrame()->getVideoCanvas());
 
     // The class ends: the stream is withdrawn and the seat goes.
     m_board->classEnd(m_context->currentClass);

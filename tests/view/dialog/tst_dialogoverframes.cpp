@@ -1,9 +1,12 @@
+#include "settingsfixture.h"
 #include "uisupport.h"
 #include "windowmanager.h"
 
 #include "view/common/framebase.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/mainwindow.h"
+#include "view/setup/setupdlg.h"
+#include "view/startclassview/startclasscenterview.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +19,9 @@ namespace {
 const QColor kFrame(0x26, 0x6A, 0x38);
 // The primary blue of a dialog's OK.
 const QColor kOkButton(0x52, 0x80, 0xFB);
+
+// The start prompt's pill.
+const QColor kStartPill(0x52, 0x80, 0xFB);
 
 // Beside the OK's text, on its blue.
 QPoint okButtonPoint(QDialog *dialog)
@@ -42,6 +48,9 @@ private Q_SLOTS:
     void cleanupTestCase();
     void dialogShowsAboveAFrameKeptAbove_data();
     void dialogShowsAboveAFrameKeptAbove();
+    void dialogShowsAboveTheStartPromptShownWhileItIsOpen_data();
+    void dialogShowsAboveTheStartPromptShownWhileItIsOpen();
+    void settingsDialogShowsAboveTheStartPrompt();
 
 private:
     WindowManager m_windowManager;
@@ -113,6 +122,125 @@ void tst_DialogOverFrames::dialogShowsAboveAFrameKeptAbove()
     QVERIFY(shownOnTop);
     QVERIFY(stillOnTopAfterTheFrameRose);
     delete dialog;
+}
+
+void tst_DialogOverFrames::dialogShowsAboveTheStartPromptShownWhileItIsOpen_data()
+{
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("ofTheStartPage");
+    // The virtual sound device's question is asked for the start page, and
+    // stays while the teacher enters a class that waits to start.
+    QTest::newRow("modal, of the start page") << true << true;
+    QTest::newRow("not modal, of the start page") << false << true;
+    QTest::newRow("modal, of the room") << true << false;
+}
+
+void tst_DialogOverFrames::dialogShowsAboveTheStartPromptShownWhileItIsOpen()
+{
+    QFETCH(bool, modal);
+    QFETCH(bool, ofTheStartPage);
+    auto mainWindow = std::make_unique<MainWindow>();
+    const QRect room(100, 100, 1200, 700);
+    mainWindow->setGeometry(room);
+    mainWindow->show();
+    QVERIFY(WindowManager::waitForExposed(mainWindow.get()));
+    // The start page is hidden once the room shows; the question is centred
+    // on it, over the middle of the room.
+    QWidget startPage;
+    startPage.setGeometry(room);
+    startPage.show();
+    QVERIFY(WindowManager::waitForExposed(&startPage));
+    startPage.hide();
+    const QPoint roomCorner = room.topLeft() + QPoint(50, 50);
+    QVERIFY(WindowManager::xdotool({"mousemove",
+                                    QString::number(roomCorner.x()),
+                                    QString::number(roomCorner.y()),
+                                    "click",
+                                    "1"}));
+    QTRY_VERIFY(mainWindow->isActiveWindow());
+
+    QPointer<StartClassCenterView> pill;
+    QPoint onThePill;
+    QColor dialogThere;
+    bool dialogOverThePill = false;
+    DialogAnswerer answerer([&](QDialog *dialog) {
+        // The class waits to start: its board shows the prompt as it does,
+        // while the question is open.
+        if (onscreen::shows(okButtonPoint(dialog), kOkButton)) {
+            pill = new StartClassCenterView(mainWindow->transparentLayer(),
+                                            mainWindow->transparentLayer());
+            pill->setup();
+            pill->showStartClassBtn();
+        }
+        if (pill && WindowManager::waitForExposed(pill)) {
+            // On the pill's blue, left of its bell, where the question's card
+            // lies.
+            onThePill = pill->mapToGlobal(QPoint(30, 27));
+            dialogThere = dialog->grab().toImage().pixelColor(dialog->mapFromGlobal(onThePill));
+            dialogOverThePill = onscreen::shows(onThePill, dialogThere);
+        }
+        DialogAnswerer::pressButton(QStringLiteral("okButton"))(dialog);
+    });
+    auto *dialog = ConfirmDialog::createInst(
+            ofTheStartPage ? &startPage : mainWindow.get(), ConfirmDlg_OkCancel, modal, {}, {});
+    dialog->setText(QStringLiteral("Start the sound device?"));
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    delete dialog;
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY(pill);
+    QVERIFY2(!onscreen::near(dialogThere, kStartPill), qPrintable(dialogThere.name()));
+    QVERIFY(dialogOverThePill);
+    // The question gone, the prompt shows whole again.
+    QVERIFY(onscreen::shows(onThePill, kStartPill));
+    delete pill;
+}
+
+void tst_DialogOverFrames::settingsDialogShowsAboveTheStartPrompt()
+{
+    SettingsFixture fixture;
+    QVERIFY(fixture.start());
+    auto stopFixture = qScopeGuard([&fixture] {
+        fixture.clear();
+        fixture.stop();
+    });
+    fixture.reset(QStringLiteral("teacher"));
+    MainWindow *room = MainWindow::mainWindow;
+    QVERIFY(room);
+    room->setGeometry(100, 100, 1200, 700);
+    room->show();
+    QVERIFY(WindowManager::waitForExposed(room));
+    const QPoint roomCorner = room->geometry().topLeft() + QPoint(50, 50);
+    QVERIFY(WindowManager::xdotool({"mousemove",
+                                    QString::number(roomCorner.x()),
+                                    QString::number(roomCorner.y()),
+                                    "click",
+                                    "1"}));
+    QTRY_VERIFY(room->isActiveWindow());
+    // The class waits to start when the teacher opens the settings.
+    auto *pill = new StartClassCenterView(room->transparentLayer(), room->transparentLayer());
+    pill->setup();
+    pill->showStartClassBtn();
+    QVERIFY(WindowManager::waitForExposed(pill));
+    const QPoint onThePill = pill->mapToGlobal(QPoint(30, 27));
+    QVERIFY(onscreen::shows(onThePill, kStartPill));
+
+    SetupDlg dialog(room);
+    QColor dialogThere;
+    bool dialogOverThePill = false;
+    DialogAnswerer answerer([&](QDialog *) {
+        if (WindowManager::waitForExposed(&dialog) && dialog.geometry().contains(onThePill)) {
+            dialogThere = dialog.grab().toImage().pixelColor(dialog.mapFromGlobal(onThePill));
+            dialogOverThePill = onscreen::shows(onThePill, dialogThere);
+        }
+        dialog.slot_close();
+    });
+    dialog.exec();
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY2(dialogThere.isValid() && !onscreen::near(dialogThere, kStartPill),
+             qPrintable(dialogThere.name()));
+    QVERIFY(dialogOverThePill);
+    QVERIFY(onscreen::shows(onThePill, kStartPill));
+    delete pill;
 }
 
 QTEST_MAIN(tst_DialogOverFrames)
