@@ -121,24 +121,28 @@ private:
     std::function<void()> m_placed;
 };
 
-// Calls back whenever the watched window moves.
-class WindowMoveWatcher : public QObject
+// Calls back whenever the watched object gets one of the given events.
+class ClassBoardEventWatcher : public QObject
 {
 public:
-    WindowMoveWatcher(QObject *parent, std::function<void()> moved)
+    ClassBoardEventWatcher(QObject *parent,
+                           QVector<QEvent::Type> types,
+                           std::function<void()> callback)
         : QObject(parent)
-        , m_moved(std::move(moved))
+        , m_types(std::move(types))
+        , m_callback(std::move(callback))
     {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Move)
-            m_moved();
+        if (m_types.contains(event->type()))
+            m_callback();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> m_moved;
+    QVector<QEvent::Type> m_types;
+    std::function<void()> m_callback;
 };
 
 const int kShadowMaskMs = 2000;
@@ -195,8 +199,8 @@ void ClassBoard::setup()
     lendScribbleRoom(m_scribbleFrame);
     // A window of its own: it moves with the main window only when told.
     if (window() != this)
-        window()->installEventFilter(
-                new WindowMoveWatcher(m_scribbleFrame, [this] { resizeScribbleFrame(); }));
+        window()->installEventFilter(new ClassBoardEventWatcher(
+                m_scribbleFrame, {QEvent::Move}, [this] { resizeScribbleFrame(); }));
     connect(this,
             &ClassBoard::signal_scribbleRoomReplaced,
             m_whiteBoardPanel,
@@ -446,12 +450,18 @@ void ClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFra
     if (!exploreFrame || !m_contentHLayout)
         return;
     m_contentHLayout->addWidget(exploreFrame);
-    // The course frames share the row with the panel.
+    // The course frames share the row with the panel, also with one that is
+    // shown or hidden later (a one-to-one room's, while the class runs):
+    // frames still sized for the whole row would push it out of the board.
     connect(exploreFrame,
             &ExploreFrame::signal_widthChanged,
             this,
             &ClassBoard::ajustClassBoradContentSizeAndPos,
             Qt::UniqueConnection);
+    exploreFrame->installEventFilter(new ClassBoardEventWatcher(
+            exploreFrame, {QEvent::ShowToParent, QEvent::HideToParent}, [this] {
+                ajustClassBoradContentSizeAndPos();
+            }));
 }
 
 void ClassBoard::ajustClassBoradContentSizeAndPos()

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void noticesReadOnTheRoom_data();
     void noticesReadOnTheRoom();
     void seatRowSitsAboveTheContent();
+    void sidePanelDocksBesideTheContent_data();
     void sidePanelDocksBesideTheContent();
     void whiteboardLiesOverTheSlide();
     void smallGroupSeatHeight_data();
@@ -374,13 +375,23 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
     QVERIFY(panel->isHidden());
 }
 
+void tst_ClassBoard::sidePanelDocksBesideTheContent_data()
+{
+    QTest::addColumn<bool>("shownLater");
+    QTest::newRow("shown from the start (a large class)") << false;
+    QTest::newRow("shown once the class runs (one-to-one)") << true;
+}
+
 void tst_ClassBoard::sidePanelDocksBesideTheContent()
 {
+    QFETCH(bool, shownLater);
     m_window->resize(950, 1016);
     m_board = new TestBoard(m_window.get());
     m_board->setup();
     m_board->resize(950, 1016);
     auto *panel = new ExploreFrame(m_window.get());
+    if (shownLater)
+        panel->hide();
     m_board->attacheExploreFrame(panel, nullptr);
     QCOMPARE(panel->parentWidget(), m_board);
     QHBoxLayout *row = m_board->m_contentHLayout;
@@ -394,11 +405,19 @@ void tst_ClassBoard::sidePanelDocksBesideTheContent()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QWidget *course = m_board->getCurCourseAreaFrame();
     panel->actorsPreviewFrameWidthChanged(320);
+    if (shownLater) {
+        QTRY_COMPARE(course->size(), QSize(950, 712));
+        panel->show();
+    }
     QTRY_COMPARE(course->size(), QSize(630, 472));
     QTRY_VERIFY(course->geometry().right() < panel->geometry().left());
     panel->actorsPreviewFrameWidthChanged(240);
     QTRY_COMPARE(course->size(), QSize(710, 532));
     QTRY_VERIFY(course->geometry().right() < panel->geometry().left());
+
+    // A panel hidden again (the class over) gives its width back.
+    panel->hide();
+    QTRY_COMPARE(course->size(), QSize(950, 712));
 }
 
 void tst_ClassBoard::smallGroupSeatHeight_data()
