@@ -335,13 +335,7 @@ void tst_DemoInstallation::boardsOfTwoInstallationsShareOnePage()
         run.setEnvironment("QT_SCALE_FACTOR", QString());
         run.setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         run.setEnvironment("PULSE_SERVER", sound.address());
-        const QRect part = users[i].part;
-        run.setEnvironment("CLASSDESK_ROOM_GEOMETRY",
-                           QStringLiteral("%1x%2+%3+%4")
-                                   .arg(part.width())
-                                   .arg(part.height())
-                                   .arg(part.x())
-                                   .arg(part.y()));
+        classstory::inPartOfScreen(run, users[i].part);
         // The class is the story here: its users took today's device test.
         run.passTodaysDeviceTest();
         clients[i].process = run.start(
