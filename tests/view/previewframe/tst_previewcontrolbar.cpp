@@ -748,24 +748,28 @@ void tst_PreviewControlBar::coHostBarEndsTheTalk_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("talkStart");
+    // When set, the talk started this long before the row runs (the rows
+    // before it may take seconds in a sanitized build); talkStart is unused.
+    QTest::addColumn<int>("startedMsAgo");
     QTest::addColumn<QString>("seconds");
 
-    const QString started65sAgo = QString::number(QDateTime::currentMSecsSinceEpoch() - 65'400);
-    QTest::newRow("teacher, no start known") << kTeacher << ""
-                                             << "0";
-    QTest::newRow("teacher, start no number") << kTeacher << "soon"
-                                              << "0";
+    QTest::newRow("teacher, no start known") << kTeacher << "" << 0 << "0";
+    QTest::newRow("teacher, start no number") << kTeacher << "soon" << 0 << "0";
     QTest::newRow("teacher, start ahead of the clock")
-            << kTeacher << QString::number(QDateTime::currentMSecsSinceEpoch() + 600'000) << "0";
-    QTest::newRow("teacher, after 65 s") << kTeacher << started65sAgo << "65";
-    QTest::newRow("student, after 65 s") << kStudent << started65sAgo << "65";
+            << kTeacher << QString::number(QDateTime::currentMSecsSinceEpoch() + 600'000) << 0
+            << "0";
+    QTest::newRow("teacher, after 65 s") << kTeacher << "" << 65'400 << "65";
+    QTest::newRow("student, after 65 s") << kStudent << "" << 65'400 << "65";
 }
 
 void tst_PreviewControlBar::coHostBarEndsTheTalk()
 {
     QFETCH(QString, role);
     QFETCH(QString, talkStart);
+    QFETCH(int, startedMsAgo);
     QFETCH(QString, seconds);
+    if (startedMsAgo > 0)
+        talkStart = QString::number(QDateTime::currentMSecsSinceEpoch() - startedMsAgo);
     m_room.enter(role, AppMode1vsN);
     StateLocalSaver::instance()->saveDataInMemory(QStringLiteral("lianmaistart"), talkStart, false);
     auto *bar = makeBar<LianMaiPreviewControlBar>();
