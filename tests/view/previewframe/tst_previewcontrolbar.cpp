@@ -748,8 +748,8 @@ void tst_PreviewControlBar::coHostBarEndsTheTalk_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("talkStart");
-    // When set, the talk started this long before the row runs (the rows
-    // before it may take seconds in a sanitized build); talkStart is unused.
+    // When set, the talk started this long before the bar is pressed;
+    // talkStart is then unused.
     QTest::addColumn<int>("startedMsAgo");
     QTest::addColumn<QString>("seconds");
 
@@ -768,10 +768,7 @@ void tst_PreviewControlBar::coHostBarEndsTheTalk()
     QFETCH(QString, talkStart);
     QFETCH(int, startedMsAgo);
     QFETCH(QString, seconds);
-    if (startedMsAgo > 0)
-        talkStart = QString::number(QDateTime::currentMSecsSinceEpoch() - startedMsAgo);
     m_room.enter(role, AppMode1vsN);
-    StateLocalSaver::instance()->saveDataInMemory(QStringLiteral("lianmaistart"), talkStart, false);
     auto *bar = makeBar<LianMaiPreviewControlBar>();
     QCOMPARE(buttonNames(bar), Names{});
     QCOMPARE(bar->height(), 34);
@@ -783,6 +780,11 @@ void tst_PreviewControlBar::coHostBarEndsTheTalk()
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->geometry(), QRect(44, 150 - 34, 112, 34));
     QSignalSpy ends(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
+    // The talk's start, read when the talk ends: set just before, as the
+    // steps above may take more than a second in a sanitized build.
+    if (startedMsAgo > 0)
+        talkStart = QString::number(QDateTime::currentMSecsSinceEpoch() - startedMsAgo);
+    StateLocalSaver::instance()->saveDataInMemory(QStringLiteral("lianmaistart"), talkStart, false);
 
     QTest::mouseClick(bar, Qt::RightButton);
     QCOMPARE(ends.count(), 0);
