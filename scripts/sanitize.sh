@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the test suite under the sanitizers, each build in a folder of its own:
 #   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, the whole suite,
-#                leak check on (suppressions: tests/sanitize/lsan.supp)
+#                leak check on (suppressions: tests/sanitize/lsan.supp; the
+#                sound server library's objects unrecycled:
+#                tests/sanitize/pulsefreshrequests.c)
 #   build-tsan/  ThreadSanitizer, the tests of the threaded modules (TSAN_TESTS)
 #
 #   scripts/sanitize.sh [asan|tsan|all]     (default all)
@@ -148,11 +150,17 @@ run_asan() {
     local suppressions
     suppressions=$(mktemp -d)
     cp "$top"/tests/sanitize/*.supp "$suppressions"/
+    cp "$top/build-asan/asan/libpulsefreshrequests.so" "$suppressions"/
     chmod -R a+rX "$suppressions"
     export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+    # The sound server library recycles the objects it frees, and a leak of
+    # one would name the stack of whoever made the memory first
+    # (tests/sanitize/pulsefreshrequests.c).
+    export LD_PRELOAD="$suppressions/libpulsefreshrequests.so"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
     local status=0
     (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
+    unset LD_PRELOAD
     rm -rf "$suppressions"
     return $status
 }

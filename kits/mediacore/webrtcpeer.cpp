@@ -730,11 +730,13 @@ void WebRtcPeer::refreshQuality()
                 std::lock_guard<std::mutex> calling(self->elementCalls);
                 if (const GstStructure *stats = gst_promise_get_reply(promise))
                     self->statsArrived(stats);
-                gst_promise_unref(promise);
             },
             d.get(),
             nullptr);
+    // The element keeps the promise as long as it needs it and may drop a
+    // request it never answers (a closing element): ours goes at once.
     g_signal_emit_by_name(d->webrtc, "get-stats", nullptr, promise);
+    gst_promise_unref(promise);
 }
 
 bool WebRtcPeer::isLoopbackCandidate(const QString &candidate)

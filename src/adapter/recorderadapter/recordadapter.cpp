@@ -5,6 +5,7 @@
 #include "clientcontext.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcRecordAdapter, "classdesk.recordadapter")
@@ -20,6 +21,19 @@ RecordAdapter::~RecordAdapter()
         releaseRecorderProcess();
 }
 
+namespace {
+
+// The recorders let go while still ending their files. Never destroyed: when
+// the program ends before a recorder, its process object stays here, as
+// destroying it would kill the recorder and lose the end of its file.
+QSet<QProcess *> &endingRecorders()
+{
+    static auto *ending = new QSet<QProcess *>;
+    return *ending;
+}
+
+} // namespace
+
 void RecordAdapter::releaseRecorderProcess()
 {
     // Destroying a running process object kills the recorder and waits for
@@ -29,10 +43,14 @@ void RecordAdapter::releaseRecorderProcess()
     m_recorderProcess = nullptr;
     process->disconnect(this);
     process->setParent(nullptr);
+    endingRecorders().insert(process);
     connect(process,
             QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
             process,
-            &QObject::deleteLater);
+            [process] {
+                endingRecorders().remove(process);
+                process->deleteLater();
+            });
     process->terminate();
     // A hung recorder is ended after the bound; the timer goes with the
     // object when the recorder ended before.

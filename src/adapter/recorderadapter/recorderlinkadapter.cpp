@@ -334,6 +334,7 @@ void RecorderLinkAdapter::stopRecord(bool quit)
         return;
     m_streamId.clear();
     m_micRestartCount = 0;
+    m_micRestartUnderWay = false;
     m_tracker.reset();
     if (!m_localClient || !probe()) {
         qCInfo(lcRecorderLink).noquote() << m_traits.notFoundLine;
@@ -404,6 +405,9 @@ void RecorderLinkAdapter::quitRecorderInBackground()
 
 bool RecorderLinkAdapter::startRecorderAndSearch()
 {
+    // What fails from here on is the new recorder's (launched here, or by
+    // the heartbeat that found the old one gone first).
+    m_micRestartUnderWay = false;
     const bool launched = launchRecorder();
     if (launched)
         armSearch();
@@ -575,11 +579,17 @@ void RecorderLinkAdapter::onNetworkResumed()
 
 void RecorderLinkAdapter::restartForMicError()
 {
+    // The heartbeat repeats the record request, and a recorder already asked
+    // to quit may answer each with the same failure: one restart per
+    // recorder, counted again once the old one has gone.
+    if (m_micRestartUnderWay)
+        return;
     qCInfo(lcRecorderLink).noquote()
             << m_traits.logName + QStringLiteral("::restartRecorderForMicError: count=")
             << m_micRestartCount;
     if (m_micRestartCount < 2) {
         ++m_micRestartCount;
+        m_micRestartUnderWay = true;
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
         m_recorderFailed = false;

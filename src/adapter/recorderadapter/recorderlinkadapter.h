@@ -152,6 +152,9 @@ protected:
     bool m_findArmed = false;
     int m_rtmpFailCount = 0;
     int m_micRestartCount = 0;
+    // A recorder that failed on its microphone was asked to quit and has not
+    // gone yet.
+    bool m_micRestartUnderWay = false;
     QHash<QString, QString> m_configHash;
     QMap<QString, QString> m_configMembers;
     QString m_configJson;

@@ -150,9 +150,10 @@ void tst_ClassStoryOneToMany::teacherRunsTheOneToManyClass()
             teacher, *teacherRun, {kStudent, kSecondStudent}, {tomRun.get(), amyRun.get()}));
 
     // The docked tool bar: documents, the board, the screen, the students
-    // and the tool case.
+    // and the tool case. The bar may come some seconds after the class's
+    // start on a loaded machine: the run's bound, not a short look.
     for (const char *tool : {"Courseware", "Board", "Screen", "Student", "Tools"})
-        QVERIFY2(find(teacher, tool, kShortBoundMs), tool);
+        QVERIFY2(find(teacher, tool), tool);
 
     groupTheStudents(teacher, teacherToken);
     if (QTest::currentTestFailed())

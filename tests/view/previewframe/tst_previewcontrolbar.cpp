@@ -748,26 +748,27 @@ void tst_PreviewControlBar::coHostBarEndsTheTalk_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("talkStart");
+    // When set, the talk started this long before the bar is pressed;
+    // talkStart is then unused.
+    QTest::addColumn<int>("startedMsAgo");
     QTest::addColumn<QString>("seconds");
 
-    const QString started65sAgo = QString::number(QDateTime::currentMSecsSinceEpoch() - 65'400);
-    QTest::newRow("teacher, no start known") << kTeacher << ""
-                                             << "0";
-    QTest::newRow("teacher, start no number") << kTeacher << "soon"
-                                              << "0";
+    QTest::newRow("teacher, no start known") << kTeacher << "" << 0 << "0";
+    QTest::newRow("teacher, start no number") << kTeacher << "soon" << 0 << "0";
     QTest::newRow("teacher, start ahead of the clock")
-            << kTeacher << QString::number(QDateTime::currentMSecsSinceEpoch() + 600'000) << "0";
-    QTest::newRow("teacher, after 65 s") << kTeacher << started65sAgo << "65";
-    QTest::newRow("student, after 65 s") << kStudent << started65sAgo << "65";
+            << kTeacher << QString::number(QDateTime::currentMSecsSinceEpoch() + 600'000) << 0
+            << "0";
+    QTest::newRow("teacher, after 65 s") << kTeacher << "" << 65'400 << "65";
+    QTest::newRow("student, after 65 s") << kStudent << "" << 65'400 << "65";
 }
 
 void tst_PreviewControlBar::coHostBarEndsTheTalk()
 {
     QFETCH(QString, role);
     QFETCH(QString, talkStart);
+    QFETCH(int, startedMsAgo);
     QFETCH(QString, seconds);
     m_room.enter(role, AppMode1vsN);
-    StateLocalSaver::instance()->saveDataInMemory(QStringLiteral("lianmaistart"), talkStart, false);
     auto *bar = makeBar<LianMaiPreviewControlBar>();
     QCOMPARE(buttonNames(bar), Names{});
     QCOMPARE(bar->height(), 34);
@@ -779,6 +780,11 @@ void tst_PreviewControlBar::coHostBarEndsTheTalk()
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->geometry(), QRect(44, 150 - 34, 112, 34));
     QSignalSpy ends(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
+    // The talk's start, read when the talk ends: set just before, as the
+    // steps above may take more than a second in a sanitized build.
+    if (startedMsAgo > 0)
+        talkStart = QString::number(QDateTime::currentMSecsSinceEpoch() - startedMsAgo);
+    StateLocalSaver::instance()->saveDataInMemory(QStringLiteral("lianmaistart"), talkStart, false);
 
     QTest::mouseClick(bar, Qt::RightButton);
     QCOMPARE(ends.count(), 0);
