@@ -405,9 +405,6 @@ void RecorderLinkAdapter::quitRecorderInBackground()
 
 bool RecorderLinkAdapter::startRecorderAndSearch()
 {
-    // What fails from here on is the new recorder's (launched here, or by
-    // the heartbeat that found the old one gone first).
-    m_micRestartUnderWay = false;
     const bool launched = launchRecorder();
     if (launched)
         armSearch();
@@ -612,6 +609,8 @@ void RecorderLinkAdapter::waitRecorderClosedToRestart()
                 scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
         return;
     }
+    // What fails from here on is the new recorder's.
+    m_micRestartUnderWay = false;
     startRecorderAndSearch();
 }
 
