@@ -449,6 +449,7 @@ void RecorderLinkAdapter::findRecorder()
 void RecorderLinkAdapter::recorderFound()
 {
     m_tracker.reset();
+    m_micRestartUnderWay = false;
     if (m_recorderFailed) {
         qCInfo(lcRecorderLink) << "--recorder failed";
         return;
@@ -578,7 +579,7 @@ void RecorderLinkAdapter::restartForMicError()
 {
     // The heartbeat repeats the record request, and a recorder already asked
     // to quit may answer each with the same failure: one restart per
-    // recorder, counted again once the old one has gone.
+    // recorder, counted again once the new one is found.
     if (m_micRestartUnderWay)
         return;
     qCInfo(lcRecorderLink).noquote()
@@ -609,8 +610,6 @@ void RecorderLinkAdapter::waitRecorderClosedToRestart()
                 scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
         return;
     }
-    // What fails from here on is the new recorder's.
-    m_micRestartUnderWay = false;
     startRecorderAndSearch();
 }
 
