@@ -334,7 +334,6 @@ void RecorderLinkAdapter::stopRecord(bool quit)
         return;
     m_streamId.clear();
     m_micRestartCount = 0;
-    m_micRestartUnderWay = false;
     m_tracker.reset();
     if (!m_localClient || !probe()) {
         qCInfo(lcRecorderLink).noquote() << m_traits.notFoundLine;
@@ -449,7 +448,6 @@ void RecorderLinkAdapter::findRecorder()
 void RecorderLinkAdapter::recorderFound()
 {
     m_tracker.reset();
-    m_micRestartUnderWay = false;
     if (m_recorderFailed) {
         qCInfo(lcRecorderLink) << "--recorder failed";
         return;
@@ -577,17 +575,11 @@ void RecorderLinkAdapter::onNetworkResumed()
 
 void RecorderLinkAdapter::restartForMicError()
 {
-    // The heartbeat repeats the record request, and a recorder already asked
-    // to quit may answer each with the same failure: one restart per
-    // recorder, counted again once the new one is found.
-    if (m_micRestartUnderWay)
-        return;
     qCInfo(lcRecorderLink).noquote()
             << m_traits.logName + QStringLiteral("::restartRecorderForMicError: count=")
             << m_micRestartCount;
     if (m_micRestartCount < 2) {
         ++m_micRestartCount;
-        m_micRestartUnderWay = true;
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
         m_recorderFailed = false;

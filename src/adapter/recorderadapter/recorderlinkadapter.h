@@ -152,9 +152,6 @@ protected:
     bool m_findArmed = false;
     int m_rtmpFailCount = 0;
     int m_micRestartCount = 0;
-    // A recorder that failed on its microphone was asked to quit; its
-    // successor is not found yet.
-    bool m_micRestartUnderWay = false;
     QHash<QString, QString> m_configHash;
     QMap<QString, QString> m_configMembers;
     QString m_configJson;
