@@ -334,6 +334,7 @@ void RecorderLinkAdapter::stopRecord(bool quit)
         return;
     m_streamId.clear();
     m_micRestartCount = 0;
+    m_recorderQuitting = false;
     m_tracker.reset();
     if (!m_localClient || !probe()) {
         qCInfo(lcRecorderLink).noquote() << m_traits.notFoundLine;
@@ -404,10 +405,17 @@ void RecorderLinkAdapter::quitRecorderInBackground()
 
 bool RecorderLinkAdapter::startRecorderAndSearch()
 {
-    const bool launched = launchRecorder();
+    const bool launched = launchNewRecorder();
     if (launched)
         armSearch();
     return launched;
+}
+
+bool RecorderLinkAdapter::launchNewRecorder()
+{
+    // What fails from here on is the new recorder's.
+    m_recorderQuitting = false;
+    return launchRecorder();
 }
 
 void RecorderLinkAdapter::armSearch()
@@ -442,7 +450,7 @@ void RecorderLinkAdapter::findRecorder()
         return;
     armSearch();
     if (m_traits.relaunchWhileSearching)
-        launchRecorder();
+        launchNewRecorder();
 }
 
 void RecorderLinkAdapter::recorderFound()
@@ -476,6 +484,12 @@ void RecorderLinkAdapter::pingRecorder()
         m_startPending = true;
         qCInfo(lcRecorderLink).noquote()
                 << m_traits.logName + QStringLiteral("::pingRecorder recorder failed");
+        return;
+    }
+    // A recorder asked to quit would only refuse the request again; the
+    // wait for its end launches the next one.
+    if (m_recorderQuitting) {
+        armHeartbeat();
         return;
     }
     if (!m_localClient || probe()) {
@@ -575,6 +589,12 @@ void RecorderLinkAdapter::onNetworkResumed()
 
 void RecorderLinkAdapter::restartForMicError()
 {
+    // Refusals of requests the quitting recorder had taken before it was
+    // asked to quit: that recorder's failure was counted once already.
+    if (m_recorderQuitting) {
+        qCInfo(lcRecorderLink) << "--microphone failure of the quitting recorder, not counted";
+        return;
+    }
     qCInfo(lcRecorderLink).noquote()
             << m_traits.logName + QStringLiteral("::restartRecorderForMicError: count=")
             << m_micRestartCount;
@@ -583,6 +603,7 @@ void RecorderLinkAdapter::restartForMicError()
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
         m_recorderFailed = false;
+        m_recorderQuitting = true;
         QTimer::singleShot(
                 scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
         return;

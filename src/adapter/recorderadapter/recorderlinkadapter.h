@@ -113,6 +113,7 @@ protected:
 
     // Launches and, on success, arms the search.
     bool startRecorderAndSearch();
+    bool launchNewRecorder();
     void armSearch();
     void armHeartbeat();
     // The process check, when none exists.
@@ -152,6 +153,9 @@ protected:
     bool m_findArmed = false;
     int m_rtmpFailCount = 0;
     int m_micRestartCount = 0;
+    // The recorder was asked to quit for a microphone restart and no new
+    // one has been launched yet.
+    bool m_recorderQuitting = false;
     QHash<QString, QString> m_configHash;
     QMap<QString, QString> m_configMembers;
     QString m_configJson;
