@@ -608,14 +608,27 @@ void tst_RecordAdapter::aMissingMicrophoneRestartsTheRecorderThenGivesUp()
     QSignalSpy raised(RecordAdapter::getRecordSignal(),
                       &RecordAdapterSignal::signal_recordException);
     LogCapture log;
+    // Counted when the user is told: the heartbeat goes on asking the last
+    // recorder, whose next refusal starts the count over.
+    int failuresWhenTold = 0;
+    int launchesWhenTold = 0;
+    connect(RecordAdapter::getRecordSignal(),
+            &RecordAdapterSignal::signal_recordException,
+            this,
+            [&] {
+                if (failuresWhenTold > 0)
+                    return;
+                failuresWhenTold = log.count("restartRecorderForMicError: count=");
+                launchesWhenTold = log.count("start process begin");
+            });
     adapter->config({{"MicDevice", "Unplugged Microphone"}});
     adapter->startRecord(QStringLiteral("lesson-unplugged"), false);
     // The recorder cannot open it and says so; it is started again twice,
     // and the third failure is the user's to hear.
     QTRY_VERIFY_WITH_TIMEOUT(!raised.isEmpty(), 60000);
     QCOMPARE(raised.at(0).at(0).toInt(), 5);
-    QCOMPARE(log.count("restartRecorderForMicError: count="), 3);
-    QCOMPARE(log.count("start process begin"), 2);
+    QCOMPARE(failuresWhenTold, 3);
+    QCOMPARE(launchesWhenTold, 2);
     adapter->stopRecord(true);
     adapter->uninitialize();
 }
