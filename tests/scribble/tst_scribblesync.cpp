@@ -12,10 +12,12 @@
 #include <QJsonArray>
 #include <QLibrary>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include <memory>
@@ -107,7 +109,8 @@ struct Member
     Held<Scribble::IArea> area;
     QWidget host;
 
-    bool enter(const QString &userId, const QString &token)
+    // The room only: the answer comes later.
+    bool askToEnter(const QString &userId, const QString &token)
     {
         void *made = nullptr;
         if (!g_create(Scribble::Interface_Room, &made))
@@ -116,6 +119,14 @@ struct Member
         room->Init(userId == kTeacher ? 1 : 2, &events, &events, 0, 0, 1);
         room->setAccessToken(token);
         room->EnterRoom(userId.toInt(), kClass, 1, userId);
+        return true;
+    }
+
+    bool enter(const QString &userId, const QString &token)
+    {
+        if (!askToEnter(userId, token))
+            return false;
+        void *made = nullptr;
         if (!g_create(Scribble::Interface_Area, &made))
             return false;
         area.reset(static_cast<Scribble::IArea *>(made));
@@ -226,6 +237,8 @@ private Q_SLOTS:
     void membersKeepTheirNewestLinks();
     void waitingConnectionsGiveWay();
     void historyCutShortIsTold();
+    void memberBusyAsItEntersStillEnters();
+    void linkDroppedEveryTimeEndsTheEntry();
 
 private:
     QString token(const char *login);
@@ -649,12 +662,7 @@ void tst_ScribbleSync::historyCutShortIsTold()
     const std::u32string bucket = U"";
     QVERIFY(g_init(address.c_str(), bucket.c_str(), service.serverPort(), 9311));
     Member member;
-    void *made = nullptr;
-    QVERIFY(g_create(Scribble::Interface_Room, &made));
-    member.room.reset(static_cast<Scribble::IRoom *>(made));
-    member.room->Init(2, &member.events, &member.events, 0, 0, 1);
-    member.room->setAccessToken(token("student"));
-    member.room->EnterRoom(QString(kStudent).toInt(), kClass, 1, kStudent);
+    QVERIFY(member.askToEnter(kStudent, token("student")));
     const bool told = QTest::qWaitFor(
             [&] {
                 return member.events.errors.contains(
@@ -663,6 +671,45 @@ void tst_ScribbleSync::historyCutShortIsTold()
             5000);
     QVERIFY(g_init(address.c_str(), bucket.c_str(), m_server.scribblePort(), 9311));
     QVERIFY(told);
+}
+
+void tst_ScribbleSync::memberBusyAsItEntersStillEnters()
+{
+    // Held up for longer than the service gives a new connection to enter,
+    // as a member setting up its class may be: the link is cut off by the
+    // time the entry goes, and made again.
+    const unsigned long kLongerThanTheServiceWaitsMs = 5000;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^link to the room service: "));
+    Member member;
+    QVERIFY(member.askToEnter(kStudent, token("student")));
+    QThread::msleep(kLongerThanTheServiceWaitsMs);
+    QVERIFY(QTest::qWaitFor([&] { return member.events.entered != 0; },
+                            TestTiming::scaledMs(10000)));
+    QCOMPARE(member.events.entered, 1);
+}
+
+void tst_ScribbleSync::linkDroppedEveryTimeEndsTheEntry()
+{
+    // A service that takes links and drops them before it answers.
+    QTcpServer service;
+    QVERIFY(service.listen(QHostAddress::LocalHost));
+    int links = 0;
+    connect(&service, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *link = service.nextPendingConnection();
+        ++links;
+        connect(link, &QTcpSocket::readyRead, link, &QTcpSocket::abort);
+    });
+    const std::u32string address = U"127.0.0.1";
+    const std::u32string bucket = U"";
+    QVERIFY(g_init(address.c_str(), bucket.c_str(), service.serverPort(), 9311));
+    Member member;
+    QVERIFY(member.askToEnter(kStudent, token("student")));
+    const bool answered = QTest::qWaitFor([&] { return member.events.entered != 0; },
+                                          TestTiming::scaledMs(10000));
+    QVERIFY(g_init(address.c_str(), bucket.c_str(), m_server.scribblePort(), 9311));
+    QVERIFY(answered);
+    QCOMPARE(member.events.entered, -int(Scribble::Error_Unreachable));
+    QVERIFY2(links > 1, qPrintable(QString::number(links)));
 }
 
 QTEST_MAIN(tst_ScribbleSync)
