@@ -16,6 +16,10 @@ namespace ScribbleKit {
 namespace {
 
 const int kReconnectMs = 1000;
+// The service drops a link that is slow to send its entry, as a member busy
+// while it joins may be: such a link is made again, a few times, before the
+// entry counts as failed.
+const int kMostEntryLinks = 3;
 const qint64 kMostImageBytes = 20 * 1024 * 1024;
 
 bool isWebAddress(const QString &url)
@@ -110,6 +114,8 @@ void EngineRoom::EnterRoom(int userId, const QString &roomId, int, const QString
     m_userName = userName;
     m_everEntered = false;
     m_pulling = false;
+    m_linkOpened = false;
+    m_entryLinks = 0;
     m_state = State::Entering;
     qCInfo(lcEngineRoom).noquote()
             << "entering room" << roomId << "at" << serviceAddress().host << serviceAddress().port;
@@ -287,6 +293,9 @@ void EngineRoom::announceHistory(bool canUndo, bool canRedo)
 
 void EngineRoom::onLinkOpened()
 {
+    m_linkOpened = true;
+    if (m_state == State::Entering)
+        ++m_entryLinks;
     StrokeWire::Message enter{QStringLiteral("enter")};
     enter.room = m_roomId;
     enter.user = m_userId;
@@ -298,6 +307,7 @@ void EngineRoom::onLinkOpened()
 void EngineRoom::onLinkClosed(const QString &reason)
 {
     qCWarning(lcEngineRoom).noquote() << "link to the room service:" << reason;
+    const bool hadOpened = std::exchange(m_linkOpened, false);
     // The board would look complete while it lacks what was drawn before.
     if (std::exchange(m_pulling, false) && m_notify)
         m_notify->NotifyRoomErrorInfo(
@@ -306,13 +316,16 @@ void EngineRoom::onLinkClosed(const QString &reason)
     case State::Idle:
         return;
     case State::Entering:
-        if (!m_everEntered) {
-            m_state = State::Idle;
-            if (m_operate)
-                m_operate->onEnterFailed(Scribble::Error_Unreachable, reason);
+        if (m_everEntered)
+            break;
+        if (hadOpened && m_entryLinks < kMostEntryLinks) {
+            m_retry.start();
             return;
         }
-        break;
+        m_state = State::Idle;
+        if (m_operate)
+            m_operate->onEnterFailed(Scribble::Error_Unreachable, reason);
+        return;
     case State::Entered:
         if (m_notify)
             m_notify->notifyDisconnection();

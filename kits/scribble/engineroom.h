@@ -128,6 +128,9 @@ private:
     bool m_multiUser = false;
     State m_state = State::Idle;
     bool m_everEntered = false;
+    // Whether the current link was made, and how many links this entry made.
+    bool m_linkOpened = false;
+    int m_entryLinks = 0;
     // Between the service's pullBegin and pullEnd.
     bool m_pulling = false;
     bool m_closed = false;

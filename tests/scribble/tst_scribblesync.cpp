@@ -12,13 +12,16 @@
 #include <QJsonArray>
 #include <QLibrary>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -107,7 +110,8 @@ struct Member
     Held<Scribble::IArea> area;
     QWidget host;
 
-    bool enter(const QString &userId, const QString &token)
+    // The room only: the answer comes later.
+    bool askToEnter(const QString &userId, const QString &token)
     {
         void *made = nullptr;
         if (!g_create(Scribble::Interface_Room, &made))
@@ -116,6 +120,14 @@ struct Member
         room->Init(userId == kTeacher ? 1 : 2, &events, &events, 0, 0, 1);
         room->setAccessToken(token);
         room->EnterRoom(userId.toInt(), kClass, 1, userId);
+        return true;
+    }
+
+    bool enter(const QString &userId, const QString &token)
+    {
+        if (!askToEnter(userId, token))
+            return false;
+        void *made = nullptr;
         if (!g_create(Scribble::Interface_Area, &made))
             return false;
         area.reset(static_cast<Scribble::IArea *>(made));
@@ -155,9 +167,13 @@ struct RawLink
     }
     bool enter(const QString &token)
     {
+        askToEnter(token);
+        return waitFor("\"op\":\"pullEnd\"");
+    }
+    void askToEnter(const QString &token)
+    {
         socket.write("{\"op\":\"enter\",\"room\":\"" + QByteArray(kClass) + "\",\"token\":\""
                      + token.toUtf8() + "\"}\n");
-        return waitFor("\"op\":\"pullEnd\"");
     }
     bool waitFor(const QByteArray &text, int withinMs = TestTiming::scaledMs(10000))
     {
@@ -177,9 +193,15 @@ struct RawLink
     }
 };
 
-// Strokes of that many points each, on the whiteboard's first page, sent in
-// lines of `perLine` strokes: the bytes written.
-qint64 drawStrokes(QTcpSocket &socket, int count, int points, int perLine)
+QString bigStrokeId(int index)
+{
+    return QStringLiteral("big-%1").arg(index);
+}
+
+// Strokes of that many points each, with a text of `textLength` characters
+// if any, on the whiteboard's first page, sent in lines of `perLine`
+// strokes: the bytes written.
+qint64 drawStrokes(QTcpSocket &socket, int count, int points, int perLine, int textLength = 0)
 {
     qint64 written = 0;
     for (int first = 0; first < count; first += perLine) {
@@ -188,17 +210,36 @@ qint64 drawStrokes(QTcpSocket &socket, int count, int points, int perLine)
         message.page = 1;
         for (int i = first; i < qMin(count, first + perLine); ++i) {
             StrokeWire::Stroke stroke;
-            stroke.id = QStringLiteral("big-%1").arg(i);
+            stroke.id = bigStrokeId(i);
             stroke.colour = 0xffd20000;
             stroke.width = 8;
             for (int p = 0; p < points; ++p)
                 stroke.points << 1000 + p % 8000 << 2000 + (p * 7) % 5000;
+            if (textLength > 0) {
+                stroke.kind = Scribble::PenType_Text;
+                stroke.fontSize = 24;
+                stroke.text = QString(textLength, QLatin1Char('t'));
+            }
             message.strokes.append(stroke);
         }
         const QByteArray line = StrokeWire::encode(message);
         written += socket.write(line);
     }
     return written;
+}
+
+// Removes the first `count` strokes drawStrokes drew.
+void eraseStrokes(QTcpSocket &socket, int count)
+{
+    const int perLine = 1000;
+    for (int first = 0; first < count; first += perLine) {
+        StrokeWire::Message message(QStringLiteral("remove"));
+        message.doc = kDoc;
+        message.page = 1;
+        for (int i = first; i < qMin(count, first + perLine); ++i)
+            message.ids << bigStrokeId(i);
+        socket.write(StrokeWire::encode(message));
+    }
 }
 
 } // namespace
@@ -210,6 +251,7 @@ class tst_ScribbleSync : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
 
     void teacherStrokeReachesStudent();
     void lateMemberPullsWhatWasDrawn();
@@ -226,6 +268,8 @@ private Q_SLOTS:
     void membersKeepTheirNewestLinks();
     void waitingConnectionsGiveWay();
     void historyCutShortIsTold();
+    void memberBusyAsItEntersStillEnters();
+    void linkDroppedEveryTimeEndsTheEntry();
 
 private:
     QString token(const char *login);
@@ -237,6 +281,8 @@ private:
     ClassServerRun m_server;
     QLibrary m_library;
     QHash<QString, QString> m_tokens;
+    // Strokes drawStrokes drew in the current test.
+    int m_bigStrokes = 0;
 };
 
 void tst_ScribbleSync::initTestCase()
@@ -281,6 +327,20 @@ void tst_ScribbleSync::init()
     Member check;
     QVERIFY(check.enter(kStudent, token("student")));
     QTRY_VERIFY(!check.area->haveStoke());
+}
+
+void tst_ScribbleSync::cleanup()
+{
+    // Big strokes go again, or every next test's members would load them
+    // all. The link that removes them does not wait for them to come.
+    const int drawn = std::exchange(m_bigStrokes, 0);
+    if (drawn == 0)
+        return;
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    teacher.askToEnter(token("teacher"));
+    eraseStrokes(teacher.socket, drawn);
+    QVERIFY(teacher.settle());
 }
 
 QString tst_ScribbleSync::token(const char *login)
@@ -528,6 +588,7 @@ void tst_ScribbleSync::lateMemberGetsALongHistory()
     RawLink teacher;
     QVERIFY(teacher.open(m_server.scribblePort()));
     QVERIFY(teacher.enter(token("teacher")));
+    m_bigStrokes = count;
     drawStrokes(teacher.socket, count, 2500, 25);
     QVERIFY(teacher.settle());
 
@@ -572,8 +633,10 @@ void tst_ScribbleSync::memberThatDoesNotReadIsCutOff()
     idle.socket.setReadBufferSize(4096);
     QVERIFY(idle.open(m_server.scribblePort()));
     QVERIFY(idle.enter(token("student")));
-    // Some 24 MB drawn while the student reads nothing.
-    const qint64 drawn = drawStrokes(teacher.socket, 1200, 1600, 40);
+    // Some 24 MB drawn while the student reads nothing: texts, which the
+    // service reads far faster than as many bytes of points.
+    m_bigStrokes = 6000;
+    const qint64 drawn = drawStrokes(teacher.socket, m_bigStrokes, 1, 200, 4000);
     QVERIFY(teacher.settle());
 
     idle.socket.setReadBufferSize(0);
@@ -649,12 +712,7 @@ void tst_ScribbleSync::historyCutShortIsTold()
     const std::u32string bucket = U"";
     QVERIFY(g_init(address.c_str(), bucket.c_str(), service.serverPort(), 9311));
     Member member;
-    void *made = nullptr;
-    QVERIFY(g_create(Scribble::Interface_Room, &made));
-    member.room.reset(static_cast<Scribble::IRoom *>(made));
-    member.room->Init(2, &member.events, &member.events, 0, 0, 1);
-    member.room->setAccessToken(token("student"));
-    member.room->EnterRoom(QString(kStudent).toInt(), kClass, 1, kStudent);
+    QVERIFY(member.askToEnter(kStudent, token("student")));
     const bool told = QTest::qWaitFor(
             [&] {
                 return member.events.errors.contains(
@@ -663,6 +721,45 @@ void tst_ScribbleSync::historyCutShortIsTold()
             5000);
     QVERIFY(g_init(address.c_str(), bucket.c_str(), m_server.scribblePort(), 9311));
     QVERIFY(told);
+}
+
+void tst_ScribbleSync::memberBusyAsItEntersStillEnters()
+{
+    // Held up for longer than the service gives a new connection to enter,
+    // as a member setting up its class may be: the link is cut off by the
+    // time the entry goes, and made again.
+    const unsigned long kLongerThanTheServiceWaitsMs = 5000;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^link to the room service: "));
+    Member member;
+    QVERIFY(member.askToEnter(kStudent, token("student")));
+    QThread::msleep(kLongerThanTheServiceWaitsMs);
+    QVERIFY(QTest::qWaitFor([&] { return member.events.entered != 0; },
+                            TestTiming::scaledMs(10000)));
+    QCOMPARE(member.events.entered, 1);
+}
+
+void tst_ScribbleSync::linkDroppedEveryTimeEndsTheEntry()
+{
+    // A service that takes links and drops them before it answers.
+    QTcpServer service;
+    QVERIFY(service.listen(QHostAddress::LocalHost));
+    int links = 0;
+    connect(&service, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *link = service.nextPendingConnection();
+        ++links;
+        connect(link, &QTcpSocket::readyRead, link, &QTcpSocket::abort);
+    });
+    const std::u32string address = U"127.0.0.1";
+    const std::u32string bucket = U"";
+    QVERIFY(g_init(address.c_str(), bucket.c_str(), service.serverPort(), 9311));
+    Member member;
+    QVERIFY(member.askToEnter(kStudent, token("student")));
+    const bool answered = QTest::qWaitFor([&] { return member.events.entered != 0; },
+                                          TestTiming::scaledMs(10000));
+    QVERIFY(g_init(address.c_str(), bucket.c_str(), m_server.scribblePort(), 9311));
+    QVERIFY(answered);
+    QCOMPARE(member.events.entered, -int(Scribble::Error_Unreachable));
+    QVERIFY2(links > 1, qPrintable(QString::number(links)));
 }
 
 QTEST_MAIN(tst_ScribbleSync)
