@@ -368,7 +368,7 @@ bool seatShows(const QProcess *client, const QString &name, const QColor &pictur
         if (showsPicture(*shown, picture))
             return true;
         QTest::qWait(200);
-    } while (!looking.hasExpired(ProgramRun::kRunBoundMs));
+    } while (!looking.hasExpired(kClientBoundMs));
     QGuiApplication::primaryScreen()->grabWindow(0).save(
             QStringLiteral("%1/seat-%2.png").arg(TestEnvironment::root(), name));
     return false;
@@ -735,7 +735,7 @@ bool comesToShow(
                 return true;
         }
         QTest::qWait(200);
-    } while (!looking.hasExpired(ProgramRun::kRunBoundMs));
+    } while (!looking.hasExpired(kClientBoundMs));
     screen.save(QStringLiteral("%1/%2.png").arg(TestEnvironment::root(), name));
     qInfo().noquote() << name << "shows" << pixelsOf(screen, colour) << "pixels of"
                       << colour.name();

@@ -2,6 +2,7 @@
 
 #include "classserverrun.h"
 #include "programrun.h"
+#include "testtiming.h"
 
 #include <QColor>
 #include <QImage>
@@ -29,6 +30,11 @@ class FailureReport;
 
 // A look that is repeated until its bound: each look short.
 constexpr int kShortBoundMs = 10000;
+// What a story waits for a client to do or show, unless it says: a client
+// builds its class room several times slower in a sanitized build (a
+// student's strip makes all its 49 seats, a large-group class's 200, before
+// the client enters the room).
+constexpr int kClientBoundMs = TestTiming::scaledMs(ProgramRun::kRunBoundMs);
 
 // The demonstration seed's first two students (Tom and Amy).
 constexpr const char *kStudent = ClassServerRun::kDemoStudent;
@@ -52,7 +58,7 @@ bool showsPicture(const QColor &shown, const QColor &sent);
 // it would have needed, minutes with a client's bound, while the next
 // functions wait their turn.
 template<typename Condition>
-bool within(Condition condition, int boundMs = ProgramRun::kRunBoundMs)
+bool within(Condition condition, int boundMs = kClientBoundMs)
 {
     return QTest::qWaitFor(condition, boundMs);
 }
@@ -150,21 +156,19 @@ bool drive(const QString &command,
            const QProcess *client,
            const QString &text,
            QByteArray *output = nullptr,
-           int boundMs = ProgramRun::kRunBoundMs);
+           int boundMs = kClientBoundMs);
 // Presses a client's button (by its text or tool tip); true when it was
 // pressed within the bound.
-bool press(const QProcess *client, const QString &text, int boundMs = ProgramRun::kRunBoundMs);
+bool press(const QProcess *client, const QString &text, int boundMs = kClientBoundMs);
 // Finds a client's element showing a text (its name, tool tip or text);
 // true when found within the bound.
-bool find(const QProcess *client, const QString &text, int boundMs = ProgramRun::kRunBoundMs);
+bool find(const QProcess *client, const QString &text, int boundMs = kClientBoundMs);
 // Where a client's element (by its text or tool tip) is on the screen; null
 // when it is not found within the bound.
-QRect where(const QProcess *client, const QString &text, int boundMs = ProgramRun::kRunBoundMs);
+QRect where(const QProcess *client, const QString &text, int boundMs = kClientBoundMs);
 // How many of a client's showing elements have a name, tool tip or text
 // wholly matching the regular expression; 0 when none shows within the bound.
-int countShown(const QProcess *client,
-               const QString &pattern,
-               int boundMs = ProgramRun::kRunBoundMs);
+int countShown(const QProcess *client, const QString &pattern, int boundMs = kClientBoundMs);
 // Clicks a client's element (by its text or tool tip) with the pointer, the
 // client's room on top: for a button that opens a modal dialog, whose press
 // over the bus is answered only once the dialog closes.
@@ -282,7 +286,7 @@ QRect areaOf(const QImage &screen, const QColor &colour);
 // wholly matches the regular expression; empty when none shows within the
 // bound.
 QStringList
-shownTexts(const QProcess *client, const QString &pattern, int boundMs = ProgramRun::kRunBoundMs);
+shownTexts(const QProcess *client, const QString &pattern, int boundMs = kClientBoundMs);
 
 // How many pixels of the image are near the colour, outside the rectangle.
 int pixelsOf(const QImage &image, const QColor &colour, const QRect &outside = QRect());

@@ -20,6 +20,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcQx, "classdesk.stream.qx")
 
@@ -53,6 +54,13 @@ void QxStreamContext::initialize()
     streamSession = session;
     connect(session, &StreamSession::signal_joinRoom, context, &QxStreamContext::onEnterRoom);
     connect(session, &StreamSession::signal_leaveRoom, context, &QxStreamContext::onLeftRoom);
+    connect(session,
+            &StreamSession::signal_enteredStreamRoom,
+            context,
+            &QxStreamContext::playInRoom);
+    connect(session, &StreamSession::signal_leftStreamRoom, context, [context] {
+        context->m_playRoom.clear();
+    });
     rtmpContext = context;
     context->startVolumeMonitor();
     initialized = true;
@@ -90,10 +98,26 @@ void QxStreamContext::playFromRoom(const QString &roomId)
     qCDebug(lcQx).noquote() << "QxStreamContext::playFromRoom:" << roomId;
     if (roomId.isEmpty()) {
         VekMediaSdk::SetConfId(nullptr);
+        m_playRoom.clear();
         return;
     }
     passMediaRoomServers(nullptr, VekMediaSdkRoom::setVideoServer);
     VekMediaSdk::SetConfId(roomId.toUtf8().constData());
+    playInRoom(roomId);
+}
+
+void QxStreamContext::playInRoom(const QString &roomId)
+{
+    // An empty id is a refused entry: the room stays what it was.
+    if (roomId.isEmpty() || std::exchange(m_playRoom, roomId) == roomId)
+        return;
+    for (QxPlayerAdapter *player : m_players) {
+        if (player && player->isPlaying()) {
+            qCDebug(lcQx).noquote()
+                    << "QxStreamContext: plays again in room" << roomId << player->streamId();
+            player->retryPlay();
+        }
+    }
 }
 
 void QxStreamContext::uninitializeRtmpContext()

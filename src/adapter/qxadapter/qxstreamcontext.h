@@ -147,6 +147,10 @@ private:
     static QString streamAddress(const QString &streamId, int number);
     // Ends every player still out there and empties the table.
     void detachPlayers();
+    // The framework plays from the room it is in: a player started before
+    // the room (in none, or in another) found no stream and plays again in
+    // it.
+    void playInRoom(const QString &roomId);
     void startQualityTimer();
     void stopQualityTimer();
     void sampleOnePlayer(QxPlayerAdapter *player);
@@ -160,4 +164,6 @@ private:
 
     const bool m_rtmpOnly;
     std::array<QxPlayerAdapter *, maxPlayers> m_players{};
+    // The room the players play from; empty: none.
+    QString m_playRoom;
 };

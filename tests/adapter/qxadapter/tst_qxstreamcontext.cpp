@@ -3,6 +3,7 @@
 #include "adapter/qxadapter/qxplayeradapter.h"
 #include "qxtestengine.h"
 #include "reportrecorder.h"
+#include "testtiming.h"
 #include "zegotestengine.h"
 
 #include <vekmediasdktest.h>
@@ -36,6 +37,8 @@ private slots:
     void playerTableHas32Places();
     void rtmpContextSamplesWhileItHasPlayers();
     void playsBesideTheOtherEngine();
+    void playerStartedBeforeTheRoomPlaysInIt_data();
+    void playerStartedBeforeTheRoomPlaysInIt();
     void playQuality_data();
     void playQuality();
     void publishQuality_data();
@@ -281,6 +284,74 @@ void tst_QxStreamContext::playsBesideTheOtherEngine()
     QCOMPARE(uninitCalls(), 1);
     QVERIFY(!player->isPlaying());
     ZegoKitTest::reset();
+}
+
+void tst_QxStreamContext::playerStartedBeforeTheRoomPlaysInIt_data()
+{
+    QTest::addColumn<bool>("besideTheOtherEngine");
+    QTest::newRow("current engine") << false;
+    QTest::newRow("beside the other engine") << true;
+}
+
+// A stream announced before the client's engine is in the stream room is
+// played at once, and finds no room to play from: the framework's player
+// plays it again once the room is there, and once in each room after.
+void tst_QxStreamContext::playerStartedBeforeTheRoomPlaysInIt()
+{
+    QFETCH(bool, besideTheOtherEngine);
+    if (besideTheOtherEngine) {
+        ZegoKitTest::reset();
+        QString config = ZegoTestEngine::config();
+        config.replace(R"("needRtmpPlayer":"false")", R"("needRtmpPlayer":"true")");
+        QVERIFY(ZegoTestEngine::start(config));
+    } else {
+        QVERIFY(m_engine->start());
+    }
+    const auto stopOtherEngine = qScopeGuard([besideTheOtherEngine] {
+        if (besideTheOtherEngine) {
+            QVERIFY(ZegoTestEngine::stop());
+            ZegoKitTest::reset();
+        }
+    });
+    StreamSession *session = StreamContext::streamSession;
+    QVERIFY(session);
+    // The other engine's room is the RTMP context's; the maker's engine
+    // enters its own.
+    const auto enter = [&](const QString &roomId) {
+        if (besideTheOtherEngine)
+            emit session->signal_enteredStreamRoom(roomId);
+        else
+            emit session->signal_joinRoom(roomId);
+    };
+    const auto leave = [&](const QString &roomId) {
+        if (besideTheOtherEngine)
+            emit session->signal_leftStreamRoom(QString());
+        else
+            emit session->signal_leaveRoom(roomId);
+    };
+    std::unique_ptr<QxPlayerAdapter> early = playing("rtmp://127.0.0.1/live/c_u2_1");
+    std::unique_ptr<QxPlayerAdapter> stopped = playing("rtmp://127.0.0.1/live/c_u3_1");
+    stopped->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(early->lastErrorCode(),
+                              int(QxPlayerAdapter::ErrorConnectFailed),
+                              TestTiming::scaledMs(5000));
+    const QStringList playedAgain{"SetConfId(\"r1\")", "Player.Stop()", "Player.Play()"};
+    const QStringList watched{"SetConfId", "Player.Stop", "Player.Play"};
+
+    VekMediaSdkTest::takeJournal();
+    enter("r1");
+    QCOMPARE(VekMediaSdkTest::journalOf(watched), playedAgain);
+    // Told of the same room again, the players play on.
+    VekMediaSdkTest::takeJournal();
+    enter("r1");
+    QVERIFY(VekMediaSdkTest::journalOf({"Player.Stop", "Player.Play"}).isEmpty());
+
+    leave("r1");
+    VekMediaSdkTest::takeJournal();
+    enter("r1");
+    QCOMPARE(VekMediaSdkTest::journalOf(watched), playedAgain);
+    QVERIFY(early->isPlaying());
+    QVERIFY(!stopped->isPlaying());
 }
 
 void tst_QxStreamContext::playQuality_data()
