@@ -173,6 +173,8 @@ void finishPublish(int channel, const QString &streamId, int seq, int code)
         Lock lock(k.mutex);
         if (k.published.value(channel).streamId != streamId)
             return; // stopped meanwhile
+        if (code == 0)
+            k.published[channel].begun = true;
         factory = k.factories.value(channel);
         room = k.room.get();
     }

@@ -47,6 +47,9 @@ struct PublishedStream
 {
     QString streamId;
     QString title;
+    // Its publish was answered as begun: before that there is no stream
+    // whose quality could be told.
+    bool begun = false;
 };
 
 // A mix's output this client publishes itself: what one of its own

@@ -137,9 +137,10 @@ int lostOf255(const MediaCore::Quality &quality)
     return qBound(0, int(quality.packetLossRate * 255), 255);
 }
 
-// Tells the quality of the main channel's stream, when one is published: a
-// stream without a session (the room server's connection is lost) is told
-// lost.
+// Tells the quality of the main channel's stream, once its publish has
+// begun: a stream without a session (the room server's connection is lost)
+// is told lost. One still on its way to the room server is not told: it is
+// not lost, there is just nothing to measure yet.
 void tellPublishQuality()
 {
     QString streamId;
@@ -147,7 +148,9 @@ void tellPublishQuality()
     quality.lost = true;
     {
         Lock lock(Kit::instance().mutex);
-        streamId = Kit::instance().published.value(ZEGO::AV::PUBLISH_CHN_MAIN).streamId;
+        const PublishedStream main = Kit::instance().published.value(ZEGO::AV::PUBLISH_CHN_MAIN);
+        if (main.begun)
+            streamId = main.streamId;
         if (!streamId.isEmpty() && Kit::instance().media)
             quality = Kit::instance().media->publishQuality(streamId);
     }

@@ -920,7 +920,7 @@ bool ClassServer::passwordUser(const Request &request,
         m_throttle.succeeded(login);
         return true;
     case ClassStore::Check::Refused:
-        m_throttle.failed(login, request.peerAddress);
+        m_throttle.failed(login, request.peerAddress, addressWaitMs > 0);
         if (addressWaitMs > 0)
             refuseFor(addressWaitMs);
         else

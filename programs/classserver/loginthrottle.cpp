@@ -38,11 +38,11 @@ qint64 LogInThrottle::addressWaitMs(const QString &address) const
     return pauseLeft(m_byAddress, address);
 }
 
-void LogInThrottle::failed(const QString &login, const QString &address)
+void LogInThrottle::failed(const QString &login, const QString &address, bool refused)
 {
     QMutexLocker locker(&m_mutex);
     count(m_byName, login.left(kKeptNameLength), {kFreeFailuresOfName, kLongestPauseOfNameMs});
-    if (pauseLeft(m_byAddress, address) == 0)
+    if (!refused)
         count(m_byAddress, address, {kFreeFailuresOfAddress, kLongestPauseOfAddressMs});
 }
 

@@ -22,7 +22,10 @@ public:
     qint64 nameWaitMs(const QString &login) const;
     // Milliseconds a wrong password from that address is refused for.
     qint64 addressWaitMs(const QString &address) const;
-    void failed(const QString &login, const QString &address);
+    // A wrong password; `refused`: the try started within the address's
+    // pause and is answered as refused, so it does not count toward the
+    // address, even when its check outlasted the pause.
+    void failed(const QString &login, const QString &address, bool refused);
     void succeeded(const QString &login);
 
 private:

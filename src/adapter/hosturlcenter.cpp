@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QStringList>
 
 Q_LOGGING_CATEGORY(lcHostUrl, "classdesk.hosturl")
 
@@ -19,13 +20,11 @@ HostUrlCenter::~HostUrlCenter() = default;
 
 QString HostUrlCenter::getCurSelectHostUrl(const QString &key)
 {
-    QMutexLocker locker(m_lock.data());
-    return getHostUrlInner(key, m_backupSelected.value(key, false));
+    return getHostUrlInner(key, isBackupChosen(key));
 }
 
 QString HostUrlCenter::getMainHostUrl(const QString &key)
 {
-    QMutexLocker locker(m_lock.data());
     return getHostUrlInner(key, false);
 }
 
@@ -33,14 +32,12 @@ QString HostUrlCenter::getOppositeHostUrl(const QString &key)
 {
     if (key.isEmpty())
         return {};
-    QMutexLocker locker(m_lock.data());
-    return isSelectBackUpUrlInner(key) ? appcontext::parameter(key) : getBackupHostUrl(key);
+    return isSelectBackUpUrl(key) ? appcontext::parameter(key) : getBackupHostUrl(key);
 }
 
 bool HostUrlCenter::isSelectBackUpUrl(const QString &key)
 {
-    QMutexLocker locker(m_lock.data());
-    return isSelectBackUpUrlInner(key);
+    return isBackupChosen(key) && hasBackUpUrl(key);
 }
 
 void HostUrlCenter::changeLine(const QString &key)
@@ -111,14 +108,23 @@ void HostUrlCenter::changeLineManually(const QString &key, bool backup)
 
 void HostUrlCenter::changeLinesByApiLineSelect()
 {
+    static const QString business = QStringLiteral("businessServerUrl");
+    static const QStringList followers = {QStringLiteral("imserverUrl"),
+                                          QStringLiteral("scribbleServerUrl"),
+                                          QStringLiteral("imPageUrl"),
+                                          QStringLiteral("cloudboxUrl"),
+                                          QStringLiteral("helpPageUrl")};
+    static const QString rtcReport = QStringLiteral("rtcReportServerUrl");
+    const bool businessHasBackup = hasBackUpUrl(business);
+    // The business line's choice and its followers' in one step: a switch of
+    // the business line on another thread comes before or after it, whole.
     QMutexLocker locker(m_lock.data());
-    const bool backup = isSelectBackUpUrlInner(QStringLiteral("businessServerUrl"));
-    for (const char *key :
-         {"imserverUrl", "scribbleServerUrl", "imPageUrl", "cloudboxUrl", "helpPageUrl"}) {
-        if (!isAutoChange(QLatin1String(key)))
-            changeLineManually(QLatin1String(key), backup);
+    const bool backup = businessHasBackup && m_backupSelected.value(business, false);
+    for (const QString &key : followers) {
+        if (!m_autoChange.value(key, false))
+            changeLineManually(key, backup);
     }
-    changeLineManually(QStringLiteral("rtcReportServerUrl"), backup);
+    changeLineManually(rtcReport, backup);
 }
 
 QString HostUrlCenter::getBackupHostUrl(const QString &key) const
@@ -145,9 +151,10 @@ QString HostUrlCenter::getHostUrlInner(const QString &key, bool useBackup) const
     return backup.isEmpty() ? appcontext::parameter(key) : backup;
 }
 
-bool HostUrlCenter::isSelectBackUpUrlInner(const QString &key) const
+bool HostUrlCenter::isBackupChosen(const QString &key) const
 {
-    return m_backupSelected.value(key, false) && hasBackUpUrl(key);
+    QMutexLocker locker(m_lock.data());
+    return m_backupSelected.value(key, false);
 }
 
 namespace {

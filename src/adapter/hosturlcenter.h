@@ -12,8 +12,10 @@
  * named by the key) and the backup host (the parameter key + "backup").
  * Any thread may call the public operations: the report sender switches the
  * report server's line from its own thread. One recursive lock guards the
- * selections and the auto-change flags; the hosts themselves are read from
- * the context's parameter table, which is safe to read from any thread.
+ * selections and the auto-change flags, and only them: the hosts are read
+ * from the context's parameter table, which has a lock of its own, outside
+ * it, so that readers on other threads hold it for no more than a look-up
+ * and the GUI thread's switches do not wait behind them.
  */
 class HostUrlCenter : public ns_utils::SafeSingleton<HostUrlCenter>
 {
@@ -54,9 +56,9 @@ public:
     static QString formatBackUpKey(const QString &key);
 
 private:
-    // Callers hold the lock.
     QString getHostUrlInner(const QString &key, bool useBackup) const;
-    bool isSelectBackUpUrlInner(const QString &key) const;
+    // The backup chosen for the key, whether or not it exists.
+    bool isBackupChosen(const QString &key) const;
 
     QMap<QString, bool> m_backupSelected;
     QMap<QString, bool> m_autoChange;

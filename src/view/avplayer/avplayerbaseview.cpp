@@ -271,6 +271,8 @@ void AVPlayerBaseView::loaded()
     m_preloading = false;
     showHint(QString(), false);
     updatePlayButton();
+    if (std::exchange(m_playWhenLoaded, false))
+        play();
     if (!m_controller) {
         qCInfo(lcAVPlayer) << "-- request synch";
         Q_EMIT signal_requestSynch();
@@ -425,6 +427,13 @@ void AVPlayerBaseView::togglePlay()
 {
     if (!m_corePlayer)
         return;
+    // The muted preload's play is not the user's, and the button still
+    // offers the play: a press meanwhile asks for it.
+    if (m_preloading) {
+        qCInfo(lcAVPlayer) << "AVPlayerBaseView::togglePlay: play once loaded";
+        m_playWhenLoaded = true;
+        return;
+    }
     if (m_corePlayer->playerState() == QMediaPlayer::PlayingState) {
         qCInfo(lcAVPlayer) << "AVPlayerBaseView::togglePlay: pause";
         m_corePlayer->pause();
@@ -520,6 +529,7 @@ void AVPlayerBaseView::reset()
     m_startPosition = 0;
     m_loading = false;
     m_preloading = false;
+    m_playWhenLoaded = false;
     m_loaded = false;
     m_opened = false;
     m_lastPosition = -1;

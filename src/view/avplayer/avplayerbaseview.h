@@ -262,6 +262,8 @@ protected:
     int m_startPosition = 0;
     bool m_loading = false;
     bool m_preloading = false;
+    // The play was pressed during the muted preload: it plays once loaded.
+    bool m_playWhenLoaded = false;
     bool m_loaded = false;
     bool m_opened = false;
     bool m_controlUpdatePending = false;

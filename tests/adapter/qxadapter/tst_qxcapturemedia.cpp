@@ -6,6 +6,7 @@
 #include "adapter/qxadapter/qxscreencaptureadapter.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "mediaroom.h"
+#include "testtiming.h"
 
 #include <vekmediasdk.h>
 #include <vekmediasdkroom.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const int kWaitMs = 30000;
+const int kWaitMs = TestTiming::scaledMs(30000);
 
 QColor centreOf(QWidget &view)
 {
@@ -142,10 +143,9 @@ void tst_QxCaptureMedia::cameraAndSharedWindowReachTheRoom()
     RoomViewer cameraViewer("rtmp://127.0.0.1/live/u1_1");
     RoomViewer screenViewer("rtmp://127.0.0.1/live/u1_4");
     QVERIFY(cameraViewer.playing() && screenViewer.playing());
-    QElapsedTimer t;
-    t.start();
-    QTRY_VERIFY_WITH_TIMEOUT(isRed(centreOf(cameraViewer.view())), kWaitMs);
-    qWarning() << "green after" << t.elapsed();
+    QTRY_VERIFY2_WITH_TIMEOUT(isRed(centreOf(cameraViewer.view())),
+                              qPrintable(centreOf(cameraViewer.view()).name()),
+                              kWaitMs);
     QTRY_VERIFY2_WITH_TIMEOUT(
             isBlue(centreOf(screenViewer.view())),
             qPrintable(QStringLiteral("%1 pushed %2 drawn %3")

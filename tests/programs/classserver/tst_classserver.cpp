@@ -3,7 +3,6 @@
 #include "classstory.h"
 #include "rawhttpclient.h"
 #include "testenvironment.h"
-#include "testtiming.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -1705,26 +1704,34 @@ void tst_ClassServer::repeatedFailedLogInsAreSlowedDown()
     // An address: many more failures, of any names, then its wrong
     // passwords wait; every local user shares it, and a right password
     // still gets in from there.
+    qint64 slowestTryMs = 0;
+    const auto tryFromAddress = [&](const QString &login) {
+        QElapsedTimer timer;
+        timer.start();
+        const RawHttpClient::Answer tried = logIn(login, "x", "127.0.0.12");
+        slowestTryMs = qMax(slowestTryMs, timer.elapsed());
+        return tried;
+    };
     failures = 0;
-    while ((answer = logIn(QStringLiteral("nobody-%1").arg(failures), "x", "127.0.0.12")).status
-                   == 200
+    while ((answer = tryFromAddress(QStringLiteral("nobody-%1").arg(failures))).status == 200
            && failures < 60)
         ++failures;
     QCOMPARE(answer.status, 429);
     QVERIFY(failures > 20);
-    // The checks below hash three passwords within the address's pause, which
-    // a sanitized build may outlast: there the pause is lengthened first, by
-    // waiting it out and failing once more, which doubles it (up to a bound).
-    // Each try after the wait starts once the pause is over: a try that
-    // started within it would not count.
+    // Since the pause began, the try refused last and the three checks below
+    // hash a password each, which a sanitized build's hashing may not do
+    // within the pause: there the pause is lengthened first, until it
+    // outlasts four of the slowest try so far, by waiting it out and failing
+    // once more, which doubles it (up to a bound). Each try after the wait
+    // starts once the pause is over: a try that started within it would not
+    // count.
     const auto pauseMs = [&answer] {
         return answer.headers.value("retry-after").toInt() * 1000;
     };
-    const int firstPauseMs = pauseMs();
-    for (int longer = firstPauseMs; longer < TestTiming::scaledMs(firstPauseMs);) {
+    for (int longer = pauseMs(); longer < 4 * slowestTryMs;) {
         QTest::qWait(longer);
-        QCOMPARE(logIn(QStringLiteral("nobody-%1").arg(++failures), "x", "127.0.0.12").status, 200);
-        answer = logIn(QStringLiteral("nobody-%1").arg(++failures), "x", "127.0.0.12");
+        QCOMPARE(tryFromAddress(QStringLiteral("nobody-%1").arg(++failures)).status, 200);
+        answer = tryFromAddress(QStringLiteral("nobody-%1").arg(++failures));
         QCOMPARE(answer.status, 429);
         if (pauseMs() <= longer)
             break;

@@ -163,6 +163,8 @@ private Q_SLOTS:
     void corePlayerChoice();
     void preloadsMutedThenPauses_data();
     void preloadsMutedThenPauses();
+    void playPressedWhilePreloadingPlaysOnceLoaded_data();
+    void playPressedWhilePreloadingPlaysOnceLoaded();
     void followerPlaysWhatItIsSent_data();
     void followerPlaysWhatItIsSent();
     void followerLoadsAgainAfterTheEnd_data();
@@ -429,6 +431,40 @@ void tst_AVPlayerBaseView::preloadsMutedThenPauses()
                 kLoadTimeoutMs);
     else
         QCOMPARE(controls.count(), 0);
+}
+
+void tst_AVPlayerBaseView::playPressedWhilePreloadingPlaysOnceLoaded_data()
+{
+    QTest::addColumn<QString>("engine");
+
+    QTest::newRow("Qt") << "Qt";
+    QTest::newRow("VLC") << "VLC";
+}
+
+// The controller's play button, pressed while the media still preloads
+// (playing muted), is a play, not a pause of the preload: once loaded, the
+// media plays and the play is reported.
+void tst_AVPlayerBaseView::playPressedWhilePreloadingPlaysOnceLoaded()
+{
+    QFETCH(QString, engine);
+    ProbeView view(nullptr, true);
+    view.engine = engine;
+    view.setupView();
+    QSignalSpy loaded(&view, &AVPlayerBaseView::signal_loaded);
+    QSignalSpy controls(&view, &AVPlayerBaseView::signal_controlUpdated);
+    QVERIFY(view.open(toneUrl()));
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
+    QVERIFY(view.isPreloading());
+
+    view.togglePlay();
+
+    QCOMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!controls.isEmpty()
+                                     && controls.last().at(0) == AVPlayerBaseView::PlayingState,
+                             kLoadTimeoutMs);
+    QCOMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(view.getPlayingPosition() >= 1, kLoadTimeoutMs);
 }
 
 // A follower's received states: a pause while preloading leaves a playing
