@@ -81,6 +81,10 @@ void StudentClassBoard::streamAdded(const QString &announcement)
         // The stream already plays: only its address may have moved.
         if (m_classController)
             m_classController->setLargeClassPlayUrl(cdnUrl);
+        // Announced before it ran, it may have been given up on by its
+        // player: until its first picture, each announcement plays it again.
+        if (m_contentStateKey != QLatin1String(kStreamsFirstFrameKey))
+            onLargeClassStreamRepushed(cdnUrl);
     } else {
         followTeacherAsCoHost(message, cameraUrl, screenUrl);
     }

@@ -1,4 +1,5 @@
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/zegoadapter/zegoplayeradapter.h"
 #include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void cleanup();
 
     void teacherLargeClassStreamIsPlayedOnce();
+    void streamGivenUpOnPlaysAgainWhenAnnouncedAgain();
     void removalOfAnotherStreamKeepsTheLargeClass();
     void playStatusDrivesTheLineToasts_data();
     void playStatusDrivesTheLineToasts();
@@ -180,6 +182,36 @@ void tst_StudentClassBoardStreams::teacherLargeClassStreamIsPlayedOnce()
     // The first frame shows the stream.
     m_board->onFirstVideoFrameDecoded(QStringLiteral("c1_t1_cdn1"));
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("firstVideoFrameDecoded"));
+}
+
+void tst_StudentClassBoardStreams::streamGivenUpOnPlaysAgainWhenAnnouncedAgain()
+{
+    // The mix announced before the room server runs it: every try fails,
+    // and the player gives up.
+    ZegoPlayerAdapterInner::setRetryDelayMs(10);
+    const auto restoreDelay = qScopeGuard([] {
+        ZegoPlayerAdapterInner::setRetryDelayMs(ZegoPlayerAdapterInner::defaultRetryDelayMs);
+    });
+    ZegoKitTest::setAnswerCode(QStringLiteral("PlayStream"), ZegoKitTest::ErrorPlayStreamNotExist);
+    const QString announced = teacherAnnouncement(QStringLiteral("c1_t1_cdn1"));
+    m_board->streamAdded(announced);
+    QTRY_COMPARE(ZegoKitTest::journalOf({"PlayStream"}).size(), 6);
+    QVERIFY(ZegoKitTest::flush());
+    QCOMPARE(ZegoKitTest::journalOf({"PlayStream"}).size(), 6);
+
+    // Announced again once it runs, it is played again.
+    ZegoKitTest::setAnswerCode(QStringLiteral("PlayStream"), 0);
+    ZegoKitTest::takeJournal();
+    m_board->streamAdded(announced);
+    QTRY_VERIFY(!ZegoKitTest::journalOf({"PlayStream"}).isEmpty());
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+
+    // Once it shows, an announcement leaves its player alone.
+    QTRY_COMPARE(m_board->m_contentStateKey, QStringLiteral("firstVideoFrameDecoded"));
+    ZegoKitTest::takeJournal();
+    m_board->streamAdded(announced);
+    QVERIFY(ZegoKitTest::flush());
+    QVERIFY(ZegoKitTest::journalOf({"PlayStream", "StopPlayStream"}).isEmpty());
 }
 
 void tst_StudentClassBoardStreams::removalOfAnotherStreamKeepsTheLargeClass()
