@@ -6,7 +6,6 @@
 #include "adapter/qxadapter/qxscreencaptureadapter.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "mediaroom.h"
-#include "testtiming.h"
 
 #include <vekmediasdk.h>
 #include <vekmediasdkroom.h>
@@ -14,11 +13,12 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
 
-const int kWaitMs = TestTiming::scaledMs(30000);
+const int kWaitMs = 30000;
 
 QColor centreOf(QWidget &view)
 {
@@ -46,8 +46,11 @@ protected:
     }
 };
 
-// A player of the framework showing one stream of the room in its view.
-class RoomViewer
+// A player of the framework showing one stream of the room in its view. A
+// capture sends before the room lists its stream (its publishing-started
+// event comes later): a player asking meanwhile is told there is no such
+// stream, and the viewer asks again.
+class RoomViewer : private VekMediaSdk::IPlayerCallback
 {
 public:
     explicit RoomViewer(const char *address)
@@ -57,10 +60,11 @@ public:
         m_player = VekMediaSdk::CreateLivePlayer(&m_view, 0, 0, 320, 180);
         if (!m_player)
             return;
+        m_player->SetPlayerCallback(this);
         m_player->SetPullUrl(address);
         m_player->Play();
     }
-    ~RoomViewer()
+    ~RoomViewer() override
     {
         if (m_player)
             m_player->Release();
@@ -69,6 +73,22 @@ public:
     QWidget &view() { return m_view; }
 
 private:
+    static constexpr int kNoSuchStream = 1003;
+    static constexpr int kAskAgainMs = 200;
+
+    // On the framework's thread.
+    void OnPlayError(int code) override
+    {
+        if (code != kNoSuchStream)
+            return;
+        QMetaObject::invokeMethod(&m_view, [this] {
+            QTimer::singleShot(kAskAgainMs, &m_view, [this] { m_player->Play(); });
+        });
+    }
+    void OnPlayStatus(int, void *) override {}
+    void OnPlayerStaticInfo(VekMediaSdk::PlayMediaStatistics *) override {}
+    void OnPlayerRealTimeVolumeLevelChanged(int) override {}
+
     QFrame m_view;
     VekMediaSdk::ILivePlayer *m_player = nullptr;
 };
@@ -134,7 +154,7 @@ void tst_QxCaptureMedia::cameraAndSharedWindowReachTheRoom()
     screen.enableSendStream(true);
     screen.start();
 
-    // Both streams are in the room once they send.
+    // Both streams send before the viewers ask for them.
     const auto sending = [](QxCaptureAdapter &capture) {
         return capture.getCaptureMediaStatistics().videoSentBitrate > 0;
     };
