@@ -26,8 +26,14 @@ QHash<QString, QString> ParameterTable::snapshot() const
 
 void ParameterTable::insert(const QString &key, const QString &value)
 {
+    // The value replaced is let go here, in our own code, once the lock is
+    // released: inside Qt's assignment, its last reference could drop where
+    // the thread sanitizer does not see the count a reader's copy shares.
+    QString replaced;
     QWriteLocker locker(&m_lock);
-    m_values.insert(key, value);
+    QString &slot = m_values[key];
+    replaced.swap(slot);
+    slot = value;
 }
 
 void ParameterTable::remove(const QString &key)
