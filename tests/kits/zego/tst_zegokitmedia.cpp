@@ -146,7 +146,9 @@ private:
     // Plays the stream into the view until its first picture is drawn.
     bool playsInto(QWidget &view, const QString &streamId, int playChannel);
     // The same for a stream there a moment later (a mix's output after the
-    // mix is answered): asked again, as the client's player does.
+    // mix is answered): asked again, as the client's player does, every three
+    // seconds: each ask starts the play over, and a loaded machine's first
+    // frame may take more than one.
     bool playsWhenThere(QWidget &view, const QString &streamId, int playChannel);
     // The kit's channel (its camera when none is given) published as
     // kOwnStream, and mixed into kMixOutput.
@@ -220,7 +222,7 @@ bool tst_ZegoKitMedia::playsWhenThere(QWidget &view, const QString &streamId, in
                        return ZEGO::AV::PlayStream(streamId.toUtf8().constData(), playChannel)
                               && QTest::qWaitFor(
                                       [&] { return m_recorder.has("first frame " + streamId); },
-                                      1000);
+                                      3000);
                    },
                    kWaitMs);
 }
