@@ -14,6 +14,7 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/reportmanager/reportmanager.h"
 #include "reportrecorder.h"
+#include "uisupport.h"
 #include "userstatestore.h"
 #include "view/common/toasttipmanager.h"
 
@@ -118,6 +119,7 @@ void tst_TeacherClassController::initTestCase()
     ReportManager::instance()->setBeaconSink([](const QString &) {}); // no beacon leaves
     QVERIFY(UserStateStore::start());
     CipherFixture::install();
+    loadShippedUiTables(QStringLiteral("en"));
     ToastTipManager::instance()->init(&m_mainWindow);
     QVERIFY(m_collector.listen());
     m_collector.route("/sa", 200, "{}");
@@ -225,13 +227,13 @@ void tst_TeacherClassController::toggleMuteAllTwice()
 
     m_controller->toggleMuteAllAudio();
     QVERIFY(m_controller->isAllAudioMuted());
-    QVERIFY(toasts->isToastHasDisplay("muteallaudiotip"));
+    QVERIFY(toastShowsTextOf("muteallaudiotip"));
     QCOMPARE(StateLocalSaver::getDataBindCourse(kMuteAllKey), QString("true"));
     QVERIFY(m_controller->getDeviceController()->isAudioMuted("s1"));
 
     m_controller->toggleMuteAllAudio();
     QVERIFY(!m_controller->isAllAudioMuted());
-    QVERIFY(toasts->isToastHasDisplay("cancelmuteallaudiotip"));
+    QVERIFY(toastShowsTextOf("cancelmuteallaudiotip"));
     QCOMPARE(StateLocalSaver::getDataBindCourse(kMuteAllKey), QString("false"));
     QVERIFY(!m_controller->getDeviceController()->isAudioMuted("s1"));
 
@@ -293,7 +295,7 @@ void tst_TeacherClassController::authorizeAllLeavesTeacherAndMatchingUsers()
     m_controller->toggleAuthorizeAllUsers();
 
     QCOMPARE(userStateTargets(*m_room.imSession()), QStringList({"s1"}));
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay("allUserAuthorizedtip"));
+    QVERIFY(toastShowsTextOf("allUserAuthorizedtip"));
     const QStringList expected{
             "common", "18", "authorize_all", "authorize_all=true", "0", "authorize_all", ""};
     QCOMPARE(reportsOf(reports, "ReportKeyInfoWithParas"), QList<QStringList>({expected}));
@@ -311,7 +313,7 @@ void tst_TeacherClassController::authorizeAllEndsAtItsArgumentAndRevokeIsQuiet()
     m_controller->authorizeAllUsers(true);
     m_controller->authorizeAllUsers(true);
     QCOMPARE(m_room.context()->getLocalData("allUserAuthorized"), QString("true"));
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay("allUserAuthorizedtip"));
+    QVERIFY(toastShowsTextOf("allUserAuthorizedtip"));
 
     ToastTipManager::instance()->closeAllToasts();
     ReportRecorder reports;

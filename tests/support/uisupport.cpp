@@ -95,6 +95,12 @@ QStringList shownToastTexts()
     return texts;
 }
 
+bool toastShowsTextOf(const QString &key)
+{
+    const QString text = UISettings::soleInstance()->getString(key);
+    return !text.isEmpty() && shownToastTexts().contains(text);
+}
+
 namespace {
 
 // A control as drawn in its window, inside its edge (so that a frame

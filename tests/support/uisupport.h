@@ -56,6 +56,10 @@ void loadShippedUiTables(const QString &language);
 // The texts of the toasts on show, in the order of their ids.
 QStringList shownToastTexts();
 
+// Whether a toast on show reads the current table's text of key: never for a
+// key the table lacks, which a toast would show as the key itself.
+bool toastShowsTextOf(const QString &key);
+
 // The visible buttons of a window that do not show what they are, by object
 // name (or text): a text drawn so that it cannot be seen (the button looks
 // the same without it), or, without a text, one plain box without picture.

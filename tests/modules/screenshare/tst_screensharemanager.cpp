@@ -434,8 +434,7 @@ void tst_ScreenshareManager::watchFollowsTheSharedWindow()
     for (int round = 1; round <= 2; ++round) {
         m_board->showMinimized();
         QTRY_COMPARE(pauses().size(), round);
-        QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-                QStringLiteral("windowShareMinimizedTip")));
+        QVERIFY(toastShowsTextOf(QStringLiteral("windowShareMinimizedTip")));
         QTest::qWait(200); // ten ticks of the watch
         QCOMPARE(pauses().size(), round);
         m_board->showNormal();
@@ -505,8 +504,7 @@ void tst_ScreenshareManager::windowOffScreenPausesTheShare()
     QTRY_COMPARE(room.sent(QStringLiteral("screenshare")).size(), 1);
     QCOMPARE(room.sent(QStringLiteral("screenshare")).first().value("cmd").toString(),
              QStringLiteral("teacherPausedScreenshare"));
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            QStringLiteral("windowShareMinimizedTip")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("windowShareMinimizedTip")));
     QTest::qWait(200); // ten ticks of the watch
     QCOMPARE(room.sent(QStringLiteral("screenshare")).size(), 1);
     // Neither the capture nor the layer take the empty rectangle.

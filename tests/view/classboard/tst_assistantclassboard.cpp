@@ -131,8 +131,7 @@ void tst_AssistantClassBoard::setUp(const QString &role)
 
 bool tst_AssistantClassBoard::changeToastShown() const
 {
-    return ToastTipManager::instance()->isToastHasDisplay(
-            QStringLiteral("streamServiceAPICallFailed"));
+    return toastShowsTextOf(QStringLiteral("streamServiceAPICallFailed"));
 }
 
 void tst_AssistantClassBoard::changeWaitsForTheTeacher_data()
@@ -298,8 +297,7 @@ void tst_AssistantClassBoard::studentBoardTakesTheCheck()
     QCOMPARE(ack.value("cmd").toString(), QStringLiteral("checkDevicesAck"));
     QCOMPARE(ack.value("result").toInt(), 1);
     QCOMPARE(m_room->im.messages.constFirst().target, QStringLiteral("a1"));
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            QStringLiteral("deviceCheckByRemoteAssistant")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("deviceCheckByRemoteAssistant")));
 
     if (stepTestOpen) {
         // The open test goes on under the assistant's hand.

@@ -582,7 +582,7 @@ void tst_ClassBoard::manualToastShowsOnceUntilClosed()
     m_board->toastManualCloseTip(QStringLiteral("classOver"), true);
     ToastTipManager *toasts = ToastTipManager::instance();
     QCOMPARE(toasts->shownToastIds().size(), 1);
-    QVERIFY(toasts->isToastHasDisplay(QStringLiteral("classOver")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("classOver")));
 
     m_board->toastManualCloseTip(QStringLiteral("classOver"), false);
     QVERIFY(toasts->shownToastIds().isEmpty());

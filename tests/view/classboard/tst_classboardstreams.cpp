@@ -735,7 +735,7 @@ void tst_ClassBoardStreams::engineChangeAnswer()
         QCOMPARE(leaves.count(), 0);
     }
     if (!toast.isEmpty())
-        QTRY_VERIFY(ToastTipManager::instance()->isToastHasDisplay(toast));
+        QTRY_VERIFY(toastShowsTextOf(toast));
 }
 
 void tst_ClassBoardStreams::peerEngineChangeOnlyFromTheTeacher()

@@ -311,9 +311,7 @@ void tst_StudentClassBoardScreenShare::teacherPauseShowsAToast()
     makeBoard(AppMode1vsN);
 
     m_room->receive(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-    QCOMPARE(ToastTipManager::instance()->isToastHasDisplay(
-                     QStringLiteral("teacherPausedScreenshare")),
-             shown);
+    QCOMPARE(toastShowsTextOf(QStringLiteral("teacherPausedScreenshare")), shown);
     QCOMPARE(ToastTipManager::instance()->shownToastIds().size(), shown ? 1 : 0);
 }
 

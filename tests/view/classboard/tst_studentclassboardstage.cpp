@@ -306,8 +306,7 @@ void tst_StudentClassBoardStage::agreeingWithABrokenMicrophone()
     const QList<QJsonObject> rejections = m_roomWindow.room->sent("rejectTalk");
     QCOMPARE(rejections.size(), 1);
     QCOMPARE(rejections.first().value("reason").toString(), QStringLiteral("notSupport"));
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            QStringLiteral("rejectTalkDueToMicException")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("rejectTalkDueToMicException")));
     QVERIFY(m_roomWindow.room->sent("addStream").isEmpty());
     QCOMPARE(m_board->m_authorizedStreamType, 0);
 }
@@ -331,7 +330,7 @@ void tst_StudentClassBoardStage::coHostLinkStartsAndEnds()
     QCOMPARE(added.first().value("playMode").toVariant().toInt(), 3);
     QVERIFY(m_board->m_streamTalkerPingAcker);
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("waitingForLianMai"));
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(QStringLiteral("studentOnLianMai")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("studentOnLianMai")));
 
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_Video, false);
     QCOMPARE(m_roomWindow.room->sent("addStream").size(), 1);
@@ -384,8 +383,7 @@ void tst_StudentClassBoardStage::pingsKeepTheLinkAndTheirEndEndsIt()
     QVERIFY(!m_roomWindow.context->classController->isLianMai());
     QCOMPARE(m_board->m_authorizedStreamType, 0);
     QCOMPARE(operations(reports), QStringList{"end_lianmaiStu"});
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            QStringLiteral("lianMaiPingTeacherTimeout")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("lianMaiPingTeacherTimeout")));
 }
 
 void tst_StudentClassBoardStage::smallClassGrantOpensTheMicrophone()
@@ -396,8 +394,7 @@ void tst_StudentClassBoardStage::smallClassGrantOpensTheMicrophone()
 
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_Audio, false);
     QVERIFY(devices()->isAudioEnabled());
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            QStringLiteral("selfStreamAuthorizeToast")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("selfStreamAuthorizeToast")));
     QCOMPARE(m_board->m_authorizedStreamType, 2);
 
     ToastTipManager::instance()->uninit();

@@ -85,7 +85,7 @@ QString teacherJoin(const QString &service)
 
 bool toastShown(const QString &key)
 {
-    return ToastTipManager::instance()->isToastHasDisplay(key);
+    return toastShowsTextOf(key);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "boardprobe.h"
 #include "brokerclassroom.h"
 #include "logcapture.h"
+#include "uisupport.h"
 
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
@@ -91,9 +92,7 @@ void tst_StudentScreenShareBroker::followsTheTeacherShare()
     QVERIFY(!ToastTipManager::instance()->isToastHasDisplay(
             QStringLiteral("teacherPausedScreenshare")));
     m_teacher.command({{"op", "screenshare"}, {"cmd", "teacherPausedScreenshare"}});
-    QTRY_VERIFY_WITH_TIMEOUT(ToastTipManager::instance()->isToastHasDisplay(
-                                     QStringLiteral("teacherPausedScreenshare")),
-                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(toastShowsTextOf(QStringLiteral("teacherPausedScreenshare")), kWaitMs);
 
     // The stream's end brings the class layout back.
     m_teacher.command({{"op", "unpublish"}, {"streamUrl", kScreenUrl}});

@@ -109,7 +109,7 @@ void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
     QCOMPARE(BusinessReplies::field(answer, "lesson_id"), kRoom);
     QCOMPARE(BusinessReplies::field(answer, "institution_id"), m_room.appId);
     QCOMPARE(answerer.count(), 1);
-    QTRY_VERIFY(ToastTipManager::instance()->isToastHasDisplay("largeclassStudentSignInSuccess"));
+    QTRY_VERIFY(toastShowsTextOf("largeclassStudentSignInSuccess"));
 
     // The next roll call stays open until the teacher ends it; another
     // student's sign-out does not end it. The dialog runs modal: the test

@@ -330,8 +330,7 @@ void tst_TeacherClassBoardMixStream::engineResult()
     QCOMPARE(m_engine->mixes.size(), mixes);
     QCOMPARE(logs.contains(QStringLiteral("-- republish camera stream:")), cameraRepublished);
     QVERIFY(!m_camera->isStoped());
-    QCOMPARE(ToastTipManager::instance()->isToastHasDisplay(QStringLiteral("mixStreamError")),
-             toast);
+    QCOMPARE(toastShowsTextOf(QStringLiteral("mixStreamError")), toast);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardMixStream)

@@ -386,9 +386,7 @@ void tst_TeacherClassBoardScreenShare::coHostLinkGuardsTheShare()
 
     m_board->onShareScreen();
     QCOMPARE(m_board->m_isScreenSharing, shares);
-    QCOMPARE(ToastTipManager::instance()->isToastHasDisplay(
-                     QStringLiteral("forbitShareScreenOnLianMai")),
-             !shares);
+    QCOMPARE(toastShowsTextOf(QStringLiteral("forbitShareScreenOnLianMai")), !shares);
     QCOMPARE(unshared.count(), 0);
     if (!shares)
         return;
@@ -397,8 +395,7 @@ void tst_TeacherClassBoardScreenShare::coHostLinkGuardsTheShare()
     m_context->setParameter(QStringLiteral("backupMixStream"), QString());
     m_board->unshareScreen();
     QVERIFY(m_board->m_isScreenSharing);
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            QStringLiteral("stopShareScreenOnLianMai")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("stopShareScreenOnLianMai")));
     QCOMPARE(unshared.count(), 0);
 }
 

@@ -154,7 +154,7 @@ void tst_ClassRoomExecutiveCenter::authorizeAllBeforeClass()
 
     QCOMPARE(ends.count(), 1);
     QVERIFY(!teacher()->isAllUsersAuthorized());
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay("AuthorizedNotSupportedBeforeClass"));
+    QVERIFY(toastShowsTextOf("AuthorizedNotSupportedBeforeClass"));
 }
 
 void tst_ClassRoomExecutiveCenter::muteAllDuringShare_data()
@@ -249,7 +249,7 @@ void tst_ClassRoomExecutiveCenter::rewardAllShowsThePopUpOnlyInClass()
 
     center()->rewardAll(&anchor, 4);
 
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay("RewardsNotSupportedBeforeClass"));
+    QVERIFY(toastShowsTextOf("RewardsNotSupportedBeforeClass"));
     QVERIFY(!center()->rewardPopView());
 
     m_room.context()->currentClass->status = 2;

@@ -200,7 +200,7 @@ void tst_WebOnlineTestDialog::failedLoadsAreRetriedThenGiveUp()
     WebOnlineTestDialog *dialog = openWindow(QStringLiteral("/gone.html"));
     QSignalSpy closed(dialog, &WebOnlineTestDialog::signal_closed);
     QTRY_VERIFY_WITH_TIMEOUT(!closed.isEmpty(), 4 * kBrowserWaitMs);
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(QStringLiteral("onlinetestopenfailed")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("onlinetestopenfailed")));
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog.isNull(), kBrowserWaitMs);
     // The first load and four more, a second apart at least (the browser
     // itself may try a dropped request again at once: one load).

@@ -424,8 +424,7 @@ void tst_ExercisesRoles::smallViewGivesUpAfterFiveFailedLoads()
     QTRY_VERIFY_WITH_TIMEOUT(m_small.isNull(), kWaitMs);
     const QList<int> toasts = ToastTipManager::instance()->shownToastIds();
     QCOMPARE(toasts.size(), 1);
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            QStringLiteral("exercisesminopenfailed")));
+    QVERIFY(toastShowsTextOf(QStringLiteral("exercisesminopenfailed")));
 }
 
 QTEST_MAIN(tst_ExercisesRoles)

@@ -180,7 +180,7 @@ void tst_RewardPopViewRight::secondAwardWithinASecondIsRefused()
     m_popUp->show();
     m_popUp->AwardClass(2);
     QVERIFY(!m_popUp->isVisible());
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay("classreward_too_frequency"));
+    QVERIFY(toastShowsTextOf("classreward_too_frequency"));
 
     QTRY_COMPARE_WITH_TIMEOUT(awards().size(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_popUp->isCoolingDown(), kWaitMs);
