@@ -24,6 +24,7 @@
 #include "view/exploreframe/floatexploreframe.h"
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewcontainer/actorssmall32classpreviewframeflexible.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/sharescreenview/screensharedialog.h"
@@ -644,9 +645,14 @@ void ScreenshareManager::showFloatFrames(bool shown)
         if (m_chatFrameWanted)
             floatBar->setSmallChatFrameTop(!shown);
     }
-    // The board hides the seats as a share starts; they come back with the class room.
-    if (ActorsPreviewFrame *seats = boardaccess::seatContainer())
+    // The board hides the seats as a share starts; they come back with the
+    // class room. A small class's seats that come during the share stay hidden.
+    if (ActorsPreviewFrame *seats = boardaccess::seatContainer()) {
+        auto *smallClassSeats = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(seats);
+        if (smallClassSeats && appcontext::appMode() == AppModeSmallClass)
+            smallClassSeats->setSeatsShown(shown);
         seats->showAllSeatFrames(shown);
+    }
 }
 
 void ScreenshareManager::getScreenshareExcludedWnd(QVector<unsigned long long> &ids) const

@@ -87,6 +87,12 @@ public:
     // Windows of a client's own that never belong in the captured picture.
     void getScreenshareExcludedWnd(QVector<unsigned long long> &ids) const;
 
+    // Queries by window number that the share's window watch never needs:
+    // each answers false.
+    bool isWindowVisable(unsigned int) const { return false; }
+    bool isWindowMinimize(unsigned int) const { return false; }
+    bool isWindowCover(unsigned int) const { return false; }
+
 Q_SIGNALS:
     // The share is to end (an end button, a closed shared window).
     void signal_onStopScreenshare();

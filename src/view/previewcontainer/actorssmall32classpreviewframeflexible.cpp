@@ -293,6 +293,8 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
     holder->getVideoFrame()->enableHandupEffect(true);
     if (!m_bFloatReturning)
         m_pCurrentOperation->updateStudentSeatsShow(0);
+    if (!m_bSeatsShown)
+        holder->getVideoFrame()->hide();
     Q_EMIT signal_previewAdded(holder);
     return holder;
 }

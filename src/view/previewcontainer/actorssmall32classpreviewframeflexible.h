@@ -59,6 +59,9 @@ public:
                                         QObject *stream,
                                         VideoSourceType source,
                                         StreamType type) override;
+    // While false (a screen is shared), a seat added gets its picture hidden.
+    void setSeatsShown(bool shown) { m_bSeatsShown = shown; }
+    bool seatsShown() const { return m_bSeatsShown; }
     // A roster student's seat stays, showing the name.
     void removeActorPreview(const QString &userId, StreamType type) override;
     void changeToCoreVideoRemoveActorPreview(const PreviewVideoHolder *holder) override;
@@ -189,6 +192,7 @@ private:
     QSize m_studentSeatSize16{130, 79};
     QSize m_fiveSeatSize{208, 117};
     bool m_bFloatReturning = false;
+    bool m_bSeatsShown = true;
     int m_nEasyLayoutStudentNum = 0;
     bool m_bTeacherInCoreVideo = false;
     QLabel *m_pLine = nullptr;

@@ -21,6 +21,7 @@
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewcontainer/actorssmall32classpreviewframeflexible.h"
 #include "view/sharescreenview/screensharedialog.h"
 #include "view/sharescreenview/screensharethumbnaibutton.h"
 #include "view/sharescreenview/screensharetool.h"
@@ -435,6 +436,11 @@ void tst_ScreenshareManager::watchFollowsTheSharedWindow()
         m_board->showMinimized();
         QTRY_COMPARE(pauses().size(), round);
         QVERIFY(toastShowsTextOf(QStringLiteral("windowShareMinimizedTip")));
+        // The queries by window number are not the watch's: they answer false.
+        const auto number = static_cast<unsigned int>(m_board->winId());
+        QVERIFY(!manager.isWindowMinimize(number));
+        QVERIFY(!manager.isWindowVisable(number));
+        QVERIFY(!manager.isWindowCover(number));
         QTest::qWait(200); // ten ticks of the watch
         QCOMPARE(pauses().size(), round);
         m_board->showNormal();
@@ -653,8 +659,15 @@ void tst_ScreenshareManager::seatsComeBackWithTheClassRoom()
     ScreenshareManager manager;
     seats->showAllSeatFrames(false); // as the board does on the new flow
     QVERIFY(startScreenShare(manager, capture));
+    // A small class's seats that come during the share keep their pictures hidden.
+    auto *smallClassSeats = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(seats);
+    QCOMPARE(smallClassSeats != nullptr, appMode == AppModeSmallClass);
+    if (smallClassSeats)
+        QVERIFY(!smallClassSeats->seatsShown());
     manager.stop();
     QCOMPARE(shownSeats(), before);
+    if (smallClassSeats)
+        QVERIFY(smallClassSeats->seatsShown());
     QVERIFY(m_mainWindow->isVisible());
     m_mainWindow->destroyClassRoomPage();
     MainViewsCenter::uninitialize();

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void leavingStudentKeepsSeatAndName();
     void gridShowsTheRosterBeforeEmptySeats();
     void seatOrderOfFirstSeatingPersists();
+    void seatAddedWhileSeatsAreHiddenStaysHidden();
 
 private:
     // Enters the test's own course; its stored data is read from the file
@@ -436,6 +437,26 @@ void tst_Small32ClassSeats::seatOrderOfFirstSeatingPersists()
     QCOMPARE(stored.value("101").toString(), QStringLiteral("1000"));
     QCOMPARE(stored.value("100").toString(), QStringLiteral("2000"));
     QVERIFY(stored.value("102").toString().toLongLong() >= before);
+}
+
+// During a screen share the strip's seats are hidden; a student who comes
+// then gets a seat whose picture stays hidden until the seats are shown.
+void tst_Small32ClassSeats::seatAddedWhileSeatsAreHiddenStaysHidden()
+{
+    makeRoster(4);
+    seatStudents(0, 1);
+    QVERIFY(m_strip->seatsShown());
+    m_strip->setSeatsShown(false);
+    m_strip->showAllSeatFrames(false);
+
+    seatStudents(1, 1);
+    QVERIFY(m_strip->getActorPreview(QStringLiteral("101"))->getVideoFrame()->isHidden());
+
+    m_strip->setSeatsShown(true);
+    m_strip->showAllSeatFrames(true);
+    seatStudents(2, 1);
+    for (const char *id : {"100", "101", "102"})
+        QVERIFY2(!m_strip->getActorPreview(QLatin1String(id))->getVideoFrame()->isHidden(), id);
 }
 
 QTEST_MAIN(tst_Small32ClassSeats)
