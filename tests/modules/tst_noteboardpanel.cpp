@@ -11,10 +11,12 @@
 #include "model/serializationcenter.h"
 #include "modules/note_board/studentnoteboardpanel.h"
 #include "modules/note_board/teachernoteboardpanel.h"
+#include "notificationcenter.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -48,6 +50,9 @@ private Q_SLOTS:
     void studentFollowsTheScaledOffset();
     void teacherAnnouncesTheLatestOffsetPerTick();
     void plainPanelKeepsANoteUntilTheRoomIsEntered();
+    void noteAskedForBeforeTheRoomIsEntered_data();
+    void noteAskedForBeforeTheRoomIsEntered();
+    void closeButtonTakesItsClickThroughThePanelsWindow();
     void noteIsDrawnOnTheCanvas();
     void teachersWritingIsSavedAndDrawnAgain();
 
@@ -247,6 +252,72 @@ void tst_NoteBoardPanel::plainPanelKeepsANoteUntilTheRoomIsEntered()
     panel.reset();
     QCOMPARE(panel.getCurrentNoteId(), QString());
     QVERIFY(!panel.getScribbleContext());
+}
+
+void tst_NoteBoardPanel::noteAskedForBeforeTheRoomIsEntered_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<QString>("opened"); // once the room is entered
+
+    QTest::newRow("plain panel waits") << "plain" << kNote << kNote;
+    QTest::newRow("teacher ignores it") << "teacher" << QString() << QString();
+    QTest::newRow("student ignores it") << "student" << QString() << QString();
+}
+
+// A room whose engine is loaded but whose entry has not been answered is not
+// ready for a note.
+void tst_NoteBoardPanel::noteAskedForBeforeTheRoomIsEntered()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, pending);
+    QFETCH(QString, opened);
+    QSharedPointer<ScribbleRoom> room(new ScribbleRoom);
+    QVERIFY(room->initialize());
+    room->EnterRoom(Scribble::seatRole_Teacher,
+                    QStringLiteral("c1"),
+                    QStringLiteral("1001"),
+                    Scribble::roomType_Other);
+    std::unique_ptr<NoteBoardPanel> panel;
+    if (role == QLatin1String("teacher"))
+        panel = std::make_unique<TeacherNoteBoardPanel>(nullptr);
+    else if (role == QLatin1String("student"))
+        panel = std::make_unique<StudentNoteBoardPanel>(nullptr);
+    else
+        panel = std::make_unique<NoteBoardPanel>(nullptr);
+    panel->resetDrawBoard(600, 400, 0, 0);
+    panel->setScribbleRoom(room);
+
+    panel->setCurrentDoc(kNote, 1);
+    QCOMPARE(panel->getCurrentNoteId(), QString());
+    QCOMPARE(panel->getPendingNoteId(), pending);
+    room->onEnterSuccess();
+    QCOMPARE(panel->getCurrentNoteId(), opened);
+}
+
+// The panel is a window of its own that lets mouse events through; its close
+// button still closes the note board when the user clicks it.
+void tst_NoteBoardPanel::closeButtonTakesItsClickThroughThePanelsWindow()
+{
+    QWidget host;
+    host.resize(800, 700);
+    auto *panel = new TeacherNoteBoardPanel(&host);
+    panel->resetDrawBoard(600, 400, 0, 0);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(panel->testAttribute(Qt::WA_NativeWindow));
+    QVERIFY(panel->windowHandle());
+    QVERIFY(panel->internalWinId() != host.internalWinId());
+
+    QSignalSpy closing(NotificationCenter::instance(),
+                       &NotificationCenter::signal_changeNoteBoardMode);
+    const auto *close = panel->findChild<QPushButton *>(QStringLiteral("closeButton"));
+    QVERIFY(close);
+    QTest::mouseClick(
+            panel->windowHandle(), Qt::LeftButton, {}, close->mapTo(panel, close->rect().center()));
+    QTRY_COMPARE(closing.count(), 1);
+    QCOMPARE(closing.first().at(0).toBool(), false);
 }
 
 void tst_NoteBoardPanel::noteIsDrawnOnTheCanvas()

@@ -32,6 +32,11 @@ NoteBoardPanel::NoteBoardPanel(QWidget *parent)
 {
     setObjectName(QStringLiteral("noteBoardFrame"));
     setStyleSheet(QStringLiteral("#noteBoardFrame {background-color: rgba(59, 63, 82, 100%);}"));
+    // A native window of its own, over the board's native drawing views;
+    // transparent for mouse events, while its controls still take their clicks.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NativeWindow);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -233,7 +238,7 @@ bool NoteBoardPanel::eventFilter(QObject *watched, QEvent *event)
 
 bool NoteBoardPanel::roomReady() const
 {
-    return m_room && m_room->isInitialized();
+    return m_room && m_room->isEntered();
 }
 
 void NoteBoardPanel::showScrollBarAsNeeded()
