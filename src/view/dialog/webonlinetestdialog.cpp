@@ -154,14 +154,17 @@ void WebOnlineTestDialog::load(const QString &url)
 
 void WebOnlineTestDialog::run()
 {
-    setWindowModality(Qt::ApplicationModal);
-    if (QWidget *window = roomaccess::mainWindow()) {
-        roomaccess::onDialogShown(this);
-        connect(this, &WebOnlineTestDialog::signal_closed, window, [window, this] {
-            if (roomaccess::shownDialog() == this)
-                roomaccess::onDialogShown(nullptr);
-        });
+    QWidget *window = roomaccess::mainWindow();
+    if (!window) {
+        qCWarning(lcOnlineTestDialog) << "WebOnlineTestDialog::run: no main window, not shown";
+        return;
     }
+    setWindowModality(Qt::ApplicationModal);
+    roomaccess::onDialogShown(this);
+    connect(this, &WebOnlineTestDialog::signal_closed, window, [window, this] {
+        if (roomaccess::shownDialog() == this)
+            roomaccess::onDialogShown(nullptr);
+    });
     show();
     raise();
 }

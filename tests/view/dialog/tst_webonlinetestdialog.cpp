@@ -71,6 +71,7 @@ private Q_SLOTS:
     void pageCloseTellsTheRoom_data();
     void pageCloseTellsTheRoom();
     void runHoldsTheProgramUntilClosed();
+    void runShowsNothingWithoutAMainWindow();
     void pageSizesFitTheScreen_data();
     void pageSizesFitTheScreen();
 
@@ -275,6 +276,17 @@ void tst_WebOnlineTestDialog::runHoldsTheProgramUntilClosed()
     dialog->closePopup();
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog.isNull(), kBrowserWaitMs);
     QCOMPARE(m_window->shownDialog(), nullptr);
+}
+
+void tst_WebOnlineTestDialog::runShowsNothingWithoutAMainWindow()
+{
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    m_dialog = new WebOnlineTestDialog(m_test.get(), nullptr, true);
+    m_dialog->openUrl(m_server.url(QStringLiteral("/test.html")).toString());
+    m_dialog->run();
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->windowModality(), Qt::NonModal);
 }
 
 void tst_WebOnlineTestDialog::pageSizesFitTheScreen_data()
