@@ -20,6 +20,7 @@
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/popup/saveblackboradpopview.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -480,9 +481,61 @@ void SmallClassDockExploreFrame::slot_studentGroupBtnClicked()
     dialog->run(url, QStringLiteral("groupUrl"));
 }
 
+namespace {
+
+/*
+ * The tool button as assistive tools see it: a button that does its tool
+ * when pressed, named by its text, and telling whether it stays checked. Qt
+ * tells a checkable tool button as a check box, whose one action toggles it
+ * without the click that starts the tool.
+ */
+class DockButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit DockButtonAccessible(QAbstractButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = button()->isCheckable();
+        state.checked = button()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return button()->isEnabled() ? QStringList{pressAction()} : QStringList();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && button()->isEnabled())
+            button()->click();
+    }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+QAccessibleInterface *dockButtonAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("SmallClassDockExploreFrameButton") && object->isWidgetType())
+        return new DockButtonAccessible(static_cast<QAbstractButton *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 SmallClassDockExploreFrameButton::SmallClassDockExploreFrameButton(QWidget *parent)
     : QToolButton(parent)
 {
+    static const bool accessibleAsButton = [] {
+        QAccessible::installFactory(dockButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleAsButton)
     auto *mainLayout = new QHBoxLayout;
     mainLayout->setSpacing(10);
     mainLayout->setContentsMargins(10, 0, 10, 0);

@@ -155,9 +155,7 @@ SmallClassDockExploreFrameButton *ToolCasePopUp::createControlButton(const QStri
 
 void ToolCasePopUp::addToolButton(QVBoxLayout *layout, const QString &name)
 {
-    // A command, not a switch: a screen reader tells a checkable item as a
-    // check box left unchecked.
-    layout->addWidget(createControlButton(name, name, name, false));
+    layout->addWidget(createControlButton(name, name, name, true));
     layout->addStretch(1);
 }
 

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -336,7 +337,23 @@ void tst_ToolCasePopUp::xSpaceKeepsTheToolCaseOpen()
     menu->move(600, 500);
     menu->show();
     QSignalSpy closed(menu.data(), &BasePopupView::signal_popClose);
-    menu->findChild<SmallClassDockExploreFrameButton *>(QStringLiteral("toolset_xspace"))->click();
+    auto *xSpace
+            = menu->findChild<SmallClassDockExploreFrameButton *>(QStringLiteral("toolset_xspace"));
+    xSpace->click();
+    // The item stays checked while its rooms are open, and keeps its
+    // highlighted look when the pointer leaves it.
+    QVERIFY(xSpace->isChecked());
+    QEvent enter(QEvent::HoverEnter);
+    QApplication::sendEvent(xSpace, &enter);
+    QEvent leave(QEvent::HoverLeave);
+    QApplication::sendEvent(xSpace, &leave);
+    const QList<QLabel *> labels
+            = xSpace->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto text = std::find_if(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+        return label->text() == QLatin1String("X Space");
+    });
+    QVERIFY(text != labels.cend());
+    QCOMPARE((*text)->styleSheet(), QStringLiteral("color: rgb(255, 255, 255)"));
 
     QPointer<XRoomPopUp> rooms = shownTopLevel<XRoomPopUp>();
     QVERIFY(rooms);
@@ -408,6 +425,8 @@ void tst_ToolCasePopUp::itemsAreButtonsNamedByTheirText()
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(item);
         QVERIFY(button);
         QCOMPARE(button->role(), QAccessible::Button);
+        QVERIFY(button->state().checkable);
+        QVERIFY(!button->state().checked);
         names << button->text(QAccessible::Name);
     }
     QCOMPARE(names,
@@ -426,8 +445,11 @@ void tst_ToolCasePopUp::itemsAreButtonsNamedByTheirText()
     QAccessibleInterface *item = QAccessible::queryAccessibleInterface(
             menu->findChild<SmallClassDockExploreFrameButton *>(ToolName::responder));
     QVERIFY(item && item->actionInterface());
+    QCOMPARE(item->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::pressAction()});
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(responder.count(), 1);
+    QVERIFY(item->state().checked);
 }
 
 QTEST_MAIN(tst_ToolCasePopUp)
