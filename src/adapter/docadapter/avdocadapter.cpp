@@ -75,6 +75,7 @@ AVPlayerBaseView *AVDocAdapter::player()
 
 void AVDocAdapter::feedbackPlayProgress(const QString &requester)
 {
+    qCInfo(lcAVDocAdapter).noquote() << "AVDocAdapter::feedbackPlayProgress: " + requester;
     OnlineDocSession *session = OnlineDocSession::instance();
     const ClientContext *context = ClientContext::clientContext;
     if (!session || requester.isEmpty())

@@ -812,6 +812,15 @@ void ActorsSmall32ClassPreviewFrameFlexible::cleanLayoutStudent()
 
 // Pages.
 
+void ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(
+        const FloatPreviewFrame *frame)
+{
+    qCInfo(lcSmallClassStrip)
+            << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame:"
+            << frame;
+    Actors1vsNPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
+}
+
 void ActorsSmall32ClassPreviewFrameFlexible::slot_prePreviewPageClick()
 {
     qCInfo(lcSmallClassStrip) << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::"

@@ -137,6 +137,10 @@ public Q_SLOTS:
     // The roll call's pick gets its border and its page on screen.
     void slot_showRandomRollCallStudent(QString userId, bool show) override;
 
+protected Q_SLOTS:
+    // Logs the floating seat that goes back; the one-to-N strip's handler.
+    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
+
 protected:
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroy) override;
     void floatPreviewNumChanged() override;

@@ -452,9 +452,11 @@ void tst_StudentClassBoardDocuments::answersThePlayPosition()
 {
     deliver(openDoc("v1", 7, mediaUrl("v.mp4")));
     m_session->messages.clear();
+    LogCapture log;
     deliver({{"cmd", "requestAVDocProgress"}, {"docID", "v1"}, {"from", "t1"}});
     const auto answers = sentCommands("feedbackAVDocProgress");
     QCOMPARE(answers.size(), 1);
+    QCOMPARE(log.count(QStringLiteral("AVDocAdapter::feedbackPlayProgress: t1")), 1);
     QCOMPARE(answers.first().second, QStringLiteral("t1"));
     QCOMPARE(answers.first().first.value("from").toString(), QStringLiteral("me"));
 

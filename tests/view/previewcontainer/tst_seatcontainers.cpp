@@ -1,5 +1,6 @@
 #include "clientcontext.h"
 #include "controller/teacherclasscontroller.h"
+#include "logcapture.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "model/statelocalsaver.h"
@@ -242,20 +243,25 @@ void tst_SeatContainers::floatingSeatGoesBack_data()
 {
     kinds();
     QTest::addColumn<bool>("drop");
-    QTest::newRow("one-to-N, double click") << Kind::OneToN << false;
-    QTest::newRow("one-to-N, drop") << Kind::OneToN << true;
-    QTest::newRow("32 students, double click") << Kind::Small32 << false;
-    QTest::newRow("32 students, drop") << Kind::Small32 << true;
-    QTest::newRow("small class, double click") << Kind::SmallTeacher << false;
-    QTest::newRow("small class, drop") << Kind::SmallTeacher << true;
+    QTest::addColumn<QString>("logged"); // by the strip as the seat goes back
+    const QString small32 = QStringLiteral(
+            "upplatform:ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame:");
+    QTest::newRow("one-to-N, double click") << Kind::OneToN << false << QString();
+    QTest::newRow("one-to-N, drop") << Kind::OneToN << true << QString();
+    QTest::newRow("32 students, double click") << Kind::Small32 << false << small32;
+    QTest::newRow("32 students, drop") << Kind::Small32 << true << QString();
+    QTest::newRow("small class, double click") << Kind::SmallTeacher << false << QString();
+    QTest::newRow("small class, drop") << Kind::SmallTeacher << true << QString();
 }
 
 void tst_SeatContainers::floatingSeatGoesBack()
 {
     QFETCH(Kind, kind);
     QFETCH(bool, drop);
+    QFETCH(QString, logged);
     enterClass(kind, QStringLiteral("teacher"));
     QPointer<FloatPreviewFrame> frame = m_strip->changePreviewToFloat("101", kCamera);
+    LogCapture log;
     QVERIFY(frame && frame->getPreviewFrame());
     QVERIFY(!seatOf(QStringLiteral("101")) || !seatOf(QStringLiteral("101"))->getStream());
     QSignalSpy told(m_strip.get(), &ActorsPreviewFrame::signal_changeFloatToPreview);
@@ -273,6 +279,8 @@ void tst_SeatContainers::floatingSeatGoesBack()
 
     QTRY_COMPARE(told.count(), 1);
     QCOMPARE(told.constFirst().at(0).toString(), QStringLiteral("101"));
+    if (!logged.isEmpty())
+        QCOMPARE(log.count(logged), 1);
     QVERIFY(!m_strip->hasFloatPreviews());
     PreviewVideoHolder *back = seatOf(QStringLiteral("101"));
     QVERIFY(back && back->getVideoFrame());
