@@ -374,6 +374,17 @@ void TeacherClassBoard::saveAllBlackBoardHelper()
     const QList<int> pages = m_blackBoardWritingIndex;
     for (const int page : pages)
         combineSinglePagePPTAndScribble(fixDocId, page);
+    // Only web courseware's pages are combined: a document of no page is
+    // told as a failure, never saved as an empty file.
+    const bool anyCombined = std::any_of(pages.cbegin(), pages.cend(), [&imagesDir](int page) {
+        return QFileInfo::exists(imagesDir + QStringLiteral("/%1.png").arg(page));
+    });
+    if (!anyCombined) {
+        toasts->closeTip(m_saveBlackBoardToastId);
+        qCCritical(lcClassBoard) << "saveBlackBoard-saveAllBlackBoardHelper-no-page-combined";
+        makeToast(ToastTip_Auto, QStringLiteral("failedToSaveBlackboard"), kSavedToastMs);
+        return;
+    }
 
     {
         PDFImageWriter writer;
@@ -410,7 +421,6 @@ void TeacherClassBoard::combineSinglePagePPTAndScribble(const QString &fixDocId,
                 << "saveBlackBoard-combineSinglePagePPTAndScribble-slideAdapter-is-null";
         return;
     }
-    // Other documents have their own grab of the courseware frame cached.
     const auto *web = qobject_cast<CefWebPPTAdapterAsync *>(adapter);
     QString pptPath;
     QString scribblePath;
@@ -423,7 +433,13 @@ void TeacherClassBoard::combineSinglePagePPTAndScribble(const QString &fixDocId,
     // A combined page of an earlier save must not stand in for one that
     // cannot be made now.
     QFile::remove(combinedPath);
-    const bool cached = web && web->isCachedPage(page);
+    // Only web courseware has its pages' pictures to combine.
+    if (!web) {
+        qCCritical(lcClassBoard) << "saveBlackBoard-combineSinglePagePPTAndScribble-slideAdapter-"
+                                    "is-not-CefWebPPTAdapterAsync";
+        return;
+    }
+    const bool cached = web->isCachedPage(page);
     if (cached)
         pptPath = web->getCachedPagePath(page);
     qCInfo(lcClassBoard).noquote()

@@ -274,7 +274,7 @@ private Q_SLOTS:
 
     void eachWrittenPageOnceInPageOrder();
     void cachedCoursewarePageKeepsItsOwnPicture();
-    void otherDocumentsPrintTheirFrameGrab();
+    void otherDocumentsAreNotSavedAll();
     void brokenCachePictureClearsOnlyItsCache();
     void brokenOwnPictureDeletesNothing();
     void pdfPagesFollowTheContentShape_data();
@@ -542,7 +542,9 @@ void tst_TeacherClassBoardBlackboard::cachedCoursewarePageKeepsItsOwnPicture()
     QCOMPARE(pdfFacts(m_chosenFolder + '/' + savedPdfs().first()).pages, 2);
 }
 
-void tst_TeacherClassBoardBlackboard::otherDocumentsPrintTheirFrameGrab()
+// Only web courseware's written pages become a PDF: another document's save
+// is told as failed, and no empty file is written for it.
+void tst_TeacherClassBoardBlackboard::otherDocumentsAreNotSavedAll()
 {
     const QString photo = m_target->filePath(QStringLiteral("photo.png"));
     QImage picture(16, 16, QImage::Format_RGB32);
@@ -553,10 +555,11 @@ void tst_TeacherClassBoardBlackboard::otherDocumentsPrintTheirFrameGrab()
     QCOMPARE(doc->getType(), DocType::Image);
     drawOn(doc, 1);
     saveAll();
-    QTRY_COMPARE_WITH_TIMEOUT(savedPdfs().size(), 1, kWaitMs);
-    QCOMPARE(pdfFacts(m_chosenFolder + '/' + savedPdfs().first()).pages, 1);
-    const QImage combined(imagesDir(doc) + QStringLiteral("/1.png"));
-    QCOMPARE(combined.pixelColor(kStroke.center()).rgb(), QColor(Qt::black).rgb());
+    QTRY_VERIFY_WITH_TIMEOUT(shownToastTexts().contains(text("failedToSaveBlackboard")), kWaitMs);
+    QVERIFY(!shownToastTexts().contains(text("saveingBlackBoardWringAlll")));
+    QVERIFY(!shownToastTexts().contains(text("saveBlackBoardWringAlllOK")));
+    QVERIFY(savedPdfs().isEmpty());
+    QVERIFY(!QFileInfo::exists(imagesDir(doc) + QStringLiteral("/1.png")));
 }
 
 void tst_TeacherClassBoardBlackboard::brokenCachePictureClearsOnlyItsCache()
