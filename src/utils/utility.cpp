@@ -189,15 +189,18 @@ bool checkIfHaveRepeatUrlParam(const QString &query)
 {
     if (!query.contains(QLatin1Char('=')))
         return false;
+    // Names as written between an "&" and the next "=": an encoded name is
+    // another name.
+    static const QRegularExpression named(QStringLiteral("&\\S+?="));
     QSet<QString> seen;
-    const auto items = QUrlQuery(query).queryItems(QUrl::FullyDecoded);
-    for (const auto &item : items) {
-        if (seen.contains(item.first)) {
-            qCDebug(lcUtility) << "error:repeat url param:" << item.first << ","
+    for (auto match = named.globalMatch(QLatin1Char('&') + query); match.hasNext();) {
+        const QString name = match.next().captured().chopped(1).mid(1);
+        if (seen.contains(name)) {
+            qCDebug(lcUtility) << "error:repeat url param:" << name << ","
                                << maskCredentialQueryValues(query);
             return true;
         }
-        seen.insert(item.first);
+        seen.insert(name);
     }
     return false;
 }

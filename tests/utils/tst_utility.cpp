@@ -167,8 +167,11 @@ void tst_Utility::repeatedUrlParam_data()
     QTest::newRow("prefix-names") << "ab=1&a=2" << false;
     QTest::newRow("equals-in-value") << "a=b=c&b=1" << false;
     QTest::newRow("empty-values") << "a=&a=" << true;
-    QTest::newRow("after-bare-name") << "x&a=1&a=2" << true;
-    QTest::newRow("encoded-name") << "%61=1&a=2" << true;
+    QTest::newRow("bare-name-joins-the-next") << "x&a=1&a=2" << false;
+    QTest::newRow("bare-name-then-repeated") << "x&a=1&b=2&b=3" << true;
+    QTest::newRow("names-compared-as-written") << "%61=1&a=2" << false;
+    QTest::newRow("encoded-name-repeated") << "%61=1&%61=2" << true;
+    QTest::newRow("blank-ends-a-name") << "a b=1&b=2" << false;
 }
 
 void tst_Utility::repeatedUrlParam()
