@@ -300,6 +300,7 @@ void tst_WebWindows::pageFixesTheSize()
     QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(800, 600), kBrowserWaitMs);
     QCOMPARE(window->minimumSize(), QSize(800, 600));
     QCOMPARE(window->maximumSize(), QSize(800, 600));
+    QCOMPARE(window->styleSheet(), QStringLiteral("#ShowCefView{background-color:#EBEDF0;};"));
 }
 
 void tst_WebWindows::loadingMaskFollowsTheWindow()
@@ -337,6 +338,9 @@ void tst_WebWindows::workbenchOpensOnce()
     QVERIFY(manager->IsOpen());
     QVERIFY(view->isVisible());
     QCOMPARE(view->objectName(), QStringLiteral("nimboworkbench"));
+    QCOMPARE(view->styleSheet(),
+             QStringLiteral("#NimboWorkbench{border:1px solid rgb(69,73,92);background-color:rgb("
+                            "59,63,82);};"));
 
     // Another address while it shows only raises it.
     manager->showView(pageUrl(QStringLiteral("/other")));

@@ -93,7 +93,7 @@ ExercisesView::ExercisesView(QWidget *parent)
     setObjectName(QStringLiteral("ExercisesView"));
     setMinimumSize(kExercisesViewMinimumSize);
     setWindowTitle(UISettings::soleInstance()->getString(QStringLiteral("ShowCefView_title")));
-    setStyleSheet(QStringLiteral("#ExercisesView{background-color:#FFFFFF;}"));
+    setStyleSheet(QStringLiteral("#ExercisesView{background-color:#FFFFFF;};"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     initView();

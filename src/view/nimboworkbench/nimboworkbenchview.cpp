@@ -56,7 +56,7 @@ NimboWorkbenchView::NimboWorkbenchView(QWidget *parent)
     setObjectName(QStringLiteral("nimboworkbench"));
     setWindowTitle(UISettings::soleInstance()->getString(QStringLiteral("nimboworkbench_title")));
     setStyleSheet(QStringLiteral(
-            "#NimboWorkbench{border:1px solid rgb(69,73,92);background-color:rgb(59,63,82);}"));
+            "#NimboWorkbench{border:1px solid rgb(69,73,92);background-color:rgb(59,63,82);};"));
     setAttribute(Qt::WA_DeleteOnClose);
     initView();
     m_edgeResizer = new DragEdgeBase(this);

@@ -40,7 +40,7 @@ ShowCefView::ShowCefView(QWidget *parent)
     setObjectName(QStringLiteral("ShowCefView"));
     setMinimumSize(kShowCefViewWindowSize);
     setWindowTitle(uiText(QStringLiteral("ShowCefView_title")));
-    setStyleSheet(QStringLiteral("#ShowCefView{background-color:#EBEDF0;}"));
+    setStyleSheet(QStringLiteral("#ShowCefView{background-color:#EBEDF0;};"));
     setAttribute(Qt::WA_DeleteOnClose);
     initView();
     m_edgeResizer = new DragEdgeBase(this);

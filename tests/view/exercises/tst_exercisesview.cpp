@@ -439,6 +439,7 @@ void tst_ExercisesView::whiteboardInsertion()
 void tst_ExercisesView::failedLoadAndTitles()
 {
     QVERIFY(openWindow());
+    QCOMPARE(m_view->styleSheet(), QStringLiteral("#ExercisesView{background-color:#FFFFFF;};"));
     const QString exercise = m_view->pageUrl();
     QVERIFY(exercise.startsWith(m_loopback.server().url(kPagePath).toString()));
     QLabel *title = m_view->titleBar()->findChild<QLabel *>("exercisesViewDragBar_title_mac");
