@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
@@ -229,7 +230,7 @@ QJsonObject recordedFields(const HttpServer::Request &request)
         // Files are recorded by size only.
         fields.insert(name,
                       disposition.contains("filename=")
-                              ? QJsonValue(QStringLiteral("%1 bytes").arg(part.body.size()))
+                              ? QJsonValue(QStringLiteral("%1 bytes").arg(part.size))
                               : QJsonValue(QString::fromUtf8(part.body)));
     }
     for (const QString &secret : kSecretFields)
@@ -1808,16 +1809,95 @@ fileContent(const HttpServer::Request &request, const QByteArray &content, const
 // A kept file's name: its content's SHA-256, so that the same file is kept
 // once and no name can be guessed, and the suffix that tells players and
 // documents what it is.
-QString keptName(const QByteArray &content, const QString &uploadedAs)
+QString keptName(const QByteArray &sha256, const QString &uploadedAs)
 {
     static const QRegularExpression plainSuffix(QStringLiteral("^[a-z0-9]{1,8}$"));
     const QString suffix = QFileInfo(uploadedAs).suffix().toLower();
-    const QString hash = QString::fromLatin1(
-            QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    const QString hash = QString::fromLatin1(sha256.toHex());
     return plainSuffix.match(suffix).hasMatch() ? hash + '.' + suffix : hash;
 }
 
+// Where an upload's body waits while it comes, and a kept file while it is
+// copied: files no name this server serves can reach.
+const char kIncomingFolder[] = "incoming";
+const QString kCopyPrefix = QStringLiteral("upload-");
+const qint64 kCopyPieceBytes = 1024 * 1024;
+
 } // namespace
+
+// What an earlier run left half-way goes; the rest is what the folder holds.
+void ClassServer::setUploadsFolder(const QString &folder)
+{
+    m_uploadsFolder = folder;
+    QDir(folder + '/' + kIncomingFolder).removeRecursively();
+    qint64 keptBytes = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+    for (const QFileInfo &file : files) {
+        if (file.fileName().startsWith(kCopyPrefix))
+            QFile::remove(file.filePath());
+        else
+            keptBytes += file.size();
+    }
+    m_uploadGate.setFolder(folder, keptBytes);
+    const QString incoming = folder + '/' + kIncomingFolder;
+    m_http.setBodyToDisk(
+            QStringLiteral("/file/upload"), incoming, [this](const Request &header, qint64 bytes) {
+                return admitUpload(header, bytes, false);
+            });
+    m_phoneHttp.setBodyToDisk(
+            QStringLiteral("/file/upload"), incoming, [this](const Request &header, qint64 bytes) {
+                return admitUpload(header, bytes, true);
+            });
+}
+
+// Asked on the thread that reads the request, before its body comes: a
+// caller without a token it may use there is refused at once, and a
+// member's uploads are counted by the member, a phone link's by its token.
+HttpServer::Admission
+ClassServer::admitUpload(const Request &header, qint64 bodyBytes, bool phoneFace)
+{
+    const QString token = bearerToken(header);
+    const bool phoneLike = token.startsWith(QLatin1String("phone."));
+    ClassStore::User user;
+    QString uploader;
+    if (phoneFace && !phoneLike)
+        return {403, nullptr};
+    if (phoneLike)
+        uploader = QStringLiteral("token ") + token;
+    else if (m_store.userOfToken(token, &user))
+        uploader = QStringLiteral("member ") + user.id;
+    else
+        return {401, nullptr};
+    return m_uploadGate.admit(uploader, header.peerAddress, bodyBytes);
+}
+
+bool ClassServer::keepUpload(const Request &request,
+                             const HttpServer::FormPart &part,
+                             QString *name)
+{
+    const std::unique_ptr<QIODevice> body = HttpServer::bodyDevice(request);
+    QTemporaryFile copy(m_uploadsFolder + '/' + kCopyPrefix + QStringLiteral("XXXXXX"));
+    if (!body || !body->seek(part.at) || m_uploadsFolder.isEmpty()
+        || !QDir().mkpath(m_uploadsFolder) || !copy.open())
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (qint64 left = part.size; left > 0;) {
+        const QByteArray piece = body->read(qMin(left, kCopyPieceBytes));
+        if (piece.isEmpty() || copy.write(piece) != piece.size())
+            return false;
+        hash.addData(piece);
+        left -= piece.size();
+    }
+    *name = keptName(hash.result(), uploadedName(part));
+    const QString path = m_uploadsFolder + '/' + *name;
+    if (QFileInfo::exists(path))
+        return true;
+    if (!copy.flush() || !copy.rename(path))
+        return QFileInfo::exists(path);
+    copy.setAutoRemove(false);
+    m_uploadGate.kept(part.size);
+    return true;
+}
 
 ClassServer::Response ClassServer::upload(const Request &request)
 {
@@ -1828,29 +1908,22 @@ ClassServer::Response ClassServer::upload(const Request &request)
                                            : phoneUploader(request, classId, &user, &refusal);
     if (!allowed)
         return refusal;
-    QString uploadedAs;
-    QByteArray content;
-    for (const HttpServer::FormPart &part : HttpServer::formParts(request)) {
-        uploadedAs = uploadedName(part);
-        if (!uploadedAs.isEmpty()) {
-            content = part.body;
-            break;
-        }
-    }
-    if (content.isEmpty())
+    const QList<HttpServer::FormPart> parts = HttpServer::formParts(request);
+    const auto file = std::find_if(parts.cbegin(), parts.cend(), [](const auto &part) {
+        return !uploadedName(part).isEmpty();
+    });
+    if (file == parts.cend() || file->size == 0)
         return refusedWith(400, QStringLiteral("the upload holds no file"), true);
-    const QString name = keptName(content, uploadedAs);
-    QSaveFile file(m_uploadsFolder + '/' + name);
-    if (m_uploadsFolder.isEmpty() || !QDir().mkpath(m_uploadsFolder)
-        || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
-        || !file.commit()) {
+    QString name;
+    if (!keepUpload(request, *file, &name)) {
         qCWarning(lcServer).noquote() << "the upload" << name << "was not kept";
         return refusedWith(500, QStringLiteral("the file cannot be stored"), true);
     }
     Response failure;
     if (!keep(request, user.value("id").toString(), classId, &failure, true))
         return failure;
-    return recordOk(QJsonObject{{"name", uploadedAs}, {"oss", m_baseUrl + "/files/" + name}});
+    return recordOk(
+            QJsonObject{{"name", uploadedName(*file)}, {"oss", m_baseUrl + "/files/" + name}});
 }
 
 ClassServer::Response ClassServer::uploadedFile(const Request &request, const QString &name)
