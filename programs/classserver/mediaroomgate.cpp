@@ -242,6 +242,8 @@ private:
         const QJsonObject body = message.value("body").toObject();
         const QJsonValue request = body.value("request");
         const QString room = body.value("room").toString();
+        if (asksToRecord(body))
+            return {QStringLiteral("Unauthorized (recording is not a member's to set)")};
         if (isNamed(request, "join") || isNamed(request, "joinandconfigure"))
             return isNamed(body.value("ptype"), "publisher") ? checkPublisher(body, room)
                                                              : checkPlayer(body, room);
@@ -253,6 +255,14 @@ private:
         if (isNamed(request, "list") && m_shown.isEmpty())
             return {QStringLiteral("Unauthorized (no pin or member's token for any room)"), true};
         return {};
+    }
+
+    // The room server writes a recording where its filename says, on the
+    // server's disk: a member's request names neither.
+    static bool asksToRecord(const QJsonObject &body)
+    {
+        return body.contains(QLatin1String("record")) || body.contains(QLatin1String("filename"))
+               || isNamed(body.value("request"), "enable_recording");
     }
 
     Refusal checkPublisher(const QJsonObject &body, const QString &room)

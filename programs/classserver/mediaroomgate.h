@@ -25,7 +25,9 @@ class QWebSocketServer;
  * - a player's join needs a member's token for the room, the room's pin
  *   alone is not enough;
  * - "exists", "listparticipants" and "list" need the room's pin or a
- *   member's token, in the request or earlier on the same connection.
+ *   member's token, in the request or earlier on the same connection;
+ * - no request may ask for a recording or name its file (the room server
+ *   writes it where the request says).
  * What a client sends is relayed as the door read it, so that the room
  * server reads what was checked. Refusals are logged at a bounded rate.
  * A client asking for the room server's subprotocol is answered with it.

@@ -313,6 +313,8 @@ QString ensureRoom(const QUrl &server, const QString &adminKey, const Room &room
                                                 {"secret", room.secret},
                                                 {"pin", room.pin},
                                                 {"is_private", true},
+                                                // Recording only with the room's secret.
+                                                {"lock_record", true},
                                                 {"publishers", 16},
                                                 {"audiocodec", "opus"},
                                                 {"videocodec", "vp8"},
