@@ -175,6 +175,7 @@ public:
         , m_client(client)
         , m_rooms(rooms)
         , m_refusals(refusals)
+        , m_roomServerToken(rooms.roomServerToken ? rooms.roomServerToken() : QString())
     {
         m_client->setParent(this);
         m_client->setMaxAllowedIncomingFrameSize(kMostMessageBytes);
@@ -212,12 +213,14 @@ private:
                                    QStringLiteral("JSON error: %1").arg(error.errorString())}}}})));
             return;
         }
-        const QJsonObject message = document.object();
+        QJsonObject message = document.object();
         const Refusal refusal = check(message);
         if (!refusal.reason.isEmpty()) {
             refuse(message, refusal);
             return;
         }
+        if (!m_roomServerToken.isEmpty())
+            message.insert(QLatin1String("token"), m_roomServerToken);
         // As read: a second key of the same name cannot reach the room
         // server unchecked.
         toRoomServer(QString::fromUtf8(compact(message)));
@@ -336,6 +339,7 @@ private:
     QWebSocket m_roomServer;
     const MediaRoomGate::Rooms &m_rooms;
     BoundedLog &m_refusals;
+    const QString m_roomServerToken;
     QStringList m_waiting;
     // Rooms a pin or token was shown for, with the member a token named
     // (empty for a pin).

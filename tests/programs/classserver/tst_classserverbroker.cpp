@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -397,6 +398,7 @@ private Q_SLOTS:
     void playingNeedsAMembersToken();
     void askingAboutARoomNeedsItsPinOrAToken_data();
     void askingAboutARoomNeedsItsPinOrAToken();
+    void roomServersOwnPortAnswersOnlyTheDoor();
     void recordingIsNoMembersToAskFor_data();
     void recordingIsNoMembersToAskFor();
     void mediaRoomRefusalsAreLoggedAtABoundedRate();
@@ -868,6 +870,25 @@ void tst_ClassServerBroker::askingAboutARoomNeedsItsPinOrAToken()
     QCOMPARE(server.stop(), 0);
 }
 
+// Any process of the machine finds the room server's own port (ss -ltnp
+// names it); there, without the token only the door holds, it gets no
+// session, so it cannot publish as another member or list a room.
+void tst_ClassServerBroker::roomServersOwnPortAnswersOnlyTheDoor()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    QFile transport(server.dataFolder() + "/janus/janus.transport.websockets.jcfg");
+    QVERIFY(transport.open(QIODevice::ReadOnly));
+    static const QRegularExpression portLine(QStringLiteral("ws_port = (\\d+)"));
+    const QString ownPort = portLine.match(QString::fromUtf8(transport.readAll())).captured(1);
+    QVERIFY(!ownPort.isEmpty());
+    RoomProbe around(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(ownPort)));
+    QVERIFY(!around.isAttached());
+    RoomProbe through(server.mediaAddress());
+    QVERIFY(through.isAttached());
+    QCOMPARE(server.stop(), 0);
+}
+
 void tst_ClassServerBroker::recordingIsNoMembersToAskFor_data()
 {
     QTest::addColumn<QString>("request");
@@ -903,8 +924,9 @@ void tst_ClassServerBroker::recordingIsNoMembersToAskFor()
                      .toString(),
              QStringLiteral("joined"));
     const QString target = TestEnvironment::freshDir("recordings");
-    const QJsonObject answer = member.ask(
-            QStringLiteral(R"({"request":"%1",%2})").arg(request, QString(fields).arg(target)));
+    const QJsonObject answer
+            = member.ask(QStringLiteral(R"({"request":"%1",%2})")
+                                 .arg(request, QString(fields).replace("%1", target)));
     if (refused) {
         QCOMPARE(answer.value("error_code").toInt(), kUnauthorized);
     } else {
