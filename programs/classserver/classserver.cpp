@@ -1806,6 +1806,17 @@ fileContent(const HttpServer::Request &request, const QByteArray &content, const
     return response;
 }
 
+// The kinds of file a class shows as they are: pictures, sound, films and
+// PDF documents. Any other (a page, a script, a drawing that runs scripts)
+// is only ever downloaded.
+bool isShownInClass(const QString &type)
+{
+    static const QStringList pictures
+            = {"image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp"};
+    return pictures.contains(type) || type == QLatin1String("application/pdf")
+           || type.startsWith(QLatin1String("audio/")) || type.startsWith(QLatin1String("video/"));
+}
+
 // A kept file's name: its content's SHA-256, so that the same file is kept
 // once and no name can be guessed, and the suffix that tells players and
 // documents what it is.
@@ -1936,7 +1947,20 @@ ClassServer::Response ClassServer::uploadedFile(const Request &request, const QS
         return refusedWith(404, QStringLiteral("no such file"), true);
     const QString type
             = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
-    return fileContent(request, file.readAll(), type.toLatin1());
+    const bool shown = isShownInClass(type);
+    Response response
+            = fileContent(request,
+                          file.readAll(),
+                          shown ? type.toLatin1() : QByteArray("application/octet-stream"));
+    // Served from the server's own origin: nothing uploaded may run there
+    // as a page or a script, nor be read by a browser as one.
+    response.headers.append({QByteArray("X-Content-Type-Options"), QByteArray("nosniff")});
+    if (!shown) {
+        response.headers.append({QByteArray("Content-Disposition"), QByteArray("attachment")});
+        response.headers.append(
+                {QByteArray("Content-Security-Policy"), QByteArray("default-src 'none'; sandbox")});
+    }
+    return response;
 }
 
 // The pages hold no data: their scripts ask for it with the caller's token.
