@@ -1394,8 +1394,11 @@ ClassServer::Response ClassServer::redPacketStart(const Request &request)
             classId, studentIds, field(request, "diamonds").toInt(), split, &error);
     if (args.isEmpty())
         return refusedWith(400, error, true);
-    if (!tellRedPacketGame(record, QStringLiteral("start"), args))
+    if (!tellRedPacketGame(record, QStringLiteral("start"), args)) {
+        // A game the class never heard of is no game.
+        m_redPackets.stop(classId, args.value("interactionId").toVariant().toLongLong());
         return refusedWith(503, QStringLiteral("the class cannot be told now"), true);
+    }
     return recordOk(QJsonObject{{"interactionId", args.value("interactionId")}});
 }
 

@@ -150,6 +150,7 @@ private Q_SLOTS:
     void uploadsAreKeptForMembers_data();
     void uploadsAreKeptForMembers();
     void uploadsAreServedInParts_data();
+    void pushesReachAClassWithNobodyOnline();
     void uploadsAreServedAsTheClassShowsThem_data();
     void uploadsAreServedAsTheClassShowsThem();
     void uploadsAreServedInParts();
@@ -513,6 +514,26 @@ void tst_ClassServer::uploadsAreKeptForMembers()
                      .entryList(QDir::Files)
                      .count(address.section('/', -1)),
              1);
+}
+
+// The broker takes a push whether or not a member hears it now: a game
+// handed out in a class with nobody online runs, and a student opens it.
+void tst_ClassServer::pushesReachAClassWithNobodyOnline()
+{
+    const ClassServerRun::Reply started
+            = m_server.post("/redpacket/start",
+                            {{"lessonId", kClassId}, {"diamonds", "5"}, {"students", kStudent}},
+                            m_teacherToken);
+    QCOMPARE(started.httpStatus, 200);
+    const QString id
+            = QString::number(started.body.value("data").toObject().value("interactionId").toInt());
+    const ClassServerRun::Reply opened = m_server.post(
+            "/redpacket/open", {{"lessonId", kClassId}, {"interactionId", id}}, m_studentToken);
+    QCOMPARE(opened.httpStatus, 200);
+    QVERIFY(m_server.post("/redpacket/stop",
+                          {{"lessonId", kClassId}, {"interactionId", id}},
+                          m_teacherToken)
+                    .ok());
 }
 
 void tst_ClassServer::uploadsAreServedAsTheClassShowsThem_data()
