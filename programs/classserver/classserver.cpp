@@ -1779,36 +1779,6 @@ QString uploadedName(const HttpServer::FormPart &part)
     return QString::fromUtf8(disposition.mid(at + marker.size(), end - at - marker.size()));
 }
 
-// A file's content as the answer to a GET: the part of it a Range header
-// asks for, since media players seek by asking for the bytes from there on.
-HttpServer::Response
-fileContent(const HttpServer::Request &request, const QByteArray &content, const QByteArray &type)
-{
-    HttpServer::Response response;
-    response.headers.append({QByteArray("Content-Type"), type});
-    response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
-    const QByteArray size = QByteArray::number(content.size());
-    const HttpServer::ByteRange range
-            = HttpServer::byteRange(request.headers.value("range"), content.size());
-    switch (range.kind) {
-    case HttpServer::ByteRange::Kind::Whole:
-        response.body = content;
-        break;
-    case HttpServer::ByteRange::Kind::Part:
-        response.status = 206;
-        response.headers.append({QByteArray("Content-Range"),
-                                 "bytes " + QByteArray::number(range.first) + '-'
-                                         + QByteArray::number(range.last) + '/' + size});
-        response.body = content.mid(int(range.first), int(range.last - range.first + 1));
-        break;
-    case HttpServer::ByteRange::Kind::Unsatisfiable:
-        response.status = 416;
-        response.headers.append({QByteArray("Content-Range"), "bytes */" + size});
-        break;
-    }
-    return response;
-}
-
 // The kinds of file a class shows as they are: pictures, sound, films and
 // PDF documents. Any other (a page, a script, a drawing that runs scripts)
 // is only ever downloaded.
@@ -1951,10 +1921,10 @@ ClassServer::Response ClassServer::uploadedFile(const Request &request, const QS
     const QString type
             = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
     const bool shown = isShownInClass(type);
-    Response response
-            = fileContent(request,
-                          file.readAll(),
-                          shown ? type.toLatin1() : QByteArray("application/octet-stream"));
+    Response response = HttpServer::fileResponse(request,
+                                                 file.fileName(),
+                                                 shown ? type.toLatin1()
+                                                       : QByteArray("application/octet-stream"));
     // Served from the server's own origin: nothing uploaded may run there
     // as a page or a script, nor be read by a browser as one.
     response.headers.append({QByteArray("X-Content-Type-Options"), QByteArray("nosniff")});
@@ -1985,7 +1955,8 @@ ClassServer::Response ClassServer::updateFeed(const Request &)
 
 namespace {
 
-// A whole file as the answer, or 404 when it cannot be read.
+// A file as the answer (the part a Range header asks for), read as the
+// client takes it; 404 when it cannot be read.
 HttpServer::Response fileAnswer(const HttpServer::Request &request,
                                 const QString &path,
                                 const QByteArray &type,
@@ -1994,7 +1965,7 @@ HttpServer::Response fileAnswer(const HttpServer::Request &request,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refusedWith(404, QStringLiteral("no such %1").arg(what), false);
-    return fileContent(request, file.readAll(), type);
+    return HttpServer::fileResponse(request, path, type);
 }
 
 } // namespace

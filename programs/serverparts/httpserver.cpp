@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QPointer>
@@ -213,7 +214,7 @@ private:
     void dispatch(QTcpSocket *socket, const Request &request);
     void writeResponse(QTcpSocket *socket, const Response &response);
     void feedStream(QTcpSocket *socket);
-    bool feedFile(QTcpSocket *socket, QFile &file);
+    bool feedFile(QTcpSocket *socket, Stream &stream);
     void finishAnswer(QTcpSocket *socket);
     void armTimer(QTcpSocket *socket);
     // How long the request being read may take.
@@ -843,6 +844,36 @@ QByteArray bytesAt(QIODevice &device, qint64 at, qint64 size)
 
 } // namespace
 
+HttpServer::Response
+HttpServer::fileResponse(const Request &request, const QString &path, const QByteArray &type)
+{
+    Response response;
+    const QFileInfo info(path);
+    if (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
+        response.status = 404;
+        response.body = "not found";
+        return response;
+    }
+    response.file = path;
+    response.headers.append({QByteArray("Content-Type"), type});
+    response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+    const QByteArray size = QByteArray::number(info.size());
+    const ByteRange range = byteRange(request.headers.value("range"), info.size());
+    if (range.kind == ByteRange::Kind::Part) {
+        response.status = 206;
+        response.headers.append({QByteArray("Content-Range"),
+                                 "bytes " + QByteArray::number(range.first) + '-'
+                                         + QByteArray::number(range.last) + '/' + size});
+        response.fileFirst = range.first;
+        response.fileBytes = range.last - range.first + 1;
+    } else if (range.kind == ByteRange::Kind::Unsatisfiable) {
+        response.status = 416;
+        response.headers.append({QByteArray("Content-Range"), "bytes */" + size});
+        response.fileBytes = 0;
+    }
+    return response;
+}
+
 QList<HttpServer::FormPart> HttpServer::formParts(const Request &request)
 {
     const QByteArray contentType = request.headers.value("content-type");
@@ -1152,6 +1183,16 @@ void HttpServer::Shard::writeResponse(QTcpSocket *socket, const Response &respon
             return;
         }
     }
+    const qint64 fileFirst = file ? qBound<qint64>(0, response.fileFirst, file->size()) : 0;
+    const qint64 fileBytes = !file ? 0
+                             : response.fileBytes < 0
+                                     ? file->size() - fileFirst
+                                     : qMin(response.fileBytes, file->size() - fileFirst);
+    if (file && !file->seek(fileFirst)) {
+        forget(socket);
+        socket->abort();
+        return;
+    }
     const Connection &connection = *m_connections.constFind(socket);
     QByteArray head = statusHead(response.status);
     for (const auto &header : response.headers)
@@ -1160,7 +1201,7 @@ void HttpServer::Shard::writeResponse(QTcpSocket *socket, const Response &respon
         head += "Transfer-Encoding: chunked\r\n";
     else
         head += "Content-Length: "
-                + QByteArray::number(file ? file->size() : response.body.size() * response.repeat)
+                + QByteArray::number(file ? fileBytes : response.body.size() * response.repeat)
                 + "\r\n";
     if (!connection.keepAlive)
         head += "Connection: close\r\n";
@@ -1190,6 +1231,7 @@ void HttpServer::Shard::writeResponse(QTcpSocket *socket, const Response &respon
     stream.chunked = response.chunked;
     stream.chunkDelayMs = response.chunkDelayMs;
     stream.file = file;
+    stream.fileLeft = fileBytes;
     m_streams.insert(socket, stream);
     feedStream(socket);
 }
@@ -1201,8 +1243,7 @@ void HttpServer::Shard::feedStream(QTcpSocket *socket)
         return;
     Stream &stream = *found;
     if (stream.file) {
-        const std::shared_ptr<QFile> file = stream.file;
-        if (feedFile(socket, *file)) {
+        if (feedFile(socket, stream)) {
             m_streams.erase(found);
             finishAnswer(socket);
         }
@@ -1239,20 +1280,23 @@ void HttpServer::Shard::feedStream(QTcpSocket *socket)
 // The file's next pieces while the client takes them; true once it is all
 // sent. A file that cannot be read on ends the connection: its length is
 // told already.
-bool HttpServer::Shard::feedFile(QTcpSocket *socket, QFile &file)
+bool HttpServer::Shard::feedFile(QTcpSocket *socket, Stream &stream)
 {
-    while (!file.atEnd() && unsentBytes(socket) < streamWindowBytes) {
-        const QByteArray piece = file.read(streamWindowBytes);
+    // Held here: forget() below drops the stream.
+    const std::shared_ptr<QFile> file = stream.file;
+    while (stream.fileLeft > 0 && unsentBytes(socket) < streamWindowBytes) {
+        const QByteArray piece = file->read(qMin(stream.fileLeft, streamWindowBytes));
         if (piece.isEmpty()) {
             qCWarning(lcHttp).noquote()
-                    << "reading" << file.fileName() << "broke off:" << file.errorString();
+                    << "reading" << file->fileName() << "broke off:" << file->errorString();
             forget(socket);
             socket->abort();
             return false;
         }
         socket->write(piece);
+        stream.fileLeft -= piece.size();
     }
-    return file.atEnd();
+    return stream.fileLeft == 0;
 }
 
 // The answer is written (or handed to the socket whole): the next request

@@ -77,8 +77,11 @@ public:
         // the whole length), for transfers broken half-way; -1: never.
         qint64 breakAfterBytes = -1;
         // Instead of the body: this file, read from disk piece by piece as
-        // the client takes it, its size the Content-Length.
+        // the client takes it; of it the bytes from fileFirst on, fileBytes
+        // of them (-1: to its end), their count the Content-Length.
         QString file;
+        qint64 fileFirst = 0;
+        qint64 fileBytes = -1;
     };
 
     // One part of a multipart/form-data body: where its body lies in the
@@ -277,6 +280,11 @@ public:
         qint64 last = -1;
     };
     static ByteRange byteRange(const QByteArray &header, qint64 size);
+    // A file of that type as the answer to a GET or HEAD, read from disk as
+    // the client takes it: the part its Range header asks for (206, or 416
+    // beyond the end), else the whole of it. 404 when it cannot be read.
+    static Response
+    fileResponse(const Request &request, const QString &path, const QByteArray &type);
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
@@ -294,6 +302,7 @@ private:
         bool waiting = false; // a timer will send the next copy
         bool due = false;     // the next copy has waited its pause
         std::shared_ptr<QFile> file;
+        qint64 fileLeft = 0; // bytes of the file still to send
     };
     struct Connection
     {
