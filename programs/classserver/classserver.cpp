@@ -1813,7 +1813,10 @@ const qint64 kCopyPieceBytes = 1024 * 1024;
 void ClassServer::setUploadsFolder(const QString &folder)
 {
     m_uploadsFolder = folder;
-    QDir(folder + '/' + kIncomingFolder).removeRecursively();
+    const QString incoming = folder + '/' + kIncomingFolder;
+    QDir(incoming).removeRecursively();
+    // Made now: the room left on its disk is asked before the first upload.
+    QDir().mkpath(incoming);
     qint64 keptBytes = 0;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
     for (const QFileInfo &file : files) {
@@ -1823,7 +1826,6 @@ void ClassServer::setUploadsFolder(const QString &folder)
             keptBytes += file.size();
     }
     m_uploadGate.setFolder(folder, keptBytes);
-    const QString incoming = folder + '/' + kIncomingFolder;
     m_http.setBodyToDisk(
             QStringLiteral("/file/upload"), incoming, [this](const Request &header, qint64 bytes) {
                 return admitUpload(header, bytes, false);
