@@ -3,7 +3,8 @@
 // and each new token is tried on the broker at once; then the students make
 // the calls a client makes in class (class information, the class page,
 // the class configuration, the award count), round and round over
-// keep-alive connections, 50 and then 200 at a time. Before that the
+// keep-alive connections, 50 and then 200 at a time; then eight uploads of
+// 250 MiB come at once. Before that the
 // teacher gives 1,000 rewards, so that counting them has something to do.
 // Prints the log-ins' time and errors, the tokens the broker refused, and
 // for each load the requests per second, p50, p99 and errors, with the
@@ -614,6 +615,71 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
     printThreadTimes(clientThreadsBefore, clientThreadsAfter, elapsed);
 }
 
+// Eight uploads of 250 MiB at once by four students, two each (the most a
+// member has under way), their bodies sent a mebibyte at a time each in
+// turn: the server's resident memory above what it held before, and how
+// long they took.
+void uploadLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens)
+{
+    const int uploads = 8;
+    const qint64 fileBytes = 250 * 1024 * 1024;
+    const QByteArray boundary = "b0undary";
+    const QByteArray head = "--" + boundary
+                            + "\r\nContent-Disposition: form-data; name=\"lesson_id\"\r\n\r\n"
+                            + kClassId + "\r\n--" + boundary
+                            + "\r\nContent-Disposition: form-data; name=\"image\"; "
+                              "filename=\"film.mp4\"\r\n\r\n";
+    const QByteArray tail = "\r\n--" + boundary + "--\r\n";
+    const QByteArray piece(1024 * 1024, 'u');
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < uploads; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket &socket = *sockets.back();
+        socket.connectToHost(QHostAddress::LocalHost, server.port);
+        if (!socket.waitForConnected(kWaitMs))
+            return;
+        socket.write(
+                "POST /file/upload HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
+                + tokens.at(i / 2) + "\r\nContent-Type: multipart/form-data; boundary=" + boundary
+                + "\r\nContent-Length: " + QByteArray::number(head.size() + fileBytes + tail.size())
+                + "\r\n\r\n" + head);
+    }
+    const double idleMiB = server.residentMiB();
+    double peakMiB = idleMiB;
+    QElapsedTimer timer;
+    timer.start();
+    const auto flush = [&sockets] {
+        for (const auto &socket : sockets) {
+            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(kWaitMs)) {
+            }
+        }
+    };
+    for (qint64 sent = 0; sent < fileBytes; sent += piece.size()) {
+        for (const auto &socket : sockets)
+            socket->write(piece);
+        flush();
+        peakMiB = qMax(peakMiB, server.residentMiB());
+    }
+    int kept = 0;
+    for (const auto &socket : sockets) {
+        socket->write(tail);
+        flush();
+        QByteArray answer;
+        while (!answer.contains("\r\n\r\n") && socket->waitForReadyRead(kWaitMs))
+            answer += socket->readAll();
+        peakMiB = qMax(peakMiB, server.residentMiB());
+        kept += answer.startsWith("HTTP/1.1 200") ? 1 : 0;
+    }
+    std::printf("%d uploads of 250 MiB at once: %d kept in %.1f s, server memory %.1f MiB "
+                "before, %.1f MiB at most (%.1f MiB above)\n",
+                uploads,
+                kept,
+                timer.elapsed() / 1000.0,
+                idleMiB,
+                peakMiB,
+                peakMiB - idleMiB);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -636,6 +702,7 @@ int main(int argc, char *argv[])
     }
     for (const int clients : {50, 200})
         classLoad(server, tokens, clients, seconds);
+    uploadLoad(server, tokens);
     std::printf("server memory: %.1f MiB now, %.1f MiB at most\n",
                 server.residentMiB(),
                 server.peakMiB());

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
@@ -229,7 +230,7 @@ QJsonObject recordedFields(const HttpServer::Request &request)
         // Files are recorded by size only.
         fields.insert(name,
                       disposition.contains("filename=")
-                              ? QJsonValue(QStringLiteral("%1 bytes").arg(part.body.size()))
+                              ? QJsonValue(QStringLiteral("%1 bytes").arg(part.size))
                               : QJsonValue(QString::fromUtf8(part.body)));
     }
     for (const QString &secret : kSecretFields)
@@ -1393,8 +1394,11 @@ ClassServer::Response ClassServer::redPacketStart(const Request &request)
             classId, studentIds, field(request, "diamonds").toInt(), split, &error);
     if (args.isEmpty())
         return refusedWith(400, error, true);
-    if (!tellRedPacketGame(record, QStringLiteral("start"), args))
+    if (!tellRedPacketGame(record, QStringLiteral("start"), args)) {
+        // A game the class never heard of is no game.
+        m_redPackets.stop(classId, args.value("interactionId").toVariant().toLongLong());
         return refusedWith(503, QStringLiteral("the class cannot be told now"), true);
+    }
     return recordOk(QJsonObject{{"interactionId", args.value("interactionId")}});
 }
 
@@ -1775,49 +1779,111 @@ QString uploadedName(const HttpServer::FormPart &part)
     return QString::fromUtf8(disposition.mid(at + marker.size(), end - at - marker.size()));
 }
 
-// A file's content as the answer to a GET: the part of it a Range header
-// asks for, since media players seek by asking for the bytes from there on.
-HttpServer::Response
-fileContent(const HttpServer::Request &request, const QByteArray &content, const QByteArray &type)
+// The kinds of file a class shows as they are: pictures, sound, films and
+// PDF documents. Any other (a page, a script, a drawing that runs scripts)
+// is only ever downloaded.
+bool isShownInClass(const QString &type)
 {
-    HttpServer::Response response;
-    response.headers.append({QByteArray("Content-Type"), type});
-    response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
-    const QByteArray size = QByteArray::number(content.size());
-    const HttpServer::ByteRange range
-            = HttpServer::byteRange(request.headers.value("range"), content.size());
-    switch (range.kind) {
-    case HttpServer::ByteRange::Kind::Whole:
-        response.body = content;
-        break;
-    case HttpServer::ByteRange::Kind::Part:
-        response.status = 206;
-        response.headers.append({QByteArray("Content-Range"),
-                                 "bytes " + QByteArray::number(range.first) + '-'
-                                         + QByteArray::number(range.last) + '/' + size});
-        response.body = content.mid(int(range.first), int(range.last - range.first + 1));
-        break;
-    case HttpServer::ByteRange::Kind::Unsatisfiable:
-        response.status = 416;
-        response.headers.append({QByteArray("Content-Range"), "bytes */" + size});
-        break;
-    }
-    return response;
+    static const QStringList pictures
+            = {"image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp"};
+    return pictures.contains(type) || type == QLatin1String("application/pdf")
+           || type.startsWith(QLatin1String("audio/")) || type.startsWith(QLatin1String("video/"));
 }
 
 // A kept file's name: its content's SHA-256, so that the same file is kept
 // once and no name can be guessed, and the suffix that tells players and
 // documents what it is.
-QString keptName(const QByteArray &content, const QString &uploadedAs)
+QString keptName(const QByteArray &sha256, const QString &uploadedAs)
 {
     static const QRegularExpression plainSuffix(QStringLiteral("^[a-z0-9]{1,8}$"));
     const QString suffix = QFileInfo(uploadedAs).suffix().toLower();
-    const QString hash = QString::fromLatin1(
-            QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    const QString hash = QString::fromLatin1(sha256.toHex());
     return plainSuffix.match(suffix).hasMatch() ? hash + '.' + suffix : hash;
 }
 
+// Where an upload's body waits while it comes, and a kept file while it is
+// copied: files no name this server serves can reach.
+const char kIncomingFolder[] = "incoming";
+const QString kCopyPrefix = QStringLiteral("upload-");
+const qint64 kCopyPieceBytes = 1024 * 1024;
+
 } // namespace
+
+// What an earlier run left half-way goes; the rest is what the folder holds.
+void ClassServer::setUploadsFolder(const QString &folder)
+{
+    m_uploadsFolder = folder;
+    const QString incoming = folder + '/' + kIncomingFolder;
+    QDir(incoming).removeRecursively();
+    // Made now: the room left on its disk is asked before the first upload.
+    QDir().mkpath(incoming);
+    qint64 keptBytes = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+    for (const QFileInfo &file : files) {
+        if (file.fileName().startsWith(kCopyPrefix))
+            QFile::remove(file.filePath());
+        else
+            keptBytes += file.size();
+    }
+    m_uploadGate.setFolder(folder, keptBytes);
+    m_http.setBodyToDisk(
+            QStringLiteral("/file/upload"), incoming, [this](const Request &header, qint64 bytes) {
+                return admitUpload(header, bytes, false);
+            });
+    m_phoneHttp.setBodyToDisk(
+            QStringLiteral("/file/upload"), incoming, [this](const Request &header, qint64 bytes) {
+                return admitUpload(header, bytes, true);
+            });
+}
+
+// Asked on the thread that reads the request, before its body comes: a
+// caller without a token it may use there is refused at once, and a
+// member's uploads are counted by the member, a phone link's by its token.
+HttpServer::Admission
+ClassServer::admitUpload(const Request &header, qint64 bodyBytes, bool phoneFace)
+{
+    const QString token = bearerToken(header);
+    const bool phoneLike = token.startsWith(QLatin1String("phone."));
+    ClassStore::User user;
+    QString uploader;
+    if (phoneFace && !phoneLike)
+        return {403, nullptr};
+    if (phoneLike)
+        uploader = QStringLiteral("token ") + token;
+    else if (m_store.userOfToken(token, &user))
+        uploader = QStringLiteral("member ") + user.id;
+    else
+        return {401, nullptr};
+    return m_uploadGate.admit(uploader, header.peerAddress, bodyBytes);
+}
+
+bool ClassServer::keepUpload(const Request &request,
+                             const HttpServer::FormPart &part,
+                             QString *name)
+{
+    const std::unique_ptr<QIODevice> body = HttpServer::bodyDevice(request);
+    QTemporaryFile copy(m_uploadsFolder + '/' + kCopyPrefix + QStringLiteral("XXXXXX"));
+    if (!body || !body->seek(part.at) || m_uploadsFolder.isEmpty()
+        || !QDir().mkpath(m_uploadsFolder) || !copy.open())
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (qint64 left = part.size; left > 0;) {
+        const QByteArray piece = body->read(qMin(left, kCopyPieceBytes));
+        if (piece.isEmpty() || copy.write(piece) != piece.size())
+            return false;
+        hash.addData(piece);
+        left -= piece.size();
+    }
+    *name = keptName(hash.result(), uploadedName(part));
+    const QString path = m_uploadsFolder + '/' + *name;
+    if (QFileInfo::exists(path))
+        return true;
+    if (!copy.flush() || !copy.rename(path))
+        return QFileInfo::exists(path);
+    copy.setAutoRemove(false);
+    m_uploadGate.kept(part.size);
+    return true;
+}
 
 ClassServer::Response ClassServer::upload(const Request &request)
 {
@@ -1828,29 +1894,22 @@ ClassServer::Response ClassServer::upload(const Request &request)
                                            : phoneUploader(request, classId, &user, &refusal);
     if (!allowed)
         return refusal;
-    QString uploadedAs;
-    QByteArray content;
-    for (const HttpServer::FormPart &part : HttpServer::formParts(request)) {
-        uploadedAs = uploadedName(part);
-        if (!uploadedAs.isEmpty()) {
-            content = part.body;
-            break;
-        }
-    }
-    if (content.isEmpty())
+    const QList<HttpServer::FormPart> parts = HttpServer::formParts(request);
+    const auto file = std::find_if(parts.cbegin(), parts.cend(), [](const auto &part) {
+        return !uploadedName(part).isEmpty();
+    });
+    if (file == parts.cend() || file->size == 0)
         return refusedWith(400, QStringLiteral("the upload holds no file"), true);
-    const QString name = keptName(content, uploadedAs);
-    QSaveFile file(m_uploadsFolder + '/' + name);
-    if (m_uploadsFolder.isEmpty() || !QDir().mkpath(m_uploadsFolder)
-        || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
-        || !file.commit()) {
+    QString name;
+    if (!keepUpload(request, *file, &name)) {
         qCWarning(lcServer).noquote() << "the upload" << name << "was not kept";
         return refusedWith(500, QStringLiteral("the file cannot be stored"), true);
     }
     Response failure;
     if (!keep(request, user.value("id").toString(), classId, &failure, true))
         return failure;
-    return recordOk(QJsonObject{{"name", uploadedAs}, {"oss", m_baseUrl + "/files/" + name}});
+    return recordOk(
+            QJsonObject{{"name", uploadedName(*file)}, {"oss", m_baseUrl + "/files/" + name}});
 }
 
 ClassServer::Response ClassServer::uploadedFile(const Request &request, const QString &name)
@@ -1863,7 +1922,20 @@ ClassServer::Response ClassServer::uploadedFile(const Request &request, const QS
         return refusedWith(404, QStringLiteral("no such file"), true);
     const QString type
             = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
-    return fileContent(request, file.readAll(), type.toLatin1());
+    const bool shown = isShownInClass(type);
+    Response response = HttpServer::fileResponse(request,
+                                                 file.fileName(),
+                                                 shown ? type.toLatin1()
+                                                       : QByteArray("application/octet-stream"));
+    // Served from the server's own origin: nothing uploaded may run there
+    // as a page or a script, nor be read by a browser as one.
+    response.headers.append({QByteArray("X-Content-Type-Options"), QByteArray("nosniff")});
+    if (!shown) {
+        response.headers.append({QByteArray("Content-Disposition"), QByteArray("attachment")});
+        response.headers.append(
+                {QByteArray("Content-Security-Policy"), QByteArray("default-src 'none'; sandbox")});
+    }
+    return response;
 }
 
 // The pages hold no data: their scripts ask for it with the caller's token.
@@ -1885,7 +1957,8 @@ ClassServer::Response ClassServer::updateFeed(const Request &)
 
 namespace {
 
-// A whole file as the answer, or 404 when it cannot be read.
+// A file as the answer (the part a Range header asks for), read as the
+// client takes it; 404 when it cannot be read.
 HttpServer::Response fileAnswer(const HttpServer::Request &request,
                                 const QString &path,
                                 const QByteArray &type,
@@ -1894,7 +1967,7 @@ HttpServer::Response fileAnswer(const HttpServer::Request &request,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refusedWith(404, QStringLiteral("no such %1").arg(what), false);
-    return fileContent(request, file.readAll(), type);
+    return HttpServer::fileResponse(request, path, type);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "redpacketgames.h"
 #include "sendrate.h"
 #include "storecache.h"
+#include "uploadgate.h"
 #include "workers.h"
 
 #include <QHash>
@@ -57,8 +58,10 @@ public:
     // folder's other files (the packages the feed names) by their names.
     void setUpdatesFolder(const QString &folder) { m_updatesFolder = folder; }
     // Where the files users upload are kept, each named by its content, and
-    // served from at "/files/<name>".
-    void setUploadsFolder(const QString &folder) { m_uploadsFolder = folder; }
+    // served from at "/files/<name>". An upload's body goes to disk as it
+    // comes, within the bounds (see UploadGate). Before it listens.
+    void setUploadsFolder(const QString &folder);
+    void setUploadBounds(const UploadGate::Bounds &bounds) { m_uploadGate.setBounds(bounds); }
     // Where the demonstration's media files lie (DemoMedia), served at
     // "/media/<name>".
     void setMediaFolder(const QString &folder) { m_mediaFolder = folder; }
@@ -235,6 +238,11 @@ private:
     // A file a member of a class uploads (a picture, a media file), kept and
     // answered with the address it is served at.
     Response upload(const Request &request);
+    // Whether an upload's body of that length may come, by its header (the
+    // caller's token).
+    HttpServer::Admission admitUpload(const Request &header, qint64 bodyBytes, bool phoneFace);
+    // The part's bytes kept in the uploads folder, under their content's name.
+    bool keepUpload(const Request &request, const HttpServer::FormPart &part, QString *name);
     Response uploadedFile(const Request &request, const QString &name);
 
     // The online test's question results, and the interaction records of a
@@ -271,6 +279,7 @@ private:
     // Set before it listens: the workers read it.
     QString m_updatesFolder;
     QString m_uploadsFolder;
+    UploadGate m_uploadGate;
     QString m_mediaFolder;
     // What every member of a class asks for over and over, per class, until
     // the store changes: the class page's data and the whole class's count.

@@ -202,6 +202,10 @@ int main(int argc, char *argv[])
             "machine's local network (same port), so that a phone can open the page a QR code "
             "names. Off unless given: the server listens on 127.0.0.1 only.",
             "address");
+    const QCommandLineOption uploadsBytesOption(
+            "uploads-bytes",
+            "The most the uploaded files may take on disk, in bytes (default 8 GiB).",
+            "bytes");
     const QCommandLineOption seedOption(
             "seed", "A JSON file of users and classes to add or renew.", "file");
     const QCommandLineOption appIniOption(
@@ -218,6 +222,7 @@ int main(int argc, char *argv[])
                        dataOption,
                        seedOption,
                        phoneAddressOption,
+                       uploadsBytesOption,
                        appIniOption,
                        setOption});
     parser.process(app);
@@ -271,6 +276,15 @@ int main(int argc, char *argv[])
     ClassServer server(store, broker, mediaRooms);
     server.setScribblePort(scribble.port());
     server.setUpdatesFolder(folder + "/updates");
+    if (parser.isSet(uploadsBytesOption)) {
+        UploadGate::Bounds bounds;
+        bool isNumber = false;
+        bounds.folderBytes = parser.value(uploadsBytesOption).toLongLong(&isNumber);
+        if (!isNumber || bounds.folderBytes < 0)
+            return fail(QStringLiteral("--uploads-bytes takes a number of bytes, not %1")
+                                .arg(parser.value(uploadsBytesOption)));
+        server.setUploadBounds(bounds);
+    }
     server.setUploadsFolder(folder + "/uploads");
     const QString mediaFolder = folder + "/media";
     if (!QDir().mkpath(mediaFolder) || !DemoMedia::write(mediaFolder, &error))

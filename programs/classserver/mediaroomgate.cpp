@@ -175,6 +175,7 @@ public:
         , m_client(client)
         , m_rooms(rooms)
         , m_refusals(refusals)
+        , m_roomServerToken(rooms.roomServerToken ? rooms.roomServerToken() : QString())
     {
         m_client->setParent(this);
         m_client->setMaxAllowedIncomingFrameSize(kMostMessageBytes);
@@ -212,12 +213,14 @@ private:
                                    QStringLiteral("JSON error: %1").arg(error.errorString())}}}})));
             return;
         }
-        const QJsonObject message = document.object();
+        QJsonObject message = document.object();
         const Refusal refusal = check(message);
         if (!refusal.reason.isEmpty()) {
             refuse(message, refusal);
             return;
         }
+        if (!m_roomServerToken.isEmpty())
+            message.insert(QLatin1String("token"), m_roomServerToken);
         // As read: a second key of the same name cannot reach the room
         // server unchecked.
         toRoomServer(QString::fromUtf8(compact(message)));
@@ -242,6 +245,8 @@ private:
         const QJsonObject body = message.value("body").toObject();
         const QJsonValue request = body.value("request");
         const QString room = body.value("room").toString();
+        if (asksToRecord(body))
+            return {QStringLiteral("Unauthorized (recording is not a member's to set)")};
         if (isNamed(request, "join") || isNamed(request, "joinandconfigure"))
             return isNamed(body.value("ptype"), "publisher") ? checkPublisher(body, room)
                                                              : checkPlayer(body, room);
@@ -253,6 +258,14 @@ private:
         if (isNamed(request, "list") && m_shown.isEmpty())
             return {QStringLiteral("Unauthorized (no pin or member's token for any room)"), true};
         return {};
+    }
+
+    // The room server writes a recording where its filename says, on the
+    // server's disk: a member's request names neither.
+    static bool asksToRecord(const QJsonObject &body)
+    {
+        return body.contains(QLatin1String("record")) || body.contains(QLatin1String("filename"))
+               || isNamed(body.value("request"), "enable_recording");
     }
 
     Refusal checkPublisher(const QJsonObject &body, const QString &room)
@@ -326,6 +339,7 @@ private:
     QWebSocket m_roomServer;
     const MediaRoomGate::Rooms &m_rooms;
     BoundedLog &m_refusals;
+    const QString m_roomServerToken;
     QStringList m_waiting;
     // Rooms a pin or token was shown for, with the member a token named
     // (empty for a pin).

@@ -25,10 +25,14 @@ class QWebSocketServer;
  * - a player's join needs a member's token for the room, the room's pin
  *   alone is not enough;
  * - "exists", "listparticipants" and "list" need the room's pin or a
- *   member's token, in the request or earlier on the same connection.
+ *   member's token, in the request or earlier on the same connection;
+ * - no request may ask for a recording or name its file (the room server
+ *   writes it where the request says).
  * What a client sends is relayed as the door read it, so that the room
- * server reads what was checked. Refusals are logged at a bounded rate.
- * A client asking for the room server's subprotocol is answered with it.
+ * server reads what was checked, with the room server's own token in place
+ * of any the client gave: the room server answers no one else. Refusals
+ * are logged at a bounded rate. A client asking for the room server's
+ * subprotocol is answered with it.
  * Lives on one thread; every call on that thread.
  */
 class MediaRoomGate : public QObject
@@ -42,6 +46,9 @@ public:
         // Called on the door's thread.
         std::function<QString(const QString &room, const QString &token)> memberOf;
         std::function<QString(const QString &room)> pin;
+        // The token each request to the room server carries, whatever the
+        // client put there; none when it is empty. Asked once a connection.
+        std::function<QString()> roomServerToken;
     };
 
     MediaRoomGate(Rooms rooms, const QUrl &roomServer, QObject *parent = nullptr);

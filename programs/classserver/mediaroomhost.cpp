@@ -52,6 +52,7 @@ QByteArray roomKey(const QString &folder)
 MediaRoomHost::MediaRoomHost(ClassStore &store)
     : m_store(store)
     , m_adminKey(QString::fromLatin1(SecureRandom::bytes(24).toHex()))
+    , m_tokenSecret(QString::fromLatin1(SecureRandom::bytes(24).toHex()))
     , m_process(std::make_unique<RoomServerProcess>(QCoreApplication::applicationDirPath()
                                                     + QStringLiteral("/../lib")))
 {
@@ -73,7 +74,8 @@ bool MediaRoomHost::start(const QString &folder, quint16 port)
     // meantime: try anew).
     for (int attempt = 0; attempt < 3 && !m_process->isRunning(); ++attempt) {
         m_roomServerPort = BrokerSetup::freeLoopbackPort();
-        if (!RoomServerSetup::writeConfiguration({folder, m_roomServerPort, m_adminKey}))
+        if (!RoomServerSetup::writeConfiguration(
+                    {folder, m_roomServerPort, m_adminKey, m_tokenSecret}))
             return false;
         m_process->start(folder);
     }
@@ -109,6 +111,9 @@ bool MediaRoomHost::openGate(quint16 port)
     };
     rooms.pin = [this](const QString &room) {
         return pin(room);
+    };
+    rooms.roomServerToken = [secret = m_tokenSecret] {
+        return RoomServerSetup::signedToken(secret);
     };
     m_gate = new MediaRoomGate(rooms, RoomServerSetup::address(m_roomServerPort));
     m_gate->moveToThread(&m_gateThread);
@@ -184,8 +189,11 @@ void MediaRoomHost::makeRoom(const QString &classId)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_members.insert(memberToken, {classId, member.userId});
     }
-    const QString failure = RoomServerAdmin::ensureRoom(
-            RoomServerSetup::address(m_roomServerPort), m_adminKey, room);
+    const QString failure
+            = RoomServerAdmin::ensureRoom(RoomServerSetup::address(m_roomServerPort),
+                                          m_adminKey,
+                                          room,
+                                          RoomServerSetup::signedToken(m_tokenSecret));
     if (!failure.isEmpty()) {
         qCWarning(lcMediaRooms).noquote() << "no media room for class" << classId << ":" << failure;
         return;

@@ -66,6 +66,9 @@ private:
     ClassStore &m_store;
     QByteArray m_key; // set by start(), before any thread reads it
     const QString m_adminKey;
+    // What the room server's own tokens are signed with: only this server
+    // and its door hold one.
+    const QString m_tokenSecret;
     quint16 m_port = 0;           // the door's
     quint16 m_roomServerPort = 0; // the room server's own
     std::unique_ptr<RoomServerProcess> m_process;

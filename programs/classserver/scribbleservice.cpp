@@ -27,9 +27,12 @@ const int kMostWaiting = 32;
 const int kEnterWithinMs = 3000;
 // A member's connections: a reconnecting engine may still hold its old one.
 const int kMostLinksPerMember = 4;
-// Output queued toward a member that does not read: past this it is cut off,
-// so that it cannot make the server hold everything the room draws for it.
-const qint64 kMostQueuedBytes = 4 << 20;
+// Output queued toward a member that does not read, over all its links, and
+// toward a room's members together: past either, the link with the most
+// queued is cut off, as a browser's WebSocket would be, so that members who
+// never read cannot make the server hold everything the room draws.
+const qint64 kMostQueuedBytesPerMember = 4 << 20;
+const qint64 kMostQueuedBytesPerRoom = 32 << 20;
 // The history goes out as the member takes it: a batch while less than this
 // waits to be sent, each batch well under the line limit.
 const qint64 kHistoryLowWater = 256 << 10;
@@ -59,14 +62,55 @@ struct Member
     bool entered = false;
     bool teacher = false;
     bool mayDraw = false;
-    // The history still to send, and what the room relayed meanwhile, sent
-    // after it so that a removal never comes before the stroke it removes.
+    // The history still to send (the room's, shared), and what the room
+    // relayed meanwhile, sent after it so that a removal never comes before
+    // the stroke it removes.
     bool pulling = false;
-    QList<ClassStore::StoredStroke> history;
+    QByteArrayList history;
     int historySent = 0;
     QByteArrayList held;
     qint64 heldBytes = 0;
 };
+
+// A room's history as entering members get it: the lines of its strokes,
+// read from the store and encoded once for all who enter, then the lines of
+// strokes drawn since. Until a stroke is removed or drawn again, which reads
+// it anew.
+struct RoomHistory
+{
+    QByteArrayList lines;
+    QSet<QString> strokeIds;
+};
+
+// The room's strokes in lines of batches, page by page, each batch well
+// under the line limit.
+RoomHistory historyLines(const QList<ClassStore::StoredStroke> &strokes)
+{
+    RoomHistory history;
+    for (int next = 0; next < strokes.size();) {
+        StrokeWire::Message batch(QStringLiteral("stroke"));
+        batch.doc = strokes.at(next).docId;
+        batch.page = strokes.at(next).page;
+        int bytes = 0;
+        for (; next < strokes.size(); ++next) {
+            const ClassStore::StoredStroke &stored = strokes.at(next);
+            if (stored.docId != batch.doc || stored.page != batch.page
+                || batch.strokes.size() >= kStrokesPerPullMessage
+                || (!batch.strokes.isEmpty() && bytes + stored.body.size() > kHistoryBatchBytes))
+                break;
+            StrokeWire::Stroke stroke;
+            QString error;
+            if (StrokeWire::parseStroke(stored.body, &stroke, &error)) {
+                batch.strokes.append(stroke);
+                history.strokeIds.insert(stroke.id);
+                bytes += stored.body.size();
+            }
+        }
+        if (!batch.strokes.isEmpty())
+            history.lines.append(StrokeWire::encode(batch));
+    }
+    return history;
+}
 
 } // namespace
 
@@ -234,7 +278,7 @@ private:
         socket->write(StrokeWire::encode(entered));
         socket->write(StrokeWire::encode(StrokeWire::Message(QStringLiteral("pullBegin"))));
         member.pulling = true;
-        member.history = m_store.strokesOf(member.classId);
+        member.history = historyOf(member.classId).lines;
         const QString classId = member.classId;
         const int engineId = member.engineId;
         keepNewestLinksOf(user.id);
@@ -257,6 +301,37 @@ private:
             cutOff(links.at(i).second, "a member's oldest connection beyond its share");
     }
 
+    // The room's history, read from the store when no one has it.
+    const RoomHistory &historyOf(const QString &classId)
+    {
+        auto found = m_histories.find(classId);
+        if (found == m_histories.end())
+            found = m_histories.insert(classId, historyLines(m_store.strokesOf(classId)));
+        return *found;
+    }
+
+    // What the room kept of a member's drawing, in its history: new strokes
+    // go on its end; a stroke drawn again or removed has it read anew.
+    void noteDrawn(const QString &classId, const StrokeWire::Message &message)
+    {
+        const auto found = m_histories.find(classId);
+        if (found == m_histories.end())
+            return;
+        const bool allNew = message.op == QLatin1String("stroke")
+                            && std::none_of(message.strokes.cbegin(),
+                                            message.strokes.cend(),
+                                            [&found](const StrokeWire::Stroke &stroke) {
+                                                return found->strokeIds.contains(stroke.id);
+                                            });
+        if (!allNew) {
+            m_histories.erase(found);
+            return;
+        }
+        found->lines.append(StrokeWire::encode(message));
+        for (const StrokeWire::Stroke &stroke : message.strokes)
+            found->strokeIds.insert(stroke.id);
+    }
+
     // The strokes drawn before the member came, page by page, in batches as
     // the member takes them; then what the room relayed meanwhile.
     void sendHistory(QTcpSocket *socket)
@@ -264,29 +339,9 @@ private:
         auto member = m_members.find(socket);
         if (member == m_members.end() || !member->pulling)
             return;
-        const QList<ClassStore::StoredStroke> &history = member->history;
-        while (member->historySent < history.size() && socket->bytesToWrite() < kHistoryLowWater) {
-            StrokeWire::Message batch(QStringLiteral("stroke"));
-            batch.doc = history.at(member->historySent).docId;
-            batch.page = history.at(member->historySent).page;
-            int bytes = 0;
-            for (; member->historySent < history.size(); ++member->historySent) {
-                const ClassStore::StoredStroke &stored = history.at(member->historySent);
-                if (stored.docId != batch.doc || stored.page != batch.page
-                    || batch.strokes.size() >= kStrokesPerPullMessage
-                    || (!batch.strokes.isEmpty()
-                        && bytes + stored.body.size() > kHistoryBatchBytes))
-                    break;
-                StrokeWire::Stroke stroke;
-                QString error;
-                if (StrokeWire::parseStroke(stored.body, &stroke, &error)) {
-                    batch.strokes.append(stroke);
-                    bytes += stored.body.size();
-                }
-            }
-            if (!batch.strokes.isEmpty())
-                socket->write(StrokeWire::encode(batch));
-        }
+        const QByteArrayList &history = member->history;
+        while (member->historySent < history.size() && socket->bytesToWrite() < kHistoryLowWater)
+            socket->write(history.at(member->historySent++));
         if (member->historySent < history.size())
             return;
         member->pulling = false;
@@ -329,6 +384,7 @@ private:
             answerError(socket, QStringLiteral("the strokes could not be kept"));
             return;
         }
+        noteDrawn(member.classId, message);
         relay(socket, member.classId, message);
     }
 
@@ -379,7 +435,6 @@ private:
     void relay(QTcpSocket *from, const QString &classId, const StrokeWire::Message &message)
     {
         const QByteArray line = StrokeWire::encode(message);
-        QList<QTcpSocket *> unread;
         for (auto it = m_members.begin(); it != m_members.end(); ++it) {
             if (it.key() == from || !it->entered || it->classId != classId)
                 continue;
@@ -389,11 +444,50 @@ private:
             } else {
                 it.key()->write(line);
             }
-            if (it.key()->bytesToWrite() + it->heldBytes > kMostQueuedBytes)
-                unread.append(it.key());
         }
-        for (QTcpSocket *socket : qAsConst(unread))
-            cutOff(socket, "a member that does not read what the room sends");
+        cutOffWhatIsNotRead(classId);
+    }
+
+    // What a link has queued: written and not yet taken, and held behind
+    // its history.
+    qint64 queuedBytes(QTcpSocket *socket, const Member &member) const
+    {
+        return socket->bytesToWrite() + member.heldBytes;
+    }
+
+    // The links of the room's members that hold the most queued, until each
+    // member and the room are within their bounds.
+    void cutOffWhatIsNotRead(const QString &classId)
+    {
+        QList<QPair<qint64, QTcpSocket *>> links;
+        QHash<QString, qint64> perMember;
+        qint64 room = 0;
+        for (auto it = m_members.cbegin(); it != m_members.cend(); ++it) {
+            if (!it->entered || it->classId != classId)
+                continue;
+            const qint64 queued = queuedBytes(it.key(), *it);
+            links.append({queued, it.key()});
+            perMember[it->userId] += queued;
+            room += queued;
+        }
+        std::sort(links.begin(), links.end(), [](const auto &a, const auto &b) {
+            return a.first > b.first;
+        });
+        // Chosen first: each cut off tells the room, which looks again.
+        QList<QTcpSocket *> unread;
+        for (const auto &[queued, socket] : qAsConst(links)) {
+            const QString userId = m_members.value(socket).userId;
+            if (room <= kMostQueuedBytesPerRoom
+                && perMember.value(userId) <= kMostQueuedBytesPerMember)
+                continue;
+            room -= queued;
+            perMember[userId] -= queued;
+            unread.append(socket);
+        }
+        for (QTcpSocket *socket : qAsConst(unread)) {
+            if (m_members.contains(socket))
+                cutOff(socket, "a member that does not read what the room sends");
+        }
     }
 
     void answerError(QTcpSocket *socket, const QString &text)
@@ -409,6 +503,11 @@ private:
         socket->deleteLater();
         if (!member.entered)
             return;
+        // An empty room keeps nothing.
+        if (std::none_of(m_members.cbegin(), m_members.cend(), [&member](const Member &other) {
+                return other.entered && other.classId == member.classId;
+            }))
+            m_histories.remove(member.classId);
         StrokeWire::Message left(QStringLiteral("memberLeft"));
         left.user = member.engineId;
         relay(socket, member.classId, left);
@@ -421,6 +520,7 @@ private:
     QHash<QTcpSocket *, Member> m_members;
     // Per class, the members the teacher let draw, by engine id.
     QHash<QString, QSet<int>> m_drawRights;
+    QHash<QString, RoomHistory> m_histories;
     quint64 m_serials = 0;
     BoundedLog m_refusals{lcScribbleService(), "connections refused or cut off"};
     BoundedLog m_malformed{lcScribbleService(), "malformed messages dropped"};

@@ -20,8 +20,10 @@ class ScribbleRelay;
  * It runs on a thread of its own, so that a slow store never holds up the
  * business endpoints. Bounded: connections (those not entered yet a small
  * share, with a short time to enter), a member's connections, the output
- * waiting for a member that does not read, line sizes, strokes per room; the
- * history goes out in batches under the line limit as the member takes it.
+ * waiting for members that do not read (per member and per room), line
+ * sizes, strokes per room. A room's history is read and encoded once for
+ * all who enter, kept while the room has members, and goes out in batches
+ * under the line limit as each member takes it.
  */
 class ScribbleService
 {

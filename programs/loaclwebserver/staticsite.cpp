@@ -60,13 +60,12 @@ HttpServer::Response StaticSite::answer(const HttpServer::Request &request) cons
     if (!QFile(path).open(QIODevice::ReadOnly))
         return status(403, "forbidden\n");
     // Read from disk as the client takes it: files of courseware run to
-    // gigabytes.
-    HttpServer::Response response;
-    response.file = path;
+    // gigabytes, and a player seeks in a film by asking for a part of it.
     static const QMimeDatabase mimeTypes;
-    response.headers.append(qMakePair(
-            QByteArray("Content-Type"),
-            mimeTypes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8()));
+    HttpServer::Response response = HttpServer::fileResponse(
+            request,
+            path,
+            mimeTypes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8());
     response.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     return response;
 }

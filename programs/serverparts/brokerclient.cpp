@@ -182,7 +182,11 @@ bool ServerRelay::push(const QString &roomId,
 {
     const RoomWire::Envelope envelope{
             kind, type, content, QString::fromLatin1(BrokerSetup::ServerIdentity), QString()};
-    return m_client.publish(RoomWire::roomTopic(roomId, "push"), RoomWire::encode(envelope)) == 0;
+    const int code
+            = m_client.publish(RoomWire::roomTopic(roomId, "push"), RoomWire::encode(envelope));
+    // The broker has it either way: that no member is online to hear it now
+    // is no failure of the push.
+    return code == 0 || code == MQTT_RC_NO_MATCHING_SUBSCRIBERS;
 }
 
 void ServerRelay::pushToMember(const QString &roomId,

@@ -76,7 +76,8 @@ public:
     // Logs in as the server's identity and listens to the rooms.
     bool connect(quint16 port, const QString &serverToken);
     // A push to a room: kind "push" (type and content), "unusual",
-    // "classoperate" or "qrcode". True once the broker has it.
+    // "classoperate" or "qrcode". True once the broker has it, whether or
+    // not a member hears it now.
     bool
     push(const QString &roomId, const QString &kind, const QString &type, const QString &content);
     // A push to one member's sessions in a room, for the ones connected now

@@ -2,15 +2,18 @@
 
 #include <QRegularExpression>
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QProcess>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 
@@ -81,6 +84,8 @@ QByteArray reasonPhrase(int status)
         return "Service Unavailable";
     case 505:
         return "HTTP Version Not Supported";
+    case 507:
+        return "Insufficient Storage";
     default:
         return "Status";
     }
@@ -209,9 +214,11 @@ private:
     void dispatch(QTcpSocket *socket, const Request &request);
     void writeResponse(QTcpSocket *socket, const Response &response);
     void feedStream(QTcpSocket *socket);
-    bool feedFile(QTcpSocket *socket, QFile &file);
+    bool feedFile(QTcpSocket *socket, Stream &stream);
     void finishAnswer(QTcpSocket *socket);
     void armTimer(QTcpSocket *socket);
+    // How long the request being read may take.
+    qint64 requestTimeMs(const RequestReader &reader) const;
     void onTimeout(QTcpSocket *socket);
     void forget(QTcpSocket *socket);
 
@@ -264,9 +271,10 @@ void HttpServer::Shard::answerWaiting()
         answer(waiting.socket, waiting.serial, waiting.response);
 }
 
-HttpServer::RequestReader::RequestReader(int headerBytes, BodyLimit bodyLimit)
+HttpServer::RequestReader::RequestReader(int headerBytes, BodyLimit bodyLimit, BodyStore bodyStore)
     : m_headerBytes(headerBytes)
     , m_bodyLimit(std::move(bodyLimit))
+    , m_bodyStore(std::move(bodyStore))
 {}
 
 void HttpServer::RequestReader::append(const QByteArray &bytes)
@@ -309,6 +317,17 @@ HttpServer::RequestReader::Step HttpServer::RequestReader::next(Request *request
         m_buffer.remove(0, headerEnd + 4);
         m_scanned = 0;
         m_haveHeader = true;
+    }
+    if (m_pending.bodyFile) {
+        if (!storeBody())
+            return refuse(507);
+        if (m_bodyStored < m_bodyLength)
+            return Step::NeedMore;
+        *request = std::exchange(m_pending, Request());
+        m_haveHeader = false;
+        m_bodyLength = 0;
+        m_bodyStored = 0;
+        return Step::Taken;
     }
     if (m_buffer.size() < m_bodyLength)
         return Step::NeedMore;
@@ -410,6 +429,37 @@ bool HttpServer::RequestReader::readHeader(int headerEnd)
         return false;
     }
     m_bodyLength = length;
+    if (length > 0 && m_bodyStore) {
+        const int refusal = m_bodyStore(&m_pending, length);
+        if (refusal != 0) {
+            m_pending = Request();
+            refuse(refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The body's bytes received so far, out of the buffer into its file, which
+// is rewound once the body is whole; false when the file does not take them.
+bool HttpServer::RequestReader::storeBody()
+{
+    QFile &file = *m_pending.bodyFile;
+    const int taken = int(qMin<qint64>(m_buffer.size(), m_bodyLength - m_bodyStored));
+    if (taken > 0) {
+        if (file.write(m_buffer.constData(), taken) != taken) {
+            qCWarning(lcHttp).noquote()
+                    << "a body cannot be kept in" << file.fileName() << ":" << file.errorString();
+            m_pending = Request();
+            return false;
+        }
+        m_buffer.remove(0, taken);
+        m_bodyStored += taken;
+    }
+    if (m_bodyStored == m_bodyLength && !(file.flush() && file.seek(0))) {
+        m_pending = Request();
+        return false;
+    }
     return true;
 }
 
@@ -555,6 +605,38 @@ void HttpServer::setLimits(const Limits &limits)
 void HttpServer::setBodyLimit(const QString &path, qint64 bytes)
 {
     m_bodyLimits.insert(path, bytes);
+}
+
+void HttpServer::setBodyToDisk(const QString &path, const QString &folder, Admit admit)
+{
+    m_bodiesToDisk.insert(path, {folder, std::move(admit)});
+}
+
+HttpServer::RequestReader::BodyStore HttpServer::bodyStore(const QString &address) const
+{
+    if (m_bodiesToDisk.isEmpty())
+        return {};
+    return [this, address](Request *header, qint64 bodyBytes) {
+        const auto toDisk = m_bodiesToDisk.constFind(header->path);
+        if (toDisk == m_bodiesToDisk.constEnd())
+            return 0;
+        header->peerAddress = address;
+        const Admission admission = toDisk->admit ? toDisk->admit(*header, bodyBytes) : Admission();
+        if (admission.refusal != 0)
+            return admission.refusal;
+        auto file = std::make_shared<QTemporaryFile>(toDisk->folder + "/body-XXXXXX");
+        // Named at once (on Linux it opens unnamed, until its name is
+        // asked): each reader of the body opens it by name, for a place of
+        // its own.
+        if (!QDir().mkpath(toDisk->folder) || !file->open() || file->fileName().isEmpty()) {
+            qCWarning(lcHttp).noquote()
+                    << "a body cannot be kept in" << toDisk->folder << ":" << file->errorString();
+            return 507;
+        }
+        header->bodyFile = std::move(file);
+        header->admission = admission.hold;
+        return 0;
+    };
 }
 
 qint64 HttpServer::bodyLimit(const QString &path) const
@@ -720,6 +802,78 @@ HttpServer::ByteRange HttpServer::byteRange(const QByteArray &header, qint64 siz
     return range;
 }
 
+std::unique_ptr<QIODevice> HttpServer::bodyDevice(const Request &request)
+{
+    // A file of its own: its place is its reader's alone.
+    std::unique_ptr<QIODevice> device;
+    if (request.bodyFile)
+        device = std::make_unique<QFile>(request.bodyFile->fileName());
+    else
+        device = std::make_unique<QBuffer>();
+    if (auto *buffer = qobject_cast<QBuffer *>(device.get()))
+        buffer->setData(request.body);
+    if (!device->open(QIODevice::ReadOnly))
+        return nullptr;
+    return device;
+}
+
+namespace {
+
+// Where the needle first lies in the device at or after from; -1 if
+// nowhere. Read a window at a time, so that a body on disk never sits
+// whole in memory.
+qint64 indexIn(QIODevice &device, const QByteArray &needle, qint64 from)
+{
+    constexpr qint64 windowBytes = 1024 * 1024;
+    const qint64 overlap = needle.size() - 1;
+    for (qint64 at = from; device.seek(at); at += windowBytes) {
+        const QByteArray window = device.read(windowBytes + overlap);
+        const int found = window.indexOf(needle);
+        if (found >= 0)
+            return at + found;
+        if (window.size() < windowBytes + overlap)
+            return -1;
+    }
+    return -1;
+}
+
+QByteArray bytesAt(QIODevice &device, qint64 at, qint64 size)
+{
+    return device.seek(at) ? device.read(size) : QByteArray();
+}
+
+} // namespace
+
+HttpServer::Response
+HttpServer::fileResponse(const Request &request, const QString &path, const QByteArray &type)
+{
+    Response response;
+    const QFileInfo info(path);
+    if (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
+        response.status = 404;
+        response.body = "not found";
+        return response;
+    }
+    response.file = path;
+    response.headers.append({QByteArray("Content-Type"), type});
+    response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+    const QByteArray size = QByteArray::number(info.size());
+    const ByteRange range = byteRange(request.headers.value("range"), info.size());
+    if (range.kind == ByteRange::Kind::Part) {
+        response.status = 206;
+        response.headers.append({QByteArray("Content-Range"),
+                                 "bytes " + QByteArray::number(range.first) + '-'
+                                         + QByteArray::number(range.last) + '/' + size});
+        response.fileFirst = range.first;
+        response.fileBytes = range.last - range.first + 1;
+    } else if (range.kind == ByteRange::Kind::Unsatisfiable) {
+        response.status = 416;
+        response.headers.append({QByteArray("Content-Range"), "bytes */" + size});
+        response.fileBytes = 0;
+    }
+    return response;
+}
+
 QList<HttpServer::FormPart> HttpServer::formParts(const Request &request)
 {
     const QByteArray contentType = request.headers.value("content-type");
@@ -729,23 +883,36 @@ QList<HttpServer::FormPart> HttpServer::formParts(const Request &request)
     QByteArray boundary = contentType.mid(boundaryAt + 9);
     if (boundary.startsWith('"'))
         boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const std::unique_ptr<QIODevice> body = bodyDevice(request);
+    if (boundary.isEmpty() || !body)
+        return {};
     const QByteArray delimiter = "--" + boundary;
     QList<FormPart> parts;
-    int at = request.body.indexOf(delimiter);
+    qint64 at = indexIn(*body, delimiter, 0);
     while (at >= 0) {
-        const int start = at + delimiter.size();
-        if (request.body.mid(start, 2) == "--")
+        const qint64 start = at + delimiter.size();
+        if (bytesAt(*body, start, 2) == "--")
             break;
-        const int next = request.body.indexOf("\r\n" + delimiter, start);
+        const qint64 next = indexIn(*body, "\r\n" + delimiter, start);
         if (next < 0)
             break;
-        const QByteArray part = request.body.mid(start + 2, next - start - 2);
-        const int headerEnd = part.indexOf("\r\n\r\n");
-        FormPart formPart;
-        formPart.headers = parseHeaders(part.left(headerEnd).split('\n'));
-        formPart.body = part.mid(headerEnd + 4);
-        parts.append(formPart);
         at = next + 2;
+        // A part's header is a few lines: one longer has no end we read.
+        const qint64 partAt = start + 2;
+        const QByteArray head
+                = bytesAt(*body, partAt, qMin<qint64>(next - partAt, DefaultHeaderBytes));
+        const int headerEnd = head.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            continue;
+        FormPart part;
+        part.headers = parseHeaders(head.left(headerEnd).split('\n'));
+        part.at = partAt + headerEnd + 4;
+        part.size = next - part.at;
+        if (!request.bodyFile)
+            part.body = request.body.mid(int(part.at), int(part.size));
+        else if (part.size <= FormFieldBytes)
+            part.body = bytesAt(*body, part.at, part.size);
+        parts.append(part);
     }
     return parts;
 }
@@ -799,9 +966,10 @@ void HttpServer::Shard::take(qintptr descriptor)
     Connection &connection = m_connections[socket];
     connection.serial = ++m_lastSerial;
     connection.address = address;
-    connection.reader = RequestReader(m_owner->m_limits.headerBytes, [this](const QString &path) {
-        return m_owner->bodyLimit(path);
-    });
+    connection.reader = RequestReader(
+            m_owner->m_limits.headerBytes,
+            [this](const QString &path) { return m_owner->bodyLimit(path); },
+            m_owner->bodyStore(address));
     connection.idleSinceMs = nowMs();
     connection.timer = new QTimer(socket);
     connection.timer->setSingleShot(true);
@@ -1015,6 +1183,16 @@ void HttpServer::Shard::writeResponse(QTcpSocket *socket, const Response &respon
             return;
         }
     }
+    const qint64 fileFirst = file ? qBound<qint64>(0, response.fileFirst, file->size()) : 0;
+    const qint64 fileBytes = !file ? 0
+                             : response.fileBytes < 0
+                                     ? file->size() - fileFirst
+                                     : qMin(response.fileBytes, file->size() - fileFirst);
+    if (file && !file->seek(fileFirst)) {
+        forget(socket);
+        socket->abort();
+        return;
+    }
     const Connection &connection = *m_connections.constFind(socket);
     QByteArray head = statusHead(response.status);
     for (const auto &header : response.headers)
@@ -1023,7 +1201,7 @@ void HttpServer::Shard::writeResponse(QTcpSocket *socket, const Response &respon
         head += "Transfer-Encoding: chunked\r\n";
     else
         head += "Content-Length: "
-                + QByteArray::number(file ? file->size() : response.body.size() * response.repeat)
+                + QByteArray::number(file ? fileBytes : response.body.size() * response.repeat)
                 + "\r\n";
     if (!connection.keepAlive)
         head += "Connection: close\r\n";
@@ -1053,6 +1231,7 @@ void HttpServer::Shard::writeResponse(QTcpSocket *socket, const Response &respon
     stream.chunked = response.chunked;
     stream.chunkDelayMs = response.chunkDelayMs;
     stream.file = file;
+    stream.fileLeft = fileBytes;
     m_streams.insert(socket, stream);
     feedStream(socket);
 }
@@ -1064,8 +1243,7 @@ void HttpServer::Shard::feedStream(QTcpSocket *socket)
         return;
     Stream &stream = *found;
     if (stream.file) {
-        const std::shared_ptr<QFile> file = stream.file;
-        if (feedFile(socket, *file)) {
+        if (feedFile(socket, stream)) {
             m_streams.erase(found);
             finishAnswer(socket);
         }
@@ -1102,20 +1280,23 @@ void HttpServer::Shard::feedStream(QTcpSocket *socket)
 // The file's next pieces while the client takes them; true once it is all
 // sent. A file that cannot be read on ends the connection: its length is
 // told already.
-bool HttpServer::Shard::feedFile(QTcpSocket *socket, QFile &file)
+bool HttpServer::Shard::feedFile(QTcpSocket *socket, Stream &stream)
 {
-    while (!file.atEnd() && unsentBytes(socket) < streamWindowBytes) {
-        const QByteArray piece = file.read(streamWindowBytes);
+    // Held here: forget() below drops the stream.
+    const std::shared_ptr<QFile> file = stream.file;
+    while (stream.fileLeft > 0 && unsentBytes(socket) < streamWindowBytes) {
+        const QByteArray piece = file->read(qMin(stream.fileLeft, streamWindowBytes));
         if (piece.isEmpty()) {
             qCWarning(lcHttp).noquote()
-                    << "reading" << file.fileName() << "broke off:" << file.errorString();
+                    << "reading" << file->fileName() << "broke off:" << file->errorString();
             forget(socket);
             socket->abort();
             return false;
         }
         socket->write(piece);
+        stream.fileLeft -= piece.size();
     }
-    return file.atEnd();
+    return stream.fileLeft == 0;
 }
 
 // The answer is written (or handed to the socket whole): the next request
@@ -1148,9 +1329,17 @@ void HttpServer::Shard::armTimer(QTcpSocket *socket)
         connection.timer->start(lingerMs);
     else if (!connection.answering && !connection.reader.isEmpty())
         connection.timer->start(int(qMax<qint64>(
-                0, connection.requestStartedMs + m_owner->m_limits.requestTimeoutMs - nowMs())));
+                0, connection.requestStartedMs + requestTimeMs(connection.reader) - nowMs())));
     else
         connection.timer->start(m_owner->m_limits.idleTimeoutMs);
+}
+
+qint64 HttpServer::Shard::requestTimeMs(const RequestReader &reader) const
+{
+    const Limits &limits = m_owner->m_limits;
+    return limits.requestTimeoutMs
+           + reader.bodyToDiskBytes() * 1000
+                     / qMax<qint64>(1, limits.slowestDiskBodyBytesPerSecond);
 }
 
 void HttpServer::Shard::onTimeout(QTcpSocket *socket)

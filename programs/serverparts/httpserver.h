@@ -49,9 +49,16 @@ public:
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
         QString peerAddress;
+        // For a path whose bodies go to disk (setBodyToDisk): the body, in
+        // a file of its own that goes with the last copy of the request;
+        // body is then empty.
+        std::shared_ptr<QFile> bodyFile;
+        // What the path's admission gave the request, held as long as it.
+        std::shared_ptr<const void> admission;
 
         // The value of one field of a multipart form body; empty when absent.
         QByteArray formField(const QByteArray &name) const;
+        qint64 bodySize() const { return bodyFile ? bodyFile->size() : body.size(); }
     };
 
     struct Response
@@ -70,16 +77,35 @@ public:
         // the whole length), for transfers broken half-way; -1: never.
         qint64 breakAfterBytes = -1;
         // Instead of the body: this file, read from disk piece by piece as
-        // the client takes it, its size the Content-Length.
+        // the client takes it; of it the bytes from fileFirst on, fileBytes
+        // of them (-1: to its end), their count the Content-Length.
         QString file;
+        qint64 fileFirst = 0;
+        qint64 fileBytes = -1;
     };
 
-    // One part of a multipart/form-data body.
+    // One part of a multipart/form-data body: where its body lies in the
+    // request's body, and its bytes, unless the request's body is on disk
+    // and the part is longer than a form field (see bodyPiece).
     struct FormPart
     {
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
+        qint64 at = 0;
+        qint64 size = 0;
     };
+    // A form field of a body on disk is read into memory up to this length.
+    static constexpr qint64 FormFieldBytes = 64 * 1024;
+
+    // Whether a body that is to go to disk may come, asked once its header
+    // is read: a refusal status (0: none), or what the request holds while
+    // it lives (a place in a count, say).
+    struct Admission
+    {
+        int refusal = 0;
+        std::shared_ptr<const void> hold;
+    };
+    using Admit = std::function<Admission(const Request &header, qint64 bodyBytes)>;
 
     struct TlsIdentity
     {
@@ -95,7 +121,9 @@ public:
         int headerBytes = DefaultHeaderBytes; // the request line and headers; beyond: 431
         qint64 bodyBytes = 64 * 1024 * 1024;  // paths without a bound of their own; beyond: 413
         int requestTimeoutMs = 30000;         // from a request's first byte to its last: 408
-        int idleTimeoutMs = 120000;           // a connection with nothing under way is closed
+        // A body going to disk has more time: its length at this rate.
+        qint64 slowestDiskBodyBytesPerSecond = 256 * 1024;
+        int idleTimeoutMs = 120000; // a connection with nothing under way is closed
         // Open connections at once, in all and from one address. At the
         // bound the connection idle longest makes room, else the new one
         // is answered 503.
@@ -116,9 +144,16 @@ public:
     public:
         enum class Step { NeedMore, Taken, Refused };
         using BodyLimit = std::function<qint64(const QString &path)>;
+        // Asked once a header with a body of that length is read: a
+        // refusal status, or 0 with header->bodyFile set (open for writing)
+        // for the body to go there as it arrives, or left null for it to be
+        // held in memory.
+        using BodyStore = std::function<int(Request *header, qint64 bodyBytes)>;
 
         // Without a body limit, bodies as long as a byte array holds.
-        explicit RequestReader(int headerBytes = DefaultHeaderBytes, BodyLimit bodyLimit = {});
+        explicit RequestReader(int headerBytes = DefaultHeaderBytes,
+                               BodyLimit bodyLimit = {},
+                               BodyStore bodyStore = {});
 
         void append(const QByteArray &bytes);
         // A whole request into *request, or why none can be read: refusal()
@@ -127,13 +162,18 @@ public:
         int refusal() const { return m_refusal; }
         bool isEmpty() const { return m_buffer.isEmpty() && !m_haveHeader; }
         qint64 bufferedBytes() const { return m_buffer.size(); }
+        // The length of the body now going to a file; 0 for any other.
+        qint64 bodyToDiskBytes() const { return m_pending.bodyFile ? m_bodyLength : 0; }
 
     private:
         Step refuse(int status);
         bool readHeader(int headerEnd);
+        bool storeBody();
 
         int m_headerBytes;
         BodyLimit m_bodyLimit;
+        BodyStore m_bodyStore;
+        qint64 m_bodyStored = 0; // bytes of the body already in its file
         QByteArray m_buffer;
         int m_scanned = 0; // bytes of m_buffer already searched for the header's end
         bool m_haveHeader = false;
@@ -181,6 +221,10 @@ public:
     void setLimits(const Limits &limits);
     // The largest body a path takes, instead of Limits::bodyBytes.
     void setBodyLimit(const QString &path, qint64 bytes);
+    // The bodies of that path go to a file in the folder as they arrive,
+    // never whole into memory, each once admit lets it come; a body the
+    // disk cannot take is answered 507.
+    void setBodyToDisk(const QString &path, const QString &folder, Admit admit);
 
     void route(const QString &path, Handler handler);
     void route(const QString &path,
@@ -219,6 +263,9 @@ public:
     static TlsIdentity makeSelfSignedIdentity(const QString &folder);
     // The parts of a multipart/form-data request, in the order they came.
     static QList<FormPart> formParts(const Request &request);
+    // The body, in memory or on disk, open for reading piece by piece;
+    // null when it cannot be read.
+    static std::unique_ptr<QIODevice> bodyDevice(const Request &request);
 
     // The bytes a Range header asks of a body of that size: one range of
     // bytes ("bytes=first-last", "bytes=first-", "bytes=-suffix"). A header
@@ -233,6 +280,11 @@ public:
         qint64 last = -1;
     };
     static ByteRange byteRange(const QByteArray &header, qint64 size);
+    // A file of that type as the answer to a GET or HEAD, read from disk as
+    // the client takes it: the part its Range header asks for (206, or 416
+    // beyond the end), else the whole of it. 404 when it cannot be read.
+    static Response
+    fileResponse(const Request &request, const QString &path, const QByteArray &type);
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
@@ -250,6 +302,7 @@ private:
         bool waiting = false; // a timer will send the next copy
         bool due = false;     // the next copy has waited its pause
         std::shared_ptr<QFile> file;
+        qint64 fileLeft = 0; // bytes of the file still to send
     };
     struct Connection
     {
@@ -273,6 +326,8 @@ private:
     // A shard's part of the limits.
     Limits shareOfLimits() const;
     qint64 bodyLimit(const QString &path) const;
+    // The store of a connection's bodies: to disk for the paths set so.
+    RequestReader::BodyStore bodyStore(const QString &address) const;
 
     Listener *m_server;
     int m_ioThreads = 1;
@@ -281,6 +336,12 @@ private:
     size_t m_nextShard = 0;
     Limits m_limits;
     QHash<QString, qint64> m_bodyLimits;
+    struct ToDisk
+    {
+        QString folder;
+        Admit admit;
+    };
+    QHash<QString, ToDisk> m_bodiesToDisk;
     QHash<QString, Handler> m_routes;
     QHash<QString, DeferredHandler> m_deferredRoutes;
     Handler m_fallback;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -16,6 +17,7 @@
 #include <QWebSocket>
 
 #include <csignal>
+#include <ctime>
 
 namespace {
 
@@ -28,6 +30,8 @@ const char kListeningLine[] = "Websockets server started";
 const int kRequestWaitMs = 5000;
 // Janus's code for a room that exists already.
 const int kRoomExists = 427;
+const char kVideoRoomName[] = "janus.plugin.videoroom";
+const qint64 kTokenSeconds = 7 * 24 * 3600;
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -58,7 +62,17 @@ QByteArray othersThan(const QString &kind, const QString &kept)
     return quoted(others.join(QLatin1Char(',')));
 }
 
-QByteArray mainConfiguration(const QString &folder)
+// Signed tokens only: the admin API that would list plain ones stays shut.
+QByteArray tokenConfiguration(const QString &secret)
+{
+    if (secret.isEmpty())
+        return QByteArray();
+    return "  token_auth = true\n"
+           "  token_auth_secret = "
+           + quoted(secret) + "\n";
+}
+
+QByteArray mainConfiguration(const QString &folder, const QString &tokenSecret)
 {
     const QByteArray libraries = kJanusLibraries;
     return "general: {\n"
@@ -83,7 +97,8 @@ QByteArray mainConfiguration(const QString &folder)
              "  session_timeout = 60\n"
              "  protected_folders = [ \"/etc\", \"/usr\", \"/var\", \"/proc\", \"/sys\", \"/dev\", "
              "\"/root\" ]\n"
-             "}\n"
+           + tokenConfiguration(tokenSecret)
+           + "}\n"
              // Only the loopback interface gives candidates (see
              // loopbackice.c), IPv4 only, so 127.0.0.1 is the one address
              // offered; no STUN or TURN server is asked, and no name is
@@ -146,7 +161,8 @@ QString newTransaction()
 class BlockingSession
 {
 public:
-    explicit BlockingSession(const QUrl &server)
+    BlockingSession(const QUrl &server, const QString &token)
+        : m_token(token)
     {
         QNetworkRequest request(server);
         request.setRawHeader("Sec-WebSocket-Protocol", "janus-protocol");
@@ -178,6 +194,8 @@ public:
         m_waitedTransaction = newTransaction();
         m_reply = QJsonObject();
         message.insert("transaction", m_waitedTransaction);
+        if (!m_token.isEmpty())
+            message.insert("token", m_token);
         if (m_session != 0)
             message.insert("session_id", m_session);
         if (m_handle != 0)
@@ -195,8 +213,7 @@ public:
         m_session = created.value("data").toObject().value("id").toVariant().toLongLong();
         if (m_session == 0)
             return QStringLiteral("no session");
-        const QJsonObject attached
-                = request({{"janus", "attach"}, {"plugin", "janus.plugin.videoroom"}});
+        const QJsonObject attached = request({{"janus", "attach"}, {"plugin", kVideoRoomName}});
         m_handle = attached.value("data").toObject().value("id").toVariant().toLongLong();
         return m_handle == 0 ? QStringLiteral("no handle") : QString();
     }
@@ -218,6 +235,7 @@ private:
         m_loop.exec();
     }
 
+    const QString m_token;
     QWebSocket m_socket;
     QEventLoop m_loop;
     QString m_waitedTransaction;
@@ -234,7 +252,7 @@ bool writeConfiguration(const Options &options)
 {
     QDir().mkpath(options.folder);
     const QString folder = QDir(options.folder).absolutePath();
-    return writeFile(folder + "/janus.jcfg", mainConfiguration(folder))
+    return writeFile(folder + "/janus.jcfg", mainConfiguration(folder, options.tokenSecret))
            && writeFile(folder + "/janus.plugin.videoroom.jcfg",
                         videoRoomConfiguration(options.adminKey))
            && writeFile(folder + "/janus.transport.websockets.jcfg",
@@ -244,6 +262,17 @@ bool writeConfiguration(const Options &options)
 QUrl address(quint16 port)
 {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port));
+}
+
+// "<expiry>,janus,<plugin>:<signature>", the signature the HMAC-SHA1 of
+// what comes before it, in base64, as the room server checks it.
+QString signedToken(const QString &secret)
+{
+    const QByteArray data = QByteArray::number(qint64(std::time(nullptr)) + kTokenSeconds)
+                            + ",janus," + kVideoRoomName;
+    const QByteArray signature
+            = QMessageAuthenticationCode::hash(data, secret.toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(data + ':' + signature.toBase64());
 }
 
 } // namespace RoomServerSetup
@@ -298,9 +327,12 @@ qint64 RoomServerProcess::processId() const
 
 namespace RoomServerAdmin {
 
-QString ensureRoom(const QUrl &server, const QString &adminKey, const Room &room)
+QString ensureRoom(const QUrl &server,
+                   const QString &adminKey,
+                   const Room &room,
+                   const QString &serverToken)
 {
-    BlockingSession session(server);
+    BlockingSession session(server, serverToken);
     if (!session.isOpen())
         return QStringLiteral("the room server does not answer");
     const QString attachError = session.attach();
@@ -313,6 +345,8 @@ QString ensureRoom(const QUrl &server, const QString &adminKey, const Room &room
                                                 {"secret", room.secret},
                                                 {"pin", room.pin},
                                                 {"is_private", true},
+                                                // Recording only with the room's secret.
+                                                {"lock_record", true},
                                                 {"publishers", 16},
                                                 {"audiocodec", "opus"},
                                                 {"videocodec", "vp8"},

@@ -24,6 +24,10 @@ struct Options
     QString folder;   // the configuration folder, written anew
     quint16 port = 0; // the WebSocket port on 127.0.0.1
     QString adminKey; // needed to make rooms and to forward media
+    // When set, every request must carry a token signed with it
+    // (signedToken): no other process of the machine that finds the port
+    // gets an answer.
+    QString tokenSecret;
 };
 
 // Writes janus.jcfg and the configuration of the plugin and transport it
@@ -31,6 +35,9 @@ struct Options
 bool writeConfiguration(const Options &options);
 // "ws://127.0.0.1:<port>/", as the clients are told it.
 QUrl address(quint16 port);
+// A token signed with the secret, good for the VideoRoom for a week; each
+// request carries it as its "token".
+QString signedToken(const QString &secret);
 
 } // namespace RoomServerSetup
 
@@ -79,8 +86,12 @@ struct Room
     QStringList tokens; // the only tokens that may publish in it
 };
 
-// Makes the room, or (when it exists) sets its token list to the one given.
-// Returns an empty text on success, else the room server's reason.
-QString ensureRoom(const QUrl &server, const QString &adminKey, const Room &room);
+// Makes the room, or (when it exists) sets its token list to the one given,
+// with the room server's own token when it takes signed ones. Returns an
+// empty text on success, else the room server's reason.
+QString ensureRoom(const QUrl &server,
+                   const QString &adminKey,
+                   const Room &room,
+                   const QString &serverToken = QString());
 
 } // namespace RoomServerAdmin

@@ -9,6 +9,8 @@
 #include "testtiming.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QLibrary>
 #include <QPixmap>
@@ -29,6 +31,10 @@ const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 const char kOutsider[] = "2002";
 const char kClass[] = "3001";
+// A class of the same teacher where no one draws, and the students who crowd
+// into the first one.
+const char kQuietClass[] = "3002";
+const int kCrowd = 10;
 const QString kDoc = QStringLiteral("whiteboard");
 const QColor kRed(0xd2, 0x00, 0x00);
 const int kSeenWithinMs = 1000;
@@ -170,9 +176,9 @@ struct RawLink
         askToEnter(token);
         return waitFor("\"op\":\"pullEnd\"");
     }
-    void askToEnter(const QString &token)
+    void askToEnter(const QString &token, const char *room = kClass)
     {
-        socket.write("{\"op\":\"enter\",\"room\":\"" + QByteArray(kClass) + "\",\"token\":\""
+        socket.write("{\"op\":\"enter\",\"room\":\"" + QByteArray(room) + "\",\"token\":\""
                      + token.toUtf8() + "\"}\n");
     }
     bool waitFor(const QByteArray &text, int withinMs = TestTiming::scaledMs(10000))
@@ -265,6 +271,7 @@ private Q_SLOTS:
     void malformedLinesAreAnswered();
     void lateMemberGetsALongHistory();
     void memberThatDoesNotReadIsCutOff();
+    void membersWhoDoNotReadShareOneHistory();
     void membersKeepTheirNewestLinks();
     void waitingConnectionsGiveWay();
     void historyCutShortIsTold();
@@ -288,20 +295,33 @@ private:
 void tst_ScribbleSync::initTestCase()
 {
     const auto user = &ClassServerRun::seedUser;
-    const QJsonObject seed{{"users",
-                            QJsonArray{user(kTeacher, "teacher", "teacher"),
-                                       user(kStudent, "student", "student"),
-                                       user(kOutsider, "outsider", "student")}},
+    QJsonArray users{user(kTeacher, "teacher", "teacher"),
+                     user(kStudent, "student", "student"),
+                     user(kOutsider, "outsider", "student")};
+    QJsonArray students{kStudent};
+    QList<QByteArray> logins{"teacher", "student", "outsider"};
+    for (int i = 0; i < kCrowd; ++i) {
+        logins.append("crowd" + QByteArray::number(i));
+        const QByteArray id = QByteArray::number(2100 + i);
+        users.append(user(id.constData(), logins.last().constData(), "student"));
+        students.append(QString::fromLatin1(id));
+    }
+    const QJsonObject seed{{"users", users},
                            {"classes",
                             QJsonArray{QJsonObject{{"id", kClass},
                                                    {"title", "Whiteboard"},
                                                    {"teacher", kTeacher},
-                                                   {"students", QJsonArray{kStudent}},
+                                                   {"students", students},
+                                                   {"startsInMinutes", 0},
+                                                   {"minutes", 60}},
+                                       QJsonObject{{"id", kQuietClass},
+                                                   {"title", "Quiet"},
+                                                   {"teacher", kTeacher},
                                                    {"startsInMinutes", 0},
                                                    {"minutes", 60}}}}};
     QVERIFY(m_server.start(seed));
-    for (const char *login : {"teacher", "student", "outsider"}) {
-        m_tokens.insert(login, m_server.logIn(login));
+    for (const QByteArray &login : qAsConst(logins)) {
+        m_tokens.insert(login, m_server.logIn(login.constData()));
         QVERIFY(!m_tokens.value(login).isEmpty());
     }
     m_library.setFileName(QCoreApplication::applicationDirPath()
@@ -650,6 +670,75 @@ void tst_ScribbleSync::memberThatDoesNotReadIsCutOff()
     QVERIFY2(read < drawn / 2, qPrintable(QString::number(read)));
     // The teacher stays.
     QVERIFY(teacher.settle());
+}
+
+namespace {
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+// Ten students with four links each that enter a room of some 6 MB of
+// strokes and read nothing, round after round: each link once held a copy
+// of the history of its own until it read it, and the memory stayed.
+void tst_ScribbleSync::membersWhoDoNotReadShareOneHistory()
+{
+#if defined(CLASSDESK_TEST_ADDRESS_SANITIZER) || defined(CLASSDESK_TEST_THREAD_SANITIZER)
+    QSKIP("a sanitizer's allocator keeps what is freed: resident memory tells nothing here");
+#endif
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    QVERIFY(teacher.enter(token("teacher")));
+    m_bigStrokes = 1000;
+    drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
+    QVERIFY(teacher.settle());
+    const qint64 pid = m_server.processId();
+    const qint64 idleKiB = residentKiB(pid);
+    QList<qint64> peaksKiB;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<RawLink>> links;
+        for (int i = 0; i < kCrowd * 4; ++i) {
+            links.push_back(std::make_unique<RawLink>());
+            RawLink &link = *links.back();
+            link.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+            link.socket.setReadBufferSize(4096);
+            QVERIFY(link.open(m_server.scribblePort()));
+            link.askToEnter(token(QByteArray("crowd" + QByteArray::number(i / 4)).constData()));
+            // It takes the first bytes only.
+            QVERIFY(link.waitFor("\"op\":\"entered\""));
+        }
+        // An entry into a class of its own is not held up by them.
+        RawLink quiet;
+        QVERIFY(quiet.open(m_server.scribblePort()));
+        QElapsedTimer entry;
+        entry.start();
+        quiet.askToEnter(token("teacher"), kQuietClass);
+        QVERIFY(quiet.waitFor("\"op\":\"pullEnd\""));
+        qInfo("round %d: an entry into an empty class took %lld ms", round, entry.elapsed());
+        QVERIFY(teacher.settle());
+        peaksKiB.append(residentKiB(pid));
+    }
+    QVERIFY(teacher.settle());
+    const qint64 afterKiB = residentKiB(pid);
+    qInfo("server resident %lld KiB before, %lld/%lld/%lld KiB in the rounds, %lld KiB after",
+          idleKiB,
+          peaksKiB.at(0),
+          peaksKiB.at(1),
+          peaksKiB.at(2),
+          afterKiB);
+    QVERIFY2(peaksKiB.at(0) - idleKiB < 64 * 1024, "each link held a history of its own");
+    // Nothing grows round after round.
+    QVERIFY(peaksKiB.at(2) - peaksKiB.at(0) < 16 * 1024);
 }
 
 void tst_ScribbleSync::membersKeepTheirNewestLinks()

@@ -10,6 +10,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <netinet/in.h>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void refusesWhatItCannotRead();
     void answersEachConnectionInOrder();
     void closesSlowAndIdleConnections();
+    void bodiesToDiskHaveTheTimeTheirLengthNeeds_data();
+    void bodiesToDiskHaveTheTimeTheirLengthNeeds();
     void boundsItsConnections();
     void slowRequestsGiveWay();
     void holdsABurstOfConnectionsUntilTaken();
@@ -318,6 +321,50 @@ void tst_HttpServer::closesSlowAndIdleConnections()
     QVERIFY(idle.send("GET /x HTTP/1.1\r\n\r\n"));
     QCOMPARE(idle.readAnswer().status, 200);
     QVERIFY(idle.waitForClose());
+}
+
+void tst_HttpServer::bodiesToDiskHaveTheTimeTheirLengthNeeds_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("to disk") << "/upload" << 200;
+    QTest::newRow("in memory") << "/x" << 408;
+}
+
+// A body sent steadily over longer than the request's time: one going to
+// disk has its length's time at the slowest rate on top, and arrives whole
+// in its file.
+void tst_HttpServer::bodiesToDiskHaveTheTimeTheirLengthNeeds()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    HttpServer server;
+    HttpServer::Limits limits;
+    limits.requestTimeoutMs = 300;
+    limits.slowestDiskBodyBytesPerSecond = 1000;
+    server.setLimits(limits);
+    QTemporaryDir folder;
+    server.setBodyToDisk("/upload", folder.path(), [](const HttpServer::Request &, qint64) {
+        return HttpServer::Admission();
+    });
+    QByteArray kept;
+    server.route("/upload", [&kept](const HttpServer::Request &request) {
+        kept = request.body.isEmpty() && request.bodyFile ? request.bodyFile->readAll() : "";
+        return HttpServer::Response();
+    });
+    server.route("/x", 200, "x");
+    QVERIFY(server.listen());
+    const QByteArray piece(500, 'p');
+    RawHttpClient client;
+    QVERIFY(client.connectTo(server.port()));
+    QVERIFY(client.send("POST " + path.toUtf8() + " HTTP/1.1\r\nContent-Length: 2000\r\n\r\n"));
+    for (int i = 0; i < 4 && client.socket().bytesAvailable() == 0; ++i) {
+        QTest::qWait(200);
+        client.send(piece);
+    }
+    QCOMPARE(client.readAnswer().status, status);
+    if (status == 200)
+        QCOMPARE(kept, piece.repeated(4));
 }
 
 void tst_HttpServer::boundsItsConnections()

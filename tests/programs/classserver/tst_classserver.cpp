@@ -150,6 +150,9 @@ private Q_SLOTS:
     void uploadsAreKeptForMembers_data();
     void uploadsAreKeptForMembers();
     void uploadsAreServedInParts_data();
+    void pushesReachAClassWithNobodyOnline();
+    void uploadsAreServedAsTheClassShowsThem_data();
+    void uploadsAreServedAsTheClassShowsThem();
     void uploadsAreServedInParts();
     void onlyKeptNamesAreServed_data();
     void onlyKeptNamesAreServed();
@@ -511,6 +514,64 @@ void tst_ClassServer::uploadsAreKeptForMembers()
                      .entryList(QDir::Files)
                      .count(address.section('/', -1)),
              1);
+}
+
+// The broker takes a push whether or not a member hears it now: a game
+// handed out in a class with nobody online runs, and a student opens it.
+void tst_ClassServer::pushesReachAClassWithNobodyOnline()
+{
+    const ClassServerRun::Reply started
+            = m_server.post("/redpacket/start",
+                            {{"lessonId", kClassId}, {"diamonds", "5"}, {"students", kStudent}},
+                            m_teacherToken);
+    QCOMPARE(started.httpStatus, 200);
+    const QString id
+            = QString::number(started.body.value("data").toObject().value("interactionId").toInt());
+    const ClassServerRun::Reply opened = m_server.post(
+            "/redpacket/open", {{"lessonId", kClassId}, {"interactionId", id}}, m_studentToken);
+    QCOMPARE(opened.httpStatus, 200);
+    QVERIFY(m_server.post("/redpacket/stop",
+                          {{"lessonId", kClassId}, {"interactionId", id}},
+                          m_teacherToken)
+                    .ok());
+}
+
+void tst_ClassServer::uploadsAreServedAsTheClassShowsThem_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("downloaded");
+    QTest::newRow("picture") << "a.png" << QByteArray("image/png") << false;
+    QTest::newRow("film") << "clip.mp4" << QByteArray("video/mp4") << false;
+    QTest::newRow("document") << "notes.pdf" << QByteArray("application/pdf") << false;
+    const QByteArray bytes("application/octet-stream");
+    QTest::newRow("page") << "page.html" << bytes << true;
+    QTest::newRow("drawing with scripts") << "drawing.svg" << bytes << true;
+    QTest::newRow("script") << "run.js" << bytes << true;
+    QTest::newRow("no suffix") << "plain" << bytes << true;
+}
+
+// What is uploaded is served from the server's own origin: a page or a
+// script is only ever a download there, and no browser guesses another type.
+void tst_ClassServer::uploadsAreServedAsTheClassShowsThem()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, downloaded);
+    const QByteArray content
+            = "<html><script>window.hacked = 1</script></html>" + fileName.toUtf8();
+    const Answer answer
+            = uploadFile(m_server.baseUrl(), m_studentToken, kClassId, fileName, content);
+    QCOMPARE(answer.status, 200);
+    const QUrl address(QJsonDocument::fromJson(answer.body)["data"]["oss"].toString());
+    const RawHttpClient::Answer served = RawHttpClient::request(
+            quint16(address.port()),
+            "GET " + address.path().toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QCOMPARE(served.status, 200);
+    QCOMPARE(served.body, content);
+    QCOMPARE(served.headers.value("content-type"), type);
+    QCOMPARE(served.headers.value("x-content-type-options"), QByteArray("nosniff"));
+    QCOMPARE(served.headers.value("content-disposition").startsWith("attachment"), downloaded);
 }
 
 void tst_ClassServer::uploadsAreServedInParts_data()

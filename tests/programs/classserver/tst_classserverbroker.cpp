@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -397,6 +398,9 @@ private Q_SLOTS:
     void playingNeedsAMembersToken();
     void askingAboutARoomNeedsItsPinOrAToken_data();
     void askingAboutARoomNeedsItsPinOrAToken();
+    void roomServersOwnPortAnswersOnlyTheDoor();
+    void recordingIsNoMembersToAskFor_data();
+    void recordingIsNoMembersToAskFor();
     void mediaRoomRefusalsAreLoggedAtABoundedRate();
     void mediaRoomDoorAnswersTheRoomServersSubprotocol_data();
     void mediaRoomDoorAnswersTheRoomServersSubprotocol();
@@ -863,6 +867,72 @@ void tst_ClassServerBroker::askingAboutARoomNeedsItsPinOrAToken()
         QVERIFY2(!answer.contains("error_code"), qPrintable(answer.value("error").toString()));
     else
         QCOMPARE(answer.value("error_code").toInt(), kUnauthorized);
+    QCOMPARE(server.stop(), 0);
+}
+
+// Any process of the machine finds the room server's own port (ss -ltnp
+// names it); there, without the token only the door holds, it gets no
+// session, so it cannot publish as another member or list a room.
+void tst_ClassServerBroker::roomServersOwnPortAnswersOnlyTheDoor()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    QFile transport(server.dataFolder() + "/janus/janus.transport.websockets.jcfg");
+    QVERIFY(transport.open(QIODevice::ReadOnly));
+    static const QRegularExpression portLine(QStringLiteral("ws_port = (\\d+)"));
+    const QString ownPort = portLine.match(QString::fromUtf8(transport.readAll())).captured(1);
+    QVERIFY(!ownPort.isEmpty());
+    RoomProbe around(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(ownPort)));
+    QVERIFY(!around.isAttached());
+    RoomProbe through(server.mediaAddress());
+    QVERIFY(through.isAttached());
+    QCOMPARE(server.stop(), 0);
+}
+
+void tst_ClassServerBroker::recordingIsNoMembersToAskFor_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("configure-record") << "configure"
+                                      << R"("record":true)" << true;
+    QTest::newRow("configure-filename") << "configure"
+                                        << R"("record":true,"filename":"%1/x")" << true;
+    QTest::newRow("publish-record") << "publish"
+                                    << R"("record":true,"filename":"%1/x")" << true;
+    QTest::newRow("enable-recording") << "enable_recording"
+                                      << R"("room":"3001","record":true)" << true;
+    QTest::newRow("configure-bitrate") << "configure"
+                                       << R"("bitrate":128000)" << false;
+}
+
+// A member who publishes cannot have the room server record, nor write a
+// file where the member says: the answer is the room's refusal, and
+// nothing is written there.
+void tst_ClassServerBroker::recordingIsNoMembersToAskFor()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, fields);
+    QFETCH(bool, refused);
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QJsonObject room = mediaRoomOf(server, "student");
+    RoomProbe member(QUrl(room.value("mediaVideoServer").toString()));
+    QVERIFY(member.isAttached());
+    QCOMPARE(member.ask(publisherJoinBody(room, room.value("trtcUserId").toString() + "_1"))
+                     .value("videoroom")
+                     .toString(),
+             QStringLiteral("joined"));
+    const QString target = TestEnvironment::freshDir("recordings");
+    const QJsonObject answer
+            = member.ask(QStringLiteral(R"({"request":"%1",%2})")
+                                 .arg(request, QString(fields).replace("%1", target)));
+    if (refused) {
+        QCOMPARE(answer.value("error_code").toInt(), kUnauthorized);
+    } else {
+        QCOMPARE(answer.value("configured").toString(), QStringLiteral("ok"));
+    }
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList());
     QCOMPARE(server.stop(), 0);
 }
 

@@ -58,8 +58,14 @@ private Q_SLOTS:
     void chatKeepsItsNewestPerClass();
     void roomCountsItsStrokes();
     void strokesKeptBeforeTheCountsAreCounted();
+    void aWriteIsStoredWholeOrNotAtAll_data();
+    void aWriteIsStoredWholeOrNotAtAll();
 
 private:
+    // What a write of several statements left in the store, as text.
+    QString storedBy(const QString &write);
+    bool write(const QString &write);
+
     // Runs the job on the thread of workers and waits for it.
     template<typename Job>
     auto on(Workers &workers, const Job &job)
@@ -253,6 +259,72 @@ void tst_ClassStore::strokesKeptBeforeTheCountsAreCounted()
     QCOMPARE(m_store->strokeCount(kClassId), 2);
     QVERIFY(m_store->keepStrokes(kClassId, "doc", 1, {{"c", "{}"}}));
     QCOMPARE(m_store->strokeCount(kClassId), 3);
+}
+
+void tst_ClassStore::aWriteIsStoredWholeOrNotAtAll_data()
+{
+    // A write, and a trigger that fails its later statement.
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("strokes") << "strokes"
+                             << "BEFORE INSERT ON strokes WHEN NEW.stroke_id = 'second'";
+    QTest::newRow("class status and its record") << "status"
+                                                 << "BEFORE INSERT ON records";
+    QTest::newRow("groups") << "groups"
+                            << "BEFORE INSERT ON class_groups WHEN NEW.group_id = 'g3'";
+}
+
+QString tst_ClassStore::storedBy(const QString &write)
+{
+    if (write == "strokes")
+        return QStringLiteral("%1 strokes, counted %2")
+                .arg(m_store->strokesOf(kClassId).size())
+                .arg(m_store->strokeCount(kClassId));
+    if (write == "status") {
+        ClassStore::ClassRecord record;
+        m_store->classRecord(kClassId, &record);
+        return QStringLiteral("status %1 since '%2'")
+                .arg(record.status)
+                .arg(record.actualStartTime);
+    }
+    QStringList groups;
+    for (const ClassStore::Group &group : m_store->groupsOf(kClassId))
+        groups.append(group.id + ':' + group.memberIds.join(','));
+    return groups.join(' ');
+}
+
+bool tst_ClassStore::write(const QString &write)
+{
+    if (write == "strokes")
+        return m_store->keepStrokes(
+                kClassId, "doc", 1, {{"first", "{\"id\":\"first\"}"}, {"second", "{}"}});
+    if (write == "status")
+        return m_store->setClassStatus(
+                kClassId, ClassStore::Ongoing, {"/quillmoor/class/start", "100", kClassId, {}});
+    return m_store->replaceGroups(kClassId, {{"g2", "Two", {"202"}}, {"g3", "Three", {"201"}}});
+}
+
+// A later statement of a write fails (as a full disk would make it): the
+// store holds nothing of that write, the earlier statements included.
+void tst_ClassStore::aWriteIsStoredWholeOrNotAtAll()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, trigger);
+    QVERIFY(m_store->replaceGroups(kClassId, {{"g1", "One", {"201"}}}));
+    const QString before = storedBy(write);
+    {
+        QSqlDatabase beside = QSqlDatabase::addDatabase("QSQLITE", "beside");
+        beside.setDatabaseName(
+                m_folder.filePath(QTest::currentTestFunction() + QString(".sqlite")));
+        QVERIFY(beside.open());
+        QSqlQuery query(beside);
+        QVERIFY(query.exec("DROP TRIGGER IF EXISTS fails_later"));
+        QVERIFY(query.exec("CREATE TRIGGER fails_later " + trigger
+                           + " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    }
+    QSqlDatabase::removeDatabase("beside");
+    QVERIFY(!this->write(write));
+    QCOMPARE(storedBy(write), before);
 }
 
 QTEST_GUILESS_MAIN(tst_ClassStore)

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void servesOnlyFilesUnderItsRoot();
     void acceptsOnlyGetAndHead();
     void streamsLargeFilesFromDisk();
+    void servesTheBytesARangeAsks_data();
+    void servesTheBytesARangeAsks();
     void refusesWhatItCannotServe_data();
     void refusesWhatItCannotServe();
 
@@ -225,6 +227,41 @@ void tst_LoaclWebServer::streamsLargeFilesFromDisk()
     QCOMPARE(next.status, 200);
     QCOMPARE(next.body, QByteArray("var a = 1;"));
     QVERIFY(QFile::remove(file.fileName()));
+}
+
+void tst_LoaclWebServer::servesTheBytesARangeAsks_data()
+{
+    // A player seeks in a film by asking for the bytes from there on.
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("whole") << QByteArray() << 200 << QByteArray() << QByteArray("0123456789");
+    QTest::newRow("middle") << QByteArray("bytes=2-4") << 206 << QByteArray("bytes 2-4/10")
+                            << QByteArray("234");
+    QTest::newRow("from there on")
+            << QByteArray("bytes=7-") << 206 << QByteArray("bytes 7-9/10") << QByteArray("789");
+    QTest::newRow("last bytes") << QByteArray("bytes=-2") << 206 << QByteArray("bytes 8-9/10")
+                                << QByteArray("89");
+    QTest::newRow("beyond the end")
+            << QByteArray("bytes=10-") << 416 << QByteArray("bytes */10") << QByteArray();
+}
+
+void tst_LoaclWebServer::servesTheBytesARangeAsks()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(QByteArray, body);
+    TestEnvironment::writeFile(m_root + "/static/lesson/film.mp4", "0123456789");
+    QByteArray request = "GET /static/lesson/film.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!range.isEmpty())
+        request += "Range: " + range + "\r\n";
+    const RawHttpClient::Answer answer
+            = RawHttpClient::request(m_port, request + "Connection: close\r\n\r\n");
+    QCOMPARE(answer.status, status);
+    QCOMPARE(answer.headers.value("content-range"), contentRange);
+    QCOMPARE(answer.body, body);
 }
 
 void tst_LoaclWebServer::refusesWhatItCannotServe_data()
