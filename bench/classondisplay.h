@@ -5,6 +5,7 @@
 #include "windowmanager.h"
 
 #include <QColor>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QProcess>
@@ -12,13 +13,16 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 /*
- * The one-to-one demonstration class on this process's X display, as a
- * user has it: openbox, the local class server with its media room server,
- * and two whole clients started from launch links, the teacher's room in
- * the left half of the screen and the student's in the right, so that
- * neither hides the other's seats. Their users passed today's device test.
+ * The demonstration class on this process's X display, as a user has it:
+ * openbox, the local class server with its media room server, and whole
+ * clients started from launch links, the teacher's room in the left half of
+ * the screen and the students' in the right, so that the teacher's and the
+ * first student's do not hide each other's seats. With one student (Tom)
+ * the class is the one-to-one class, with more a small class of them. Their
+ * users passed today's device test.
  * The benchmarks' clients are built beside the tests: laid out as a test's
  * folder, the program is copied beside the benchmark.
  */
@@ -39,23 +43,26 @@ public:
         QString sentTimes() const { return run->home() + "/sent.txt"; }
     };
 
-    ClassOnDisplay();
+    explicit ClassOnDisplay(int students = 1);
     ~ClassOnDisplay();
 
-    // Both clients get the variable (an empty value removes it).
+    // Every client gets the variable (an empty value removes it).
     void setEnvironment(const QString &name, const QString &value);
     // Starts everything, enters the class and starts it; false (printed) at
     // the first step that fails.
     bool start();
 
     Client &teacher() { return m_teacher; }
-    Client &student() { return m_student; }
+    // The first student, Tom.
+    Client &student() { return m_students.front(); }
 
 private:
+    QJsonObject seed() const;
+
     WindowManager m_windowManager;
     ClassServerRun m_server;
     Client m_teacher;
-    Client m_student;
+    std::vector<Client> m_students;
     QList<QPair<QString, QString>> m_environment;
 };
 
