@@ -2,26 +2,26 @@
 // two whole clients on the X display, enter the demonstration class on the
 // local class server from launch links and see each other through its media
 // room server. Each generated picture carries the time it left its source
-// (CLASSDESK_STAMP_PICTURES), and each client's seats note the time of each
-// picture they paint (CLASSDESK_PAINTED_TIMES): p50 and p95 from capture to
-// paint, and the share of the pictures sent that a seat painted. Beside it
-// the floor: the same source, rate and encoder settings straight into a
-// decoder and a sink, in this process.
+// (CLASSDESK_STAMP_PICTURES); each sender notes the pictures it hands to its
+// encoder (CLASSDESK_SENT_TIMES) and each client's seats the pictures they
+// paint (CLASSDESK_PAINTED_TIMES): p50 and p95 from capture to paint, and
+// the share of the pictures sent that a seat painted while the screen showed
+// it (a look at the screen every second). Beside it the floor: the same
+// source, rate and encoder settings straight into a decoder and a sink, in
+// this process.
 //
-// classdesk_bench_capturescreen [seconds]   (default 20; needs DISPLAY and a
-// D-Bus session for the accessibility bus that presses the class's start)
+// classdesk_bench_capturescreen [seconds]   (default 20; needs an X display
+// without a window manager, and a D-Bus session for the accessibility bus
+// that presses the class's start)
 
-#include "classserverrun.h"
+#include "classondisplay.h"
 #include "loadaverage.h"
-#include "programrun.h"
-#include "testenvironment.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMap>
-#include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <gst/app/gstappsink.h>
@@ -36,7 +36,7 @@
 namespace {
 
 constexpr int kWarmUpMs = 5000;
-constexpr int kBoundMs = ProgramRun::kRunBoundMs;
+constexpr int kLookEveryMs = 1000;
 constexpr int kFloorWidth = 640;
 constexpr int kFloorHeight = 360;
 constexpr int kFloorFps = 15;
@@ -49,16 +49,20 @@ double percentile(std::vector<double> values, double fraction)
     return values.at(size_t(fraction * double(values.size() - 1)));
 }
 
-// One painted surface's pictures: capture time to paint time, per picture
-// (the first paint of each).
+quint32 nowMs()
+{
+    return quint32(g_get_monotonic_time() / 1000);
+}
+
+// One painted surface's pictures: capture time to the first paint of each.
 struct Painted
 {
     std::map<quint32, quint32> firstPaint;
     QString sizes; // the picture's and the seat's, as last painted
 };
 
-// The lines of a painted-times file written after since (monotonic ms),
-// by the surface's content.
+// The lines of a painted-times file of pictures captured between since and
+// until (monotonic ms), by the surface's content.
 QMap<QString, Painted> readPainted(const QString &path, quint32 since, quint32 until)
 {
     QMap<QString, Painted> surfaces;
@@ -70,67 +74,80 @@ QMap<QString, Painted> readPainted(const QString &path, quint32 since, quint32 u
         if (fields.size() != 5)
             continue;
         const quint32 captured = fields.at(1).toUInt();
-        const quint32 painted = fields.at(2).toUInt();
         if (captured < since || captured > until)
             continue;
         Painted &surface = surfaces[QString::fromUtf8(fields.at(0))];
-        surface.firstPaint.emplace(captured, painted);
+        surface.firstPaint.emplace(captured, fields.at(2).toUInt());
         surface.sizes = QString::fromUtf8(fields.at(3) + " in " + fields.at(4));
     }
     return surfaces;
 }
 
+// The capture times of the pictures a sender handed to its encoder.
+QSet<quint32> readSent(const QString &path, quint32 since, quint32 until)
+{
+    QSet<quint32> sent;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sent;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        bool isNumber = false;
+        const quint32 captured = line.toUInt(&isNumber);
+        if (isNumber && captured >= since && captured <= until)
+            sent.insert(captured);
+    }
+    return sent;
+}
+
+// The seconds of the measure in which a seat showed its picture on the
+// screen, by a look at the screen at the end of each.
+struct SeatOnScreen
+{
+    QString name;
+    QColor picture;
+    QRect area;
+    std::vector<quint32> seenAt;
+
+    void look()
+    {
+        if (!area.isNull() && showsColourNow(area, picture))
+            seenAt.push_back(nowMs());
+    }
+    bool shownAt(quint32 time) const
+    {
+        return std::any_of(seenAt.begin(), seenAt.end(), [time](quint32 seen) {
+            return time <= seen && seen - time < quint32(kLookEveryMs);
+        });
+    }
+};
+
+// A surface's pictures against the pictures its sender sent, counting only
+// the seconds in which its seat was on the screen.
 void printSurface(const char *client,
                   const QString &content,
                   const Painted &surface,
-                  double sentFps,
-                  int seconds)
+                  const QSet<quint32> &sent,
+                  const SeatOnScreen &seat)
 {
     std::vector<double> latencies;
-    for (const auto &[captured, painted] : surface.firstPaint)
+    int shown = 0;
+    for (const auto &[captured, painted] : surface.firstPaint) {
         latencies.push_back(double(painted - captured));
-    const double shownFps = double(surface.firstPaint.size()) / seconds;
-    std::printf("  %-8s %-34s %-20s p50 %4.0f ms  p95 %4.0f ms  shown %4.1f/s of %4.1f/s sent "
-                "(%.2f)\n",
+        shown += seat.shownAt(captured) ? 1 : 0;
+    }
+    const auto sentWhileShown = std::count_if(
+            sent.begin(), sent.end(), [&](quint32 captured) { return seat.shownAt(captured); });
+    std::printf("  %-8s %-30s %-20s p50 %4.0f ms  p95 %4.0f ms  on screen %2zu s: shown %d of "
+                "%ld sent (%.2f)\n",
                 client,
-                qPrintable(content),
+                qPrintable(seat.name + " (" + content + ")"),
                 qPrintable(surface.sizes),
                 percentile(latencies, 0.5),
                 percentile(latencies, 0.95),
-                shownFps,
-                sentFps,
-                sentFps > 0 ? shownFps / sentFps : 0.0);
-}
-
-// The pictures a stream sends a second: one over the typical gap between
-// consecutive capture times, whichever pictures were lost on the way.
-double sentRate(const Painted &surface)
-{
-    std::vector<double> gaps;
-    quint32 previous = 0;
-    for (const auto &entry : surface.firstPaint) {
-        if (previous)
-            gaps.push_back(double(entry.first - previous));
-        previous = entry.first;
-    }
-    const double gap = percentile(gaps, 0.5);
-    return gap > 0 ? 1000.0 / gap : 0;
-}
-
-// Presses the button of that text in the client's windows through the
-// accessibility bus (the tests' UI driver).
-bool press(const QProcess *client, const QString &text)
-{
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedChannels);
-    driver.start("/usr/bin/python3",
-                 {QStringLiteral(CLASSDESK_UIDRIVER_PATH),
-                  "press",
-                  QString::number(client->processId()),
-                  text,
-                  "--timeout",
-                  QString::number(kBoundMs / 1000)});
-    return ProgramRun::finished(&driver, 2 * kBoundMs) && driver.exitCode() == 0;
+                seat.seenAt.size(),
+                shown,
+                long(sentWhileShown),
+                sentWhileShown > 0 ? double(shown) / double(sentWhileShown) : 0.0);
 }
 
 // --- The floor ----------------------------------------------------------------
@@ -228,82 +245,58 @@ void runFloor(int seconds)
 
 int main(int argc, char **argv)
 {
-    // Laid out as a test's output folder: the program is copied beside this
-    // one, and reads its "app.ini" from the Resources folder next to it.
-    qputenv("CLASSDESK_TEST_ROOT",
-            QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + "/..")
-                    .toLocal8Bit());
-    qputenv("CLASSDESK_PROGRAM", CLASSDESK_PROGRAM_PATH);
-    qputenv("CLASSDESK_CRASHREPORTER", CLASSDESK_CRASHREPORTER_PATH);
-    if (qEnvironmentVariableIsEmpty("CLASSDESK_CLASSSERVER"))
-        qputenv("CLASSDESK_CLASSSERVER", CLASSDESK_CLASSSERVER_PATH);
-    QCoreApplication application(argc, argv);
-    qRegisterMetaType<QProcess::ExitStatus>();
+    QGuiApplication application(argc, argv);
     const int seconds = argc > 1 ? qMax(5, atoi(argv[1])) : 20;
     std::printf("load %s\n", qPrintable(loadAverage()));
     runFloor(seconds);
 
-    const QString program = ProgramRun::installBesideTest();
-    ClassServerRun server;
-    if (!server.start(ClassServerRun::demonstrationSeed())) {
-        std::fprintf(stderr, "the class server did not start\n");
+    ClassOnDisplay room;
+    room.setEnvironment("CLASSDESK_STAMP_PICTURES", "1");
+    if (!room.start())
         return 1;
-    }
-    QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
-    base.insert("streamService", "zego");
-    base.insert("language", "en");
-    ProgramRun::writeAppIni(server.clientAppIni(base));
-
-    const auto teacherRun = ProgramRun::inFreshHome(program);
-    const auto studentRun = ProgramRun::inFreshHome(program);
-    const QMap<const char *, ProgramRun *> runs{{"teacher", teacherRun.get()},
-                                                {"student", studentRun.get()}};
-    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
-        it.value()->setEnvironment("QT_QPA_PLATFORM", "xcb");
-        it.value()->setEnvironment("QT_SCALE_FACTOR", QString());
-        it.value()->setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        it.value()->setEnvironment("CLASSDESK_STAMP_PICTURES", "1");
-        it.value()->setEnvironment("CLASSDESK_PAINTED_TIMES", it.value()->home() + "/painted.txt");
-    }
-    QProcess *teacher = teacherRun->start(
-            {server.launchLink(server.logIn("teacher", "pw-t"), ClassServerRun::kDemoClass)});
-    if (!QTest::qWaitFor([&] { return teacherRun->clientLog().contains("ClassRoomPage::parts"); },
-                         kBoundMs)) {
-        std::fprintf(stderr, "the teacher did not enter the class\n");
-        return 1;
-    }
-    QProcess *student = studentRun->start(
-            {server.launchLink(server.logIn("student", "pw-s"), ClassServerRun::kDemoClass)});
-    const QString joined = QStringLiteral("ClassBoard::userJoined: %1 student")
-                                   .arg(ClassServerRun::kDemoStudent);
-    if (!QTest::qWaitFor([&] { return teacherRun->clientLog().contains(joined); }, kBoundMs)) {
-        std::fprintf(stderr, "the student did not join\n");
-        return 1;
-    }
-    if (!press(teacher, "Start") || !press(teacher, "Start class")) {
-        std::fprintf(stderr, "the class could not be started\n");
-        return 1;
-    }
+    const QList<ClassOnDisplay::Client *> clients{&room.teacher(), &room.student()};
     QTest::qWait(kWarmUpMs);
-    const quint32 since = quint32(g_get_monotonic_time() / 1000);
-    QTest::qWait(seconds * 1000);
-    const quint32 until = quint32(g_get_monotonic_time() / 1000);
+    // Each client's seats: the other's and its own preview, found once.
+    QMap<const ClassOnDisplay::Client *, QList<SeatOnScreen>> seats;
+    for (const ClassOnDisplay::Client *client : clients) {
+        for (const ClassOnDisplay::Client *of : clients)
+            seats[client].append(
+                    {of->seatName, of->picture, shownAt(client->process, of->seatName), {}});
+    }
+    const quint32 since = nowMs();
+    while (nowMs() - since < quint32(seconds * 1000)) {
+        QTest::qWait(kLookEveryMs);
+        for (QList<SeatOnScreen> &clientSeats : seats)
+            for (SeatOnScreen &seat : clientSeats)
+                seat.look();
+    }
+    const quint32 until = nowMs();
     QTest::qWait(1000); // the last pictures' paints
     std::printf("capture to paint, two clients in a class, %d s:\n", seconds);
-    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
-        const auto surfaces = readPainted(it.value()->home() + "/painted.txt", since, until);
+    QMap<const ClassOnDisplay::Client *, QSet<quint32>> sent;
+    for (const ClassOnDisplay::Client *client : clients)
+        sent[client] = readSent(client->sentTimes(), since, until);
+    for (const ClassOnDisplay::Client *client : clients) {
+        const auto surfaces = readPainted(client->paintedTimes(), since, until);
         if (surfaces.isEmpty())
-            std::printf("  %-8s painted no stamped picture\n", it.key());
-        for (auto surface = surfaces.cbegin(); surface != surfaces.cend(); ++surface)
-            printSurface(
-                    it.key(), surface.key(), surface.value(), sentRate(surface.value()), seconds);
+            std::printf("  %-8s painted no stamped picture\n", client->role);
+        for (auto surface = surfaces.cbegin(); surface != surfaces.cend(); ++surface) {
+            // The surface shows the stream whose sender sent what it painted.
+            const auto senderOf = [&](const ClassOnDisplay::Client *sender) {
+                return std::count_if(
+                        surface->firstPaint.begin(),
+                        surface->firstPaint.end(),
+                        [&](const auto &picture) { return sent[sender].contains(picture.first); });
+            };
+            const int from = senderOf(clients.at(0)) >= senderOf(clients.at(1)) ? 0 : 1;
+            printSurface(client->role,
+                         surface.key(),
+                         surface.value(),
+                         sent[clients.at(from)],
+                         seats[client].at(from));
+        }
     }
     std::printf("load %s\n", qPrintable(loadAverage()));
     std::fflush(stdout);
-    for (QProcess *client : {teacher, student}) {
-        client->terminate();
-        ProgramRun::finished(client);
-    }
-    ProgramRun::removeAppIni();
     return 0;
 }

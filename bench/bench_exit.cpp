@@ -10,6 +10,7 @@
 
 #include "classserverrun.h"
 #include "loadaverage.h"
+#include "processtree.h"
 #include "programrun.h"
 #include "testenvironment.h"
 
@@ -104,15 +105,6 @@ struct Usage
     QMap<QString, qint64> wakeUps;
     QMap<QString, qint64> threadTicks;
 };
-
-// User and system ticks from a /proc stat file.
-qint64 ticksOf(const QString &statPath)
-{
-    const QStringList fields = QString::fromLatin1(TestEnvironment::readFile(statPath))
-                                       .section(')', 1)
-                                       .split(' ', Qt::SkipEmptyParts);
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
-}
 
 Usage usageOf(qint64 pid)
 {
@@ -220,19 +212,6 @@ Memory memoryOf(qint64 pid)
             memory.own += kib;
     }
     return memory;
-}
-
-// The process and every process under it, each once.
-QList<qint64> processTree(qint64 pid)
-{
-    QList<qint64> tree{pid};
-    for (int at = 0; at < tree.size(); ++at) {
-        const QString children = QString::fromLatin1(TestEnvironment::readFile(
-                QStringLiteral("/proc/%1/task/%1/children").arg(tree.at(at))));
-        for (const QString &child : children.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            tree.append(child.toLongLong());
-    }
-    return tree;
 }
 
 // The role a web engine process was started in ("zygote", "gpu-process",

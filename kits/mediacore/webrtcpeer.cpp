@@ -21,7 +21,9 @@
 #include <agent.h>
 #pragma pop_macro("signals")
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcPeer, "mediacore.peer")
 
@@ -85,6 +87,67 @@ GstPadProbeReturn stampPicture(GstPad *pad, GstPadProbeInfo *info, gpointer)
         }
     }
     gst_buffer_unmap(buffer, &map);
+    return GST_PAD_PROBE_OK;
+}
+
+// The time a stamped picture carries, read from the middle of each block of
+// its top whatever its scale; gray gives a point's brightness (0-255).
+template<typename Gray>
+bool readStamp(int width, int height, Gray gray, quint32 *milliseconds)
+{
+    const double block = double(width) / kStampBlocksPerWidth;
+    if (block < 2 || height < block)
+        return false;
+    quint32 value = 0;
+    for (int bit = 0; bit < kStampBits; ++bit) {
+        const int x = int((bit + 0.5) * block);
+        if (x >= width)
+            return false;
+        value = (value << 1) | (gray(x, int(block / 2)) > 128 ? 1u : 0u);
+    }
+    *milliseconds = value;
+    return true;
+}
+
+// For measuring what a stream sends: with CLASSDESK_SENT_TIMES naming a
+// file, the capture time of each stamped picture handed to the encoder is
+// added there, one a line; a benchmark counts the pictures sent from it.
+GstPadProbeReturn noteSent(GstPad *pad, GstPadProbeInfo *info, gpointer)
+{
+    static std::mutex writing;
+    static FILE *const times = [] {
+        const QByteArray path = qgetenv("CLASSDESK_SENT_TIMES");
+        FILE *file = path.isEmpty() ? nullptr : std::fopen(path.constData(), "a");
+        if (!path.isEmpty() && !file)
+            qCWarning(lcPeer) << "cannot write the sent times to" << path;
+        // Never closed: a picture may still be sent while the process exits.
+        return file;
+    }();
+    GstCaps *caps = times ? gst_pad_get_current_caps(pad) : nullptr;
+    if (!caps)
+        return GST_PAD_PROBE_OK;
+    int width = 0;
+    int height = 0;
+    gst_structure_get_int(gst_caps_get_structure(caps, 0), "width", &width);
+    gst_structure_get_int(gst_caps_get_structure(caps, 0), "height", &height);
+    gst_caps_unref(caps);
+    GstMapInfo map;
+    if (!gst_buffer_map(GST_PAD_PROBE_INFO_BUFFER(info), &map, GST_MAP_READ))
+        return GST_PAD_PROBE_OK;
+    const int stride = GST_ROUND_UP_4(width);
+    quint32 captured = 0;
+    const bool stamped = gsize(stride) * gsize(height) <= map.size
+                         && readStamp(
+                                 width,
+                                 height,
+                                 [&](int x, int y) { return map.data[y * stride + x]; },
+                                 &captured);
+    gst_buffer_unmap(GST_PAD_PROBE_INFO_BUFFER(info), &map);
+    if (stamped) {
+        std::lock_guard<std::mutex> lock(writing);
+        std::fprintf(times, "%u\n", captured);
+        std::fflush(times);
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -247,6 +310,9 @@ bool WebRtcPeer::Private::buildPublisher()
         GstPad *stamped = gst_element_get_static_pad(sourced, "src");
         gst_pad_add_probe(stamped, GST_PAD_PROBE_TYPE_BUFFER, stampPicture, nullptr, nullptr);
         gst_object_unref(stamped);
+        GstPad *encoded = gst_element_get_static_pad(encoder, "sink");
+        gst_pad_add_probe(encoded, GST_PAD_PROBE_TYPE_BUFFER, noteSent, nullptr, nullptr);
+        gst_object_unref(encoded);
     }
 
     // The preview drops what it cannot draw in time rather than hold up
@@ -766,19 +832,12 @@ quint32 monotonicMilliseconds()
 
 bool stampedTime(const QImage &picture, quint32 *milliseconds)
 {
-    // Read from the middle of each block, whatever the picture's scale.
-    const double block = double(picture.width()) / kStampBlocksPerWidth;
-    if (picture.isNull() || block < 2 || picture.height() < block)
-        return false;
-    quint32 value = 0;
-    for (int bit = 0; bit < kStampBits; ++bit) {
-        const QPoint centre(int((bit + 0.5) * block), int(block / 2));
-        if (centre.x() >= picture.width())
-            return false;
-        value = (value << 1) | (qGray(picture.pixel(centre)) > 128 ? 1u : 0u);
-    }
-    *milliseconds = value;
-    return true;
+    return !picture.isNull()
+           && readStamp(
+                   picture.width(),
+                   picture.height(),
+                   [&](int x, int y) { return qGray(picture.pixel(x, y)); },
+                   milliseconds);
 }
 
 } // namespace MediaCore

@@ -133,6 +133,7 @@ private slots:
     void mixIsPlayedByAMemberComingLater();
     void mixComesBackWithTheRoomServer();
     void mixTakesTheOwnCapture();
+    void sentPicturesAreNoted();
     void strangerRefused();
     void lostMediaServerIsSaidAndRejoined();
     void unansweringMediaServerIsSaid();
@@ -156,6 +157,8 @@ private:
     // The capture times of the pictures with a capture time painted into a
     // view of that content ("stream <id>").
     QSet<QString> paintedCaptureTimes(const QString &content) const;
+    // The capture times of the pictures handed to an encoder.
+    QSet<QString> sentCaptureTimes() const;
 
     MediaRoomServer m_server;
     Recorder m_recorder;
@@ -169,6 +172,8 @@ void tst_ZegoKitMedia::initTestCase()
 {
     // Read at the first picture painted.
     qputenv("CLASSDESK_PAINTED_TIMES", m_folder.filePath("painted").toUtf8());
+    // Read at the first picture sent.
+    qputenv("CLASSDESK_SENT_TIMES", m_folder.filePath("sent").toUtf8());
     QVERIFY(m_server.start());
     QVERIFY(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}));
 }
@@ -264,6 +269,17 @@ QSet<QString> tst_ZegoKitMedia::paintedCaptureTimes(const QString &content) cons
         if (fields.size() > 1 && fields.first() == content.toUtf8())
             times.insert(QString::fromUtf8(fields.at(1)));
     }
+    return times;
+}
+
+QSet<QString> tst_ZegoKitMedia::sentCaptureTimes() const
+{
+    QFile sent(m_folder.filePath("sent"));
+    QSet<QString> times;
+    if (!sent.open(QIODevice::ReadOnly))
+        return times;
+    for (const QByteArray &line : sent.readAll().split('\n'))
+        times.insert(QString::fromUtf8(line));
     return times;
 }
 
@@ -489,6 +505,31 @@ void tst_ZegoKitMedia::mixTakesTheOwnCapture()
             sharesTen(),
             qPrintable(QStringLiteral("%1 of %2").arg(shared.size()).arg(mixedTimes.size())),
             kWaitMs);
+}
+
+// The sender notes each stamped picture it hands to its encoder: every
+// picture painted from its stream is one it noted.
+void tst_ZegoKitMedia::sentPicturesAreNoted()
+{
+    qputenv("CLASSDESK_STAMP_PICTURES", "1");
+    enter("student-token");
+    qunsetenv("CLASSDESK_STAMP_PICTURES");
+    QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QWidget view;
+    QVERIFY(playsInto(view, "student-camera", 1));
+    QSet<QString> painted;
+    QSet<QString> unsent;
+    const auto tenPaintedAllSent = [&] {
+        painted = paintedCaptureTimes("stream student-camera");
+        unsent = painted - sentCaptureTimes();
+        return painted.size() >= 10 && unsent.isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(tenPaintedAllSent(),
+                              qPrintable(QStringLiteral("%1 painted, %2 of them not noted as sent")
+                                                 .arg(painted.size())
+                                                 .arg(unsent.size())),
+                              kWaitMs);
 }
 
 void tst_ZegoKitMedia::strangerRefused()
