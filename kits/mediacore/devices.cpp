@@ -74,6 +74,20 @@ bool generatedSourcesWanted()
     return qEnvironmentVariable("CLASSDESK_GENERATED_DEVICES") != QLatin1String("none");
 }
 
+// A sound server's monitor source carries what a sink plays: the computer's
+// own sound, never a microphone's (the system sound is taken by its own
+// name, SystemSoundSourceId).
+bool isMonitor(GstDevice *device)
+{
+    GstStructure *properties = gst_device_get_properties(device);
+    if (!properties)
+        return false;
+    const char *deviceClass = gst_structure_get_string(properties, "device.class");
+    const bool monitor = deviceClass && qstrcmp(deviceClass, "monitor") == 0;
+    gst_structure_free(properties);
+    return monitor;
+}
+
 Device deviceOf(GstDevice *device)
 {
     gchar *name = gst_device_get_display_name(device);
@@ -114,7 +128,7 @@ struct DeviceWatch::Private
     void tell(GstDevice *device, bool added)
     {
         const Device entry = deviceOf(device);
-        if (entry.id.isEmpty())
+        if (entry.id.isEmpty() || isMonitor(device))
             return;
         for (DeviceKind kind : kinds) {
             if (!gst_device_has_classes(device, monitorClass(kind)))
@@ -168,7 +182,7 @@ QVector<Device> devices(DeviceKind kind)
         GList *listed = gst_device_monitor_get_devices(monitor);
         for (GList *item = listed; item; item = item->next) {
             const Device entry = deviceOf(GST_DEVICE(item->data));
-            if (!entry.id.isEmpty())
+            if (!entry.id.isEmpty() && !isMonitor(GST_DEVICE(item->data)))
                 found.append(entry);
         }
         g_list_free_full(listed, gst_object_unref);

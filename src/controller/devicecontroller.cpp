@@ -170,6 +170,8 @@ void DeviceController::onStreamContextInitialized()
 {
     qCInfo(lcDeviceController) << "DeviceController::onStreamContextInitialized";
     listenToStreamSession(StreamContext::streamSession);
+    // A new engine (a line switch too) starts on its own default speaker.
+    applyCurrentSpeaker();
 }
 
 // ---- Class state ----
@@ -428,6 +430,9 @@ void DeviceController::refreshDevices()
             m_deviceTested = false;
     }
     m_devicesRefreshed = true;
+    // The speaker remembered from an earlier run, or repaired above, plays
+    // from the start.
+    applyCurrentSpeaker();
 
     if (needTestSpeaker())
         Q_EMIT signal_speakerChanged(m_currentSpeakerId);
@@ -479,10 +484,27 @@ void DeviceController::updateCurrentAudioDevice(StreamDeviceType type, const QSt
         return;
     updateCurrentId(type, id);
     failedIdsOf(type).clear();
-    if (type == StreamDeviceType_Microphone)
+    if (type == StreamDeviceType_Microphone) {
         Q_EMIT signal_microphoneChanged(id);
-    else
-        Q_EMIT signal_speakerChanged(id);
+        return;
+    }
+    applyCurrentSpeaker();
+    Q_EMIT signal_speakerChanged(id);
+}
+
+void DeviceController::applyCurrentSpeaker()
+{
+    if (StreamContext::streamContext) {
+        StreamContext::setCurrentSpeaker(m_currentSpeakerId);
+        StreamContext::setRtmpCurrentSpeaker(m_currentSpeakerId);
+    }
+    // An engine's own id that names no sink of the sound server routes
+    // nothing.
+    if (!m_currentSpeakerId.isEmpty()
+        && !PulseAudioClient::instance().routeOwnPlayback(m_currentSpeakerId.toUtf8()))
+        qCInfo(lcDeviceController).noquote()
+                << "the sound server keeps the client's sound where it is; no sink"
+                << m_currentSpeakerId;
 }
 
 // ---- Engine events ----

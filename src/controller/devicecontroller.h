@@ -323,6 +323,10 @@ private:
     void removeDevice(StreamDeviceType type, const QString &deviceId);
     // The choice of a microphone or speaker by the user.
     void updateCurrentAudioDevice(StreamDeviceType type, const QString &id);
+    // Sends every sound the client plays to the current speaker: the
+    // engines' streams and tests, and, through the sound server, the
+    // players, prompts and pages that have no speaker choice of their own.
+    void applyCurrentSpeaker();
     bool takesPartInTest(const QString &item, bool assistantTakesPart) const;
     StreamDeviceStatus ownCameraStatus() const;
     StreamDeviceStatus ownMicrophoneStatus() const;

@@ -531,10 +531,7 @@ void DeviceController::unmuteAppAudio()
 
 void DeviceController::resumeMutedDevices()
 {
-    if (StreamContext::streamContext) {
-        StreamContext::setCurrentSpeaker(m_currentSpeakerId);
-        StreamContext::setRtmpCurrentSpeaker(m_currentSpeakerId);
-    }
+    applyCurrentSpeaker();
     StreamContext::setMicrophoneMute(false);
     StreamContext::setSpeakerMute(false);
     StreamContext::setApplicationMute(false);

@@ -12,6 +12,7 @@
 #include "soundserver.h"
 #include "testengine.h"
 #include "testenvironment.h"
+#include "testmedia.h"
 
 #include <QFrame>
 #include <QJsonDocument>
@@ -42,6 +43,52 @@ QStringList caught(const QSignalSpy &spy)
         events.append(fields.join(QLatin1Char(',')));
     }
     return events;
+}
+
+// The playback streams of this process (their index) and the sinks they
+// play to (by name), as the sound server lists them.
+QHash<QString, QString> ownStreams(const SoundServer &server)
+{
+    QHash<QString, QString> sinkNames;
+    for (const QByteArray &line :
+         server.pactl({"list", "short", "sinks"}).value_or(QByteArray()).split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1)
+            sinkNames.insert(QString::fromUtf8(fields.at(0)), QString::fromUtf8(fields.at(1)));
+    }
+    const QString ownProcess = QStringLiteral("application.process.id = \"%1\"")
+                                       .arg(QCoreApplication::applicationPid());
+    QHash<QString, QString> streams;
+    QString stream;
+    QString sink;
+    const QString listed
+            = QString::fromUtf8(server.pactl({"list", "sink-inputs"}).value_or(QByteArray()));
+    for (const QString &line : listed.split(QLatin1Char('\n'))) {
+        const QString field = line.trimmed();
+        if (field.startsWith(QLatin1String("Sink Input #")))
+            stream = field.mid(12);
+        else if (field.startsWith(QLatin1String("Sink: ")))
+            sink = sinkNames.value(field.mid(6));
+        else if (field == ownProcess)
+            streams.insert(stream, sink);
+    }
+    return streams;
+}
+
+QStringList ownStreamSinks(const SoundServer &server)
+{
+    QStringList sinks = ownStreams(server).values();
+    sinks.sort();
+    return sinks;
+}
+
+// A document's sound, played the way the document players play it.
+std::unique_ptr<QMediaPlayer> playingTone(const QString &file)
+{
+    auto player = std::make_unique<QMediaPlayer>();
+    player->setMedia(QUrl::fromLocalFile(file));
+    player->play();
+    return player;
 }
 
 void emitDeviceEvent(StreamDeviceType type, const QString &id, StreamDeviceWorkingState state)
@@ -93,6 +140,7 @@ private Q_SLOTS:
     void leavingClassKeepsErrorHistory();
     void testResultsFollowTheChosenDevices();
     void promptSound();
+    void chosenSpeakerPlaysEverySound();
 
 private:
     void setUser(const QString &type);
@@ -932,6 +980,45 @@ void tst_DeviceController::promptSound()
     QCOMPARE(players.first()->volume(), 80);
     // The player keeps the first sound it loaded.
     QCOMPARE(players.first()->media().request().url(), QUrl::fromLocalFile(first));
+}
+
+// The speaker chosen in the settings plays the client's sound at once: the
+// engine is told, and a sound already playing and one started later both
+// play to that sink. A later run starts on the speaker remembered.
+void tst_DeviceController::chosenSpeakerPlaysEverySound()
+{
+    QVERIFY(m_soundServer.pactl({"set-default-sink", "usbmic"}));
+    m_engine->speakers = {{"usbmic", "USB Mic"}, {"builtin", "Built-in Audio"}};
+    const QString tone
+            = TestMedia::writeTone(TestEnvironment::root() + "/speaker-choice.wav", 60000);
+    QVERIFY(!tone.isEmpty());
+    DeviceController &controller = devices();
+    controller.refreshDevices();
+    controller.updateCurrentSpeaker("usbmic");
+    const auto before = playingTone(tone);
+    QTRY_COMPARE_WITH_TIMEOUT(ownStreamSinks(m_soundServer), QStringList{"usbmic"}, 20000);
+
+    controller.updateCurrentSpeaker("builtin");
+    QCOMPARE(m_engine->speakersSet.value(m_engine->speakersSet.size() - 1),
+             QStringLiteral("builtin"));
+    QTRY_COMPARE_WITH_TIMEOUT(ownStreamSinks(m_soundServer), QStringList{"builtin"}, 20000);
+    const auto after = playingTone(tone);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            ownStreamSinks(m_soundServer), (QStringList{"builtin", "builtin"}), 20000);
+    QCOMPARE(m_context->getLocalData("lastSpeakerId"), QStringLiteral("builtin"));
+
+    // The next run, with both sounds moved back to the sound server's
+    // default: the remembered speaker takes them as the devices are read.
+    m_classController.reset();
+    const QHash<QString, QString> streams = ownStreams(m_soundServer);
+    for (auto it = streams.cbegin(); it != streams.cend(); ++it)
+        QVERIFY(m_soundServer.pactl({"move-sink-input", it.key(), "usbmic"}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            ownStreamSinks(m_soundServer), (QStringList{"usbmic", "usbmic"}), 20000);
+    devices().refreshDevices();
+    QCOMPARE(devices().currentSpeakerId(), QStringLiteral("builtin"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            ownStreamSinks(m_soundServer), (QStringList{"builtin", "builtin"}), 20000);
 }
 
 QTEST_MAIN(tst_DeviceController)

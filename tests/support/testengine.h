@@ -136,6 +136,8 @@ public:
             {QStringLiteral("mic1"), QStringLiteral("Test microphone")}};
     QHash<QString, QString> speakers{{QStringLiteral("spk1"), QStringLiteral("Test speaker")}};
     QString currentSpeaker;
+    // The speakers it was told to play on, in order.
+    QStringList speakersSet;
     int deviceRefreshes = 0;
     // Whether the engine reports by itself when the camera works.
     bool cameraReadyReports = false;
@@ -175,7 +177,11 @@ protected:
     void _testSpeaker(const QString &, const QString &) override {}
     int _getCaptureVolume() override { return 0; }
     QString _getCurrentSpeaker() override { return currentSpeaker; }
-    bool _setCurrentSpeaker(const QString &) override { return false; }
+    bool _setCurrentSpeaker(const QString &id) override
+    {
+        speakersSet.append(id);
+        return false;
+    }
     void _setMicrophoneMute(bool mute) override;
     int _getStreamRefUpFps(const QString &) override { return 0; }
     void _enableMirror(bool enable, int mirrorStatus) override;

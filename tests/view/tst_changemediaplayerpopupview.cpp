@@ -1,7 +1,9 @@
+#include "mainfunctions.h"
 #include "uisupport.h"
 
 #include "view/popup/changemediaplayerpopupview.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void goesAway_data();
     void goesAway();
     void nullButtonShowsNothing();
+    void sentenceAndLinkShowWhole();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -34,6 +37,9 @@ private:
 void tst_ChangeMediaPlayerPopupView::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
+    // The program's own font and style sheet, which its bubbles are drawn in.
+    setApplicationFont(true);
+    qApp->setStyleSheet(applicationStyleSheet());
 }
 
 void tst_ChangeMediaPlayerPopupView::init()
@@ -126,6 +132,28 @@ void tst_ChangeMediaPlayerPopupView::nullButtonShowsNothing()
 
     QVERIFY(m_bubble->isHidden());
     QCOMPARE(m_bubble->pos(), QPoint(0, 0));
+}
+
+// What a user reads: the whole sentence, and the link drawn in its colour.
+void tst_ChangeMediaPlayerPopupView::sentenceAndLinkShowWhole()
+{
+    m_button->setGeometry(600, 300, 20, 20);
+    m_bubble->show(m_button, true);
+    QVERIFY(QTest::qWaitForWindowExposed(m_bubble.get()));
+    const auto *label = m_bubble->findChild<QLabel *>();
+    QVERIFY(label);
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+             qPrintable(QString::number(label->width())));
+    auto *link = m_bubble->findChild<QPushButton *>("changeMediaPlayerLink");
+    const QImage drawn = link->grab().toImage();
+    int linkPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            linkPixels += pixel.blue() > 200 && pixel.red() < 160;
+        }
+    }
+    QVERIFY2(linkPixels > 20, qPrintable(QString::number(linkPixels)));
 }
 
 QTEST_MAIN(tst_ChangeMediaPlayerPopupView)

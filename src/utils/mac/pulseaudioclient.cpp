@@ -2,10 +2,12 @@
 
 #include "utils/repeatedfailure.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcPulseAudio, "classdesk.pulseaudio")
@@ -72,6 +74,20 @@ void collectSuccess(pa_context *, int success, void *userdata)
     *static_cast<bool *>(userdata) = success != 0;
 }
 
+// Whether a playback stream is one this process made: the sound server
+// knows the process of each client that connects over its local socket.
+bool isOwnStream(const pa_sink_input_info &info)
+{
+    const char *process = pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID);
+    return process && QByteArray(process) == QByteArray::number(QCoreApplication::applicationPid());
+}
+
+void collectOwnStream(pa_context *, const pa_sink_input_info *info, int eol, void *userdata)
+{
+    if (eol == 0 && info && isOwnStream(*info))
+        static_cast<QVector<quint32> *>(userdata)->append(info->index);
+}
+
 } // namespace
 
 struct PulseAudioClient::Private
@@ -82,6 +98,8 @@ struct PulseAudioClient::Private
     bool watching = false;
     std::function<void()> onDefaultSinkChange;
     QByteArray knownDefaultSink;
+    // The sink the process's playback streams are kept on; empty: none.
+    QByteArray routedSink;
     RepeatedFailure noServer;
 
     // Runs query with the loop locked and the connection made; failure when
@@ -99,6 +117,7 @@ struct PulseAudioClient::Private
     void waitUntil(Done done);
     bool run(pa_operation *operation);
     int errorNumber() const;
+    // Asks the server for the events the watch and the routing need.
     int subscribe();
 
     static void onStateChange(pa_context *, void *userdata);
@@ -110,6 +129,8 @@ struct PulseAudioClient::Private
                                     uint32_t,
                                     void *userdata);
     static void onServerInfoForWatch(pa_context *, const pa_server_info *info, void *userdata);
+    static void
+    onNewStreamInfo(pa_context *context, const pa_sink_input_info *info, int eol, void *userdata);
 };
 
 PulseAudioClient &PulseAudioClient::instance()
@@ -205,9 +226,9 @@ bool PulseAudioClient::Private::connect()
     }
     if (noServer.succeeded())
         qCDebug(lcPulseAudio) << "sound server reached again";
-    // A watch outlives the connection it was made on.
-    if (watching && subscribe() != 0)
-        qCWarning(lcPulseAudio) << "cannot renew the default-sink watch";
+    // A watch or a routing outlives the connection it was made on.
+    if ((watching || !routedSink.isEmpty()) && subscribe() != 0)
+        qCWarning(lcPulseAudio) << "cannot renew the sound server's events";
     return true;
 }
 
@@ -346,15 +367,21 @@ bool PulseAudioClient::setSinkMute(quint32 index, bool mute)
 
 int PulseAudioClient::Private::subscribe()
 {
-    std::optional<QByteArray> current;
-    if (!run(pa_context_get_server_info(
-                context, &collectDefaultName<&pa_server_info::default_sink_name>, &current))
-        || !current)
-        return errorNumber();
-    knownDefaultSink = *current;
+    int mask = PA_SUBSCRIPTION_MASK_NULL;
+    if (watching) {
+        std::optional<QByteArray> current;
+        if (!run(pa_context_get_server_info(
+                    context, &collectDefaultName<&pa_server_info::default_sink_name>, &current))
+            || !current)
+            return errorNumber();
+        knownDefaultSink = *current;
+        mask |= PA_SUBSCRIPTION_MASK_SERVER;
+    }
+    if (!routedSink.isEmpty())
+        mask |= PA_SUBSCRIPTION_MASK_SINK_INPUT;
     pa_context_set_subscribe_callback(context, &Private::onSubscriptionEvent, this);
     bool ok = false;
-    if (!run(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, &collectSuccess, &ok))
+    if (!run(pa_context_subscribe(context, pa_subscription_mask_t(mask), &collectSuccess, &ok))
         || !ok)
         return errorNumber();
     return 0;
@@ -362,16 +389,67 @@ int PulseAudioClient::Private::subscribe()
 
 void PulseAudioClient::Private::onSubscriptionEvent(pa_context *context,
                                                     pa_subscription_event_type_t type,
-                                                    uint32_t,
+                                                    uint32_t index,
                                                     void *userdata)
 {
-    // The server says only that something of its own changed: ask what the
-    // default sink is now and compare.
-    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
-        return;
-    if (pa_operation *operation
-        = pa_context_get_server_info(context, &Private::onServerInfoForWatch, userdata))
+    const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    pa_operation *operation = nullptr;
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        // The server says only that something of its own changed: ask what
+        // the default sink is now and compare.
+        operation = pa_context_get_server_info(context, &Private::onServerInfoForWatch, userdata);
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT
+               && (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_NEW) {
+        // A new stream names its process only in its details.
+        operation = pa_context_get_sink_input_info(
+                context, index, &Private::onNewStreamInfo, userdata);
+    }
+    if (operation)
         pa_operation_unref(operation);
+}
+
+void PulseAudioClient::Private::onNewStreamInfo(pa_context *context,
+                                                const pa_sink_input_info *info,
+                                                int eol,
+                                                void *userdata)
+{
+    auto *d = static_cast<Private *>(userdata);
+    if (eol != 0 || !info || d->routedSink.isEmpty() || !isOwnStream(*info))
+        return;
+    if (pa_operation *operation = pa_context_move_sink_input_by_name(
+                context, info->index, d->routedSink.constData(), nullptr, nullptr))
+        pa_operation_unref(operation);
+}
+
+bool PulseAudioClient::routeOwnPlayback(const QByteArray &sinkName)
+{
+    return d->connected(false, [this, &sinkName] {
+        // Asked by the list, so that a name the server does not know is
+        // not an error of the server's.
+        QVector<Sink> sinks;
+        if (!d->run(pa_context_get_sink_info_list(d->context, &collectSink, &sinks))
+            || std::none_of(sinks.cbegin(), sinks.cend(), [&sinkName](const Sink &sink) {
+                   return sink.name == sinkName;
+               }))
+            return false;
+        d->routedSink = sinkName;
+        if (const int error = d->subscribe()) {
+            qCWarning(lcPulseAudio) << "cannot follow new playback streams:" << pa_strerror(error);
+            d->routedSink.clear();
+            return false;
+        }
+        QVector<quint32> playing;
+        if (!d->run(pa_context_get_sink_input_info_list(d->context, &collectOwnStream, &playing)))
+            return false;
+        bool allMoved = true;
+        for (quint32 stream : qAsConst(playing)) {
+            bool moved = false;
+            allMoved = d->run(pa_context_move_sink_input_by_name(
+                               d->context, stream, sinkName.constData(), &collectSuccess, &moved))
+                       && moved && allMoved;
+        }
+        return allMoved;
+    });
 }
 
 void PulseAudioClient::Private::onServerInfoForWatch(pa_context *,
@@ -397,10 +475,12 @@ int PulseAudioClient::watchDefaultSink(std::function<void()> onChange)
     if (!d->connect())
         return d->errorNumber();
     d->onDefaultSinkChange = std::move(onChange);
+    d->watching = true;
     const int status = d->subscribe();
-    d->watching = status == 0;
-    if (!d->watching)
+    if (status != 0) {
+        d->watching = false;
         d->onDefaultSinkChange = nullptr;
+    }
     return status;
 }
 
@@ -413,10 +493,6 @@ int PulseAudioClient::stopWatchingDefaultSink()
     d->onDefaultSinkChange = nullptr;
     if (!d->context || pa_context_get_state(d->context) != PA_CONTEXT_READY)
         return 0;
-    pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
-    bool ok = false;
-    if (!d->run(pa_context_subscribe(d->context, PA_SUBSCRIPTION_MASK_NULL, &collectSuccess, &ok))
-        || !ok)
-        return d->errorNumber();
-    return 0;
+    // The routing's events stay asked for.
+    return d->subscribe();
 }

@@ -19,7 +19,8 @@
  *
  * The default-sink watch runs on the connection's own thread: the callback
  * given to watchDefaultSink() is called there, once for each change of the
- * default sink's name.
+ * default sink's name. So does the routing of the process's new playback
+ * streams.
  */
 class PulseAudioClient
 {
@@ -51,6 +52,12 @@ public:
     // the most), keeping the balance between channels.
     bool setSinkVolume(quint32 index, double volume);
     bool setSinkMute(quint32 index, bool mute);
+
+    // Keeps every playback stream of this process on the sink of that name:
+    // the streams there now move to it, and each one made later is moved to
+    // it as the server announces it. False (and nothing routed) when the
+    // server has no such sink or cannot be reached.
+    bool routeOwnPlayback(const QByteArray &sinkName);
 
     // Starts or stops the default-sink watch. The result is 0 on success, else
     // the sound server's error number (never 0).

@@ -1089,6 +1089,17 @@ void AVPlayerBaseView::moveTo(const QPoint &point)
     move(isWindow() || !parentWidget() ? target : parentWidget()->mapFromGlobal(target));
 }
 
+void AVPlayerBaseView::placeInContainer()
+{
+    const QRect frame = containerGlobalGeometry();
+    if (frame.isEmpty())
+        return;
+    if (width() > frame.width() || height() > frame.height())
+        resize(size().scaled(size().boundedTo(frame.size()), Qt::KeepAspectRatio));
+    moveTo(frame.topLeft()
+           + QPoint((frame.width() - width()) / 2, (frame.height() - height()) / 2));
+}
+
 QRect AVPlayerBaseView::containerGlobalGeometry() const
 {
     if (!m_containerFrame)

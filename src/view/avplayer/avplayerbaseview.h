@@ -81,6 +81,10 @@ public:
     void setContainerFrame(QFrame *frame);
     // A screen point; the view stays inside the container frame.
     void moveTo(const QPoint &point);
+    // Centred over the container frame, made smaller (in its proportions)
+    // where it is larger than the frame: the document area, not the seats
+    // beside it.
+    void placeInContainer();
     // In screen coordinates; the null rectangle without a content window.
     QRect getContentWindowGlobalGeometry() const;
     // Seconds; 0 without a core player.

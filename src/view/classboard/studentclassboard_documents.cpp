@@ -469,7 +469,12 @@ void StudentClassBoard::handleDocGeometryUpdateCommand(const OnlineDocCommand &c
                                ? QSize(w, h)
                                : QSize(int(w * scale), int(h * scale));
     view->setFixedSize(size);
-    UiHelper::moveToGlobal(view, position);
+    // A bar of the teacher's own size may be wider than this board leaves
+    // it: it stays inside the document area.
+    if (auto *player = qobject_cast<AVPlayerBaseView *>(view))
+        player->moveTo(position);
+    else
+        UiHelper::moveToGlobal(view, position);
 }
 
 void StudentClassBoard::handleAVDocControlCommand(const OnlineDocCommand &command)

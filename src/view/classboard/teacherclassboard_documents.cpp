@@ -232,7 +232,10 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
     if (item->isIsolatedWindow()) {
         QWidget *window = item->getIsolatedWindow();
         if (window && !item->isFullScreen() && !window->property("hasPosition").toBool()) {
-            UiHelper::centerWindow(window, m_contentFrame);
+            if (auto *player = qobject_cast<AVPlayerBaseView *>(window))
+                player->placeInContainer();
+            else
+                UiHelper::centerWindow(window, m_contentFrame);
             window->setProperty("hasPosition", true);
         }
         return;

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QSysInfo>
 
 #include <cefwebview.h>
 
@@ -347,9 +348,11 @@ void DeviceTestView::slot_getSystemVersion()
     QString version;
     if (file.open(QIODevice::ReadOnly))
         version = ParserString(file.readAll());
-    if (version.isEmpty())
-        version = SystemInfoManager::instance()->getOsVersion();
-    notifySystemVersion(QStringLiteral("Mac ") + version, true);
+    // Without the Mac's version list the machine runs another system: the
+    // page names that one, as its own release calls itself.
+    notifySystemVersion(version.isEmpty() ? QSysInfo::prettyProductName()
+                                          : QStringLiteral("Mac ") + version,
+                        true);
 }
 
 void DeviceTestView::slot_getCPUVersion()

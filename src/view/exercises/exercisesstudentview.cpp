@@ -100,7 +100,8 @@ bool ExercisesStudentView::doConfirm()
             {QStringLiteral("pagetype"), photoWidget ? QStringLiteral("2") : QStringLiteral("1")}};
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_Exercises_Student_Shut"),
                                               properties);
-    if (!ExercisesManager::instance()->isTimerRun())
+    // Only an answer not yet sent is worth a question.
+    if (!ExercisesManager::instance()->isTimerRun() || answerSent)
         return true;
     // A "close" from the room, or any of the manager's closeView() callers,
     // may delete this window, and the dialog with it, while the dialog runs.

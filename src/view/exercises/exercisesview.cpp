@@ -310,6 +310,7 @@ void ExercisesView::showView(QWidget *parent, const QString &address)
     const QString opened = address + AddAfterUrl();
     UiHelper::centerWindow(this, nullptr);
     url = opened;
+    answerSent = false;
     openUrl(opened);
     // Above the class only while the class is the program in use: the
     // teacher's hand-out opens it whichever program the student is in.
@@ -335,6 +336,7 @@ void ExercisesView::refreshshowView(const QString &address)
         return;
     }
     url = address;
+    answerSent = false;
     openUrl(address);
 }
 
@@ -530,6 +532,7 @@ void ExercisesView::slot_showMinBtn(bool show)
 void ExercisesView::slot_showStudentSubmitOKToast()
 {
     echo(QStringLiteral("receive showStudentSubmitToast()"));
+    answerSent = true;
     manager()->showToast(UISettings::soleInstance()->getString(
             QStringLiteral("exercises_StudentSubmitOKToast")));
 }

@@ -158,6 +158,8 @@ protected:
     QTimer *uploadTimer = nullptr;
     QPointer<ExercisesMask> mask;
     QString url;
+    // The page said the answer of the exercise it shows was submitted.
+    bool answerSent = false;
 
 private:
     void initView();

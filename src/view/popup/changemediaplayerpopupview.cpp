@@ -39,18 +39,22 @@ void ChangeMediaPlayerPopupView::setup()
     frame->setObjectName(QStringLiteral("snappopupframe"));
     frame->setStyleSheet(QStringLiteral("#snappopupframe {background-color:transparent;}"));
 
+    // Both measured in the font their style sheets give them, and the link
+    // without a button's margins: it is a word of the sentence.
     auto *label = new QLabel(m_labelText, frame);
     label->setStyleSheet(QStringLiteral("QLabel{font-family:Microsoft YaHei;font-size:12px;"
                                         "color:#343434;background-color:transparent;}"));
-    label->adjustSize();
-    label->setFixedWidth(label->width());
+    label->ensurePolished();
+    label->setFixedWidth(label->fontMetrics().horizontalAdvance(m_labelText));
 
     auto *link = new QPushButton(m_linkText, frame);
     link->setObjectName(QStringLiteral("changeMediaPlayerLink"));
     link->setFlat(true);
     link->setFocusPolicy(Qt::NoFocus);
     link->setStyleSheet(QStringLiteral("QPushButton{font-family:Microsoft YaHei;font-size:12px;"
-                                       "color:#5fa2ee;background-color:transparent;}"));
+                                       "color:#5fa2ee;background-color:transparent;"
+                                       "border:none;padding:0px;}"));
+    link->ensurePolished();
     link->setFixedWidth(link->fontMetrics().horizontalAdvance(m_linkText));
     connect(link,
             &QPushButton::clicked,

@@ -35,6 +35,7 @@ constexpr int kNetworkPopupViewRowHeight = 22;
 constexpr int kRowSpacing = 8;
 constexpr int kNetworkPopupViewEdgeSpacing = 10;
 constexpr int kSideSpacing = 15;
+constexpr int kLineButtonWidth = 74;
 constexpr int kNetworkPopupViewGapBelowAnchor = 17;
 const QString kLineSelector = QStringLiteral("changeStreamService");
 const QString kLastLargeClassLineKey = QStringLiteral("lastPlayCdnForLargeClass");
@@ -243,7 +244,12 @@ int NetworkPopupView::createStreamServiceItem(QVBoxLayout *layout,
         button->setText(label);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(74, kNetworkPopupViewRowHeight);
+        // As wide as its label needs (the system's font may be wider than
+        // the one the row was drawn for), within the popup's side spacing.
+        button->setFixedSize(qBound(kLineButtonWidth,
+                                    button->sizeHint().width(),
+                                    kNetworkPopupViewWidth - 2 * kSideSpacing),
+                             kNetworkPopupViewRowHeight);
         column->addWidget(button);
         connect(button, &QPushButton::clicked, this, &NetworkPopupView::onChangeStreamService);
         button->setChecked(lines.at(i - 1) == current);

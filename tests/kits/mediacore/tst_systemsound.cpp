@@ -39,6 +39,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void computerSoundJoinsTheMicrophone();
+    void monitorsAreNoMicrophones();
 
 private:
     SoundServer m_sound;
@@ -93,6 +94,23 @@ void tst_SystemSound::computerSoundJoinsTheMicrophone()
                              kMediaWaitMs);
     // By now the tone has had its time on the other stream too.
     QVERIFY(student.playedLevel("microphone-only") < 5);
+}
+
+// A sink's monitor carries what the computer plays, so the device list
+// every engine offers its microphones from has none of them; each sink
+// stays a speaker.
+void tst_SystemSound::monitorsAreNoMicrophones()
+{
+    QVERIFY(m_sound.pactl({"load-module", "module-sine-source", "source_name=tone"}));
+    QStringList microphones;
+    for (const MediaCore::Device &device : MediaCore::devices(MediaCore::DeviceKind::Microphone))
+        microphones.append(device.id);
+    QCOMPARE(microphones, QStringList{"tone"});
+    QStringList speakers;
+    for (const MediaCore::Device &device : MediaCore::devices(MediaCore::DeviceKind::Speaker))
+        speakers.append(device.id);
+    speakers.sort();
+    QCOMPARE(speakers, (QStringList{"quiet", "speakers"}));
 }
 
 QTEST_MAIN(tst_SystemSound)

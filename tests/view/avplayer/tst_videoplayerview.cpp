@@ -109,6 +109,8 @@ private Q_SLOTS:
 
     void fullScreenFillsContainer_data();
     void fullScreenFillsContainer();
+    void placedInsideTheDocumentArea_data();
+    void placedInsideTheDocumentArea();
     void barsHideOnFourthIdleTick_data();
     void barsHideOnFourthIdleTick();
     void edgeDragKeepsAspect_data();
@@ -222,6 +224,36 @@ void tst_VideoPlayerView::fullScreenFillsContainer()
     // Escape outside full screen changes nothing.
     QTest::keyClick(view->innerFrame(), Qt::Key_Escape);
     QVERIFY(!view->isFullScreen());
+}
+
+void tst_VideoPlayerView::placedInsideTheDocumentArea_data()
+{
+    QTest::addColumn<QSize>("container");
+    QTest::addColumn<QRect>("placed");
+
+    QTest::newRow("room to spare")
+            << QSize(1000, 700) << QRect(kContainerPos + QPoint(180, 170), QSize(640, 360));
+    // Narrower than the window: as wide as the area, in the window's
+    // proportions.
+    QTest::newRow("narrower than the window")
+            << QSize(600, 700) << QRect(kContainerPos + QPoint(0, 181), QSize(600, 337));
+}
+
+// Where the board first puts the window: over the document area alone, so
+// that no part of it covers the seats beside the board.
+void tst_VideoPlayerView::placedInsideTheDocumentArea()
+{
+    QFETCH(QSize, container);
+    QFETCH(QRect, placed);
+    m_container->resize(container);
+    const std::unique_ptr<VideoProbe> view = shownView(true);
+    QVERIFY(view);
+    view->resize(640, 360);
+
+    view->placeInContainer();
+
+    QCOMPARE(view->geometry(), placed);
+    QVERIFY(m_container->geometry().contains(view->geometry()));
 }
 
 void tst_VideoPlayerView::barsHideOnFourthIdleTick_data()

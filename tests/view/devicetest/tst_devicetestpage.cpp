@@ -149,9 +149,10 @@ void tst_DeviceTestPage::pageRunsTheWholeTest()
                 inPage("document.getElementById('ram').textContent").toString().endsWith("G"),
                 kWaitMs);
         QVERIFY(!inPage("document.getElementById('cpu').textContent").toString().isEmpty());
-        QVERIFY(inPage("document.getElementById('systemVersion').textContent")
-                        .toString()
-                        .startsWith("Mac "));
+        // This machine has no Mac version list: the page names the
+        // system that runs.
+        QCOMPARE(inPage("document.getElementById('systemVersion').textContent").toString(),
+                 QSysInfo::prettyProductName());
         ran = true;
         // Finishing passes the test and closes the window.
         inPage("document.getElementById('works').click()");

@@ -275,10 +275,13 @@ void tst_ExercisesRoles::studentCloseDuringCountdown_data()
     // no dialog expected
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("no countdown") << false << QString() << true;
-    QTest::newRow("countdown, cancel") << true << "cancel" << false;
-    QTest::newRow("countdown, ok") << true << "ok" << true;
-    QTest::newRow("countdown, closed meanwhile") << true << "closed" << true;
+    // The page said "Submitted successfully" before the close.
+    QTest::addColumn<bool>("answerSent");
+    QTest::newRow("no countdown") << false << QString() << true << false;
+    QTest::newRow("countdown, cancel") << true << "cancel" << false << false;
+    QTest::newRow("countdown, ok") << true << "ok" << true << false;
+    QTest::newRow("countdown, closed meanwhile") << true << "closed" << true << false;
+    QTest::newRow("countdown, answer sent") << true << QString() << true << true;
 }
 
 void tst_ExercisesRoles::studentCloseDuringCountdown()
@@ -286,9 +289,20 @@ void tst_ExercisesRoles::studentCloseDuringCountdown()
     QFETCH(bool, countdown);
     QFETCH(QString, chosen);
     QFETCH(bool, closes);
+    QFETCH(bool, answerSent);
     setUser(QStringLiteral("student"));
     QVERIFY(openWindow());
     QVERIFY(qobject_cast<ExercisesStudentView *>(m_view));
+    if (answerSent) {
+        auto *page = m_view->findChild<ExercisesCefWebAdapter *>();
+        QVERIFY(page);
+        evalInPage(page, QStringLiteral("window.webAdapter.showStudentSubmitOKToast(), 1"));
+        // The window's echo tells the page the call was taken.
+        QTRY_VERIFY_WITH_TIMEOUT(
+                evalInPage(page, "fixture.logs.indexOf('receive showStudentSubmitToast()') >= 0")
+                        .toBool(),
+                kWaitMs);
+    }
     QVERIFY(!button("exercisesview_min")->isVisibleTo(m_view->titleBar()));
     if (countdown)
         Q_EMIT ExercisesManager::instance()->signal_startTimer(600);

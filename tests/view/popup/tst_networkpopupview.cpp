@@ -243,6 +243,10 @@ void tst_NetworkPopupView::rowsLinesAndHeight()
         auto *button
                 = m_popup->findChild<QPushButton *>(QStringLiteral("channel_button_%1").arg(i + 1));
         QCOMPARE(button->isChecked(), i == (largeClassNames >= 0 ? 1 : 0));
+        // The whole label shows.
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text())
+                         <= button->contentsRect().width(),
+                 qPrintable(button->text()));
     }
 }
 
