@@ -8,7 +8,6 @@
 #include "utils/clientlog/encryptor.h"
 #include "utils/clientlog/logfilereader.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
@@ -79,7 +78,7 @@ ProgramRun::ProgramRun(const QString &programPath, const QString &home, const QS
 
 QString ProgramRun::installBesideTest()
 {
-    const QString program = QCoreApplication::applicationDirPath() + "/classdesk";
+    const QString program = TestEnvironment::programRoot() + "/bin/classdesk";
     QFile::remove(program);
     if (!QFile::copy(qEnvironmentVariable("CLASSDESK_PROGRAM"), program))
         qFatal("cannot copy the program to %s", qPrintable(program));

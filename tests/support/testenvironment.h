@@ -20,6 +20,9 @@ QString root();
 // one CTest gave, or one in the temporary root outside CTest. Tests that
 // empty their home empty this one, never the user's own.
 QString ownHome();
+// "<exe folder>/..": the test program's own folder, whose bin/ holds it and
+// Resources/ the fixtures beside it, kept by the build for every run.
+QString programRoot();
 // "<exe folder>/../Resources", created when missing.
 QString resourcesDir();
 // An empty folder under the root, emptied first when it exists.
