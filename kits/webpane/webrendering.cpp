@@ -39,7 +39,7 @@ Kind decideAndLog()
 {
     const QByteArray quickBackend = qgetenv("QT_QUICK_BACKEND");
     if (!quickBackend.isEmpty() && !qEnvironmentVariableIsSet(kForceVariable)) {
-        qCInfo(lcRendering).noquote()
+        qCDebug(lcRendering).noquote()
                 << "rendering: as QT_QUICK_BACKEND says:" << QString::fromLocal8Bit(quickBackend);
         return quickBackend == "software" ? Kind::Software : Kind::OpenGL;
     }
@@ -52,8 +52,8 @@ Kind decideAndLog()
     // starts, and turns its own OpenGL off with it.
     if (kind == Kind::Software)
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    qCInfo(lcRendering).noquote() << "rendering:"
-                                  << (kind == Kind::Software ? "software" : "opengl") << reason;
+    qCDebug(lcRendering).noquote()
+            << "rendering:" << (kind == Kind::Software ? "software" : "opengl") << reason;
     return kind;
 }
 
