@@ -76,10 +76,12 @@ endfunction()
 
 # classdesk_add_test(NAME tst_x SOURCES a.cpp [LIBS ...] [ENV VAR=VALUE ...] [XVFB] [DBUS]
 #                    [TIMEOUT s] [COST n] [LABELS ...])
-# Each test gets its own output folder (bin/ beside Resources/, plus a home and
-# a temporary folder, which also holds its local sockets), so fixtures written
-# there never race under ctest -j and never depend on the machine's shared
-# temporary folder. DBUS runs it on a private session bus of its own. COST is
+# Each test gets its own output folder (bin/ beside Resources/), and each run of
+# it a fresh folder beneath that, holding the run's home and temporary folder
+# (which also holds its local sockets): classdesk_testrun (tests/support/
+# testrun.cpp) makes it, and ends whatever the run left running. So fixtures
+# written there never race under ctest -j nor between two runs at once, and
+# never depend on the machine's shared temporary folder. DBUS runs it on a private session bus of its own. COST is
 # about how many seconds the test runs: CTest starts the costly ones first, so
 # that on a fresh tree (no timings of an earlier run yet) the longest tests do
 # not start last and leave the run waiting on them. LABELS adds to the labels
@@ -93,8 +95,7 @@ function(classdesk_add_test)
     # it stops the threads that log on their own before QtTest's log ends.
     target_link_options(${T_NAME} PRIVATE LINKER:--wrap=_ZN5QTest5qExecEP7QObjectiPPc)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${root}/bin)
-    # Made again by every build, in case the output folder was cleared.
-    add_custom_command(TARGET ${T_NAME} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/tmp)
+    add_dependencies(${T_NAME} classdesk_testrun)
     classdesk_use_test_pch(${T_NAME})
     # A test's own code runs once and mostly waits on what it drives, and its
     # QtTest macros are costly to optimise: -O1 compiles it in two thirds of
@@ -121,7 +122,7 @@ function(classdesk_add_test)
     else()
         set(platform QT_QPA_PLATFORM=offscreen)
     endif()
-    add_test(NAME ${T_NAME} COMMAND ${command})
+    add_test(NAME ${T_NAME} COMMAND $<TARGET_FILE:classdesk_testrun> ${root} ${command})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -156,5 +157,5 @@ function(classdesk_add_test)
         LABELS "${labels}"
         TIMEOUT ${T_TIMEOUT}
         WORKING_DIRECTORY ${root}
-        ENVIRONMENT "${platform};${resolver};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking;HOME=${root}/home;TMPDIR=${root}/tmp;XDG_RUNTIME_DIR=;XDG_DATA_HOME=${root}/home/.local/share;XDG_CONFIG_HOME=${root}/home/.config;XDG_CACHE_HOME=${root}/home/.cache;CLASSDESK_TEST_ROOT=${root};CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+        ENVIRONMENT "${platform};${resolver};QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-background-networking;XDG_RUNTIME_DIR=;CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()

@@ -32,6 +32,7 @@
 
 #include <cefmanager.h>
 #include <mediacore.h>
+#include <webrendering.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -206,6 +207,9 @@ bool AppRun::startProcessServices()
     m_log4zStarted = true;
     g_AppName = getAppExeName();
     CefManager::instance()->Initialize(m_argc, m_argv);
+    // Chosen at start, so that the log tells from its first lines how the
+    // program draws.
+    WebRendering::choose();
     m_browserStarted = true;
     qCDebug(lcMain) << "mac client";
 

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -246,6 +247,9 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     QVERIFY(log.contains("main: serialization center initialize OK:true"));
     QVERIFY(log.contains("after client context init"));
     QVERIFY(log.contains("FUN:onAppExit"));
+    // Without a screen the pages draw in software: chosen once, at start.
+    QCOMPARE(log.count(QRegularExpression("rendering: (software|opengl)")), 1);
+    QVERIFY(log.contains("rendering: software (no screen)"));
     // The reporter is started detached at exit: it records its start a moment later.
     QTRY_VERIFY_WITH_TIMEOUT(run->exitUploadStarted(), kRunBoundMs);
     // The shipped English fonts and style sheets were taken.

@@ -17,9 +17,6 @@ void RegisterBrowserApp()
     // root runs only happen in containers and build machines.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Without a screen there is no GL: the browser then draws in software.
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
 }
 
 CefManager *CefManager::instance()

@@ -1,6 +1,7 @@
 #include "cefwebview.h"
 
 #include "pagebridge.h"
+#include "webrendering.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -126,6 +127,7 @@ void CefWebView::createBrowser()
 {
     if (m_browser)
         return;
+    WebRendering::choose();
     m_browser = new QWebEngineView(this);
     m_page = new Page(m_bridge, m_browser);
     m_browser->setPage(m_page);

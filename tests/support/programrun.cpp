@@ -78,7 +78,7 @@ ProgramRun::ProgramRun(const QString &programPath, const QString &home, const QS
 
 QString ProgramRun::installBesideTest()
 {
-    const QString program = TestEnvironment::root() + "/bin/classdesk";
+    const QString program = TestEnvironment::programRoot() + "/bin/classdesk";
     QFile::remove(program);
     if (!QFile::copy(qEnvironmentVariable("CLASSDESK_PROGRAM"), program))
         qFatal("cannot copy the program to %s", qPrintable(program));

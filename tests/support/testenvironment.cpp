@@ -29,9 +29,14 @@ QString ownHome()
     return home;
 }
 
+QString programRoot()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+}
+
 QString resourcesDir()
 {
-    const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources");
+    const QString path = programRoot() + QStringLiteral("/Resources");
     QDir().mkpath(path);
     return path;
 }

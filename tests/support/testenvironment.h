@@ -6,17 +6,23 @@
 class QProcess;
 
 /*
- * The folders of one test program. CTest gives each test its own root (bin/,
- * Resources/ and home/ beneath it), so fixtures never race under ctest -j.
+ * The folders of one test program. Each run under CTest gets a root of its
+ * own (home/ and tmp/ beneath it, see tests/support/testrun.cpp), so neither
+ * tests under ctest -j nor two runs of one test at once share a folder; the
+ * program's bin/ and the Resources/ beside it are the test's, kept by the
+ * build.
  */
 namespace TestEnvironment {
 
-// The test's own root folder; a temporary one when run outside CTest.
+// The run's own root folder; a temporary one when run outside CTest.
 QString root();
 // The test's own home, with HOME and the XDG folders pointing into it: the
 // one CTest gave, or one in the temporary root outside CTest. Tests that
 // empty their home empty this one, never the user's own.
 QString ownHome();
+// "<exe folder>/..": the test program's own folder, whose bin/ holds it and
+// Resources/ the fixtures beside it, kept by the build for every run.
+QString programRoot();
 // "<exe folder>/../Resources", created when missing.
 QString resourcesDir();
 // An empty folder under the root, emptied first when it exists.

@@ -203,7 +203,7 @@ void tst_MacHelper::bundleVersion()
 {
     QFETCH(QByteArray, plist);
     QFETCH(QString, version);
-    const QString path = TestEnvironment::root() + "/Info.plist";
+    const QString path = TestEnvironment::programRoot() + "/Info.plist";
     QFile::remove(path);
     if (!plist.isEmpty())
         TestEnvironment::writeFile(path, plist);
@@ -212,7 +212,7 @@ void tst_MacHelper::bundleVersion()
 
 void tst_MacHelper::versionIsKeptOnceRead()
 {
-    const QString path = TestEnvironment::root() + "/Info.plist";
+    const QString path = TestEnvironment::programRoot() + "/Info.plist";
     TestEnvironment::writeFile(path, "<plist><dict><key>CFBundleVersion</key></dict></plist>");
     QCOMPARE(machelper::GetMyClinetVersin(), QString());
     // An empty version is looked for again on the next call...

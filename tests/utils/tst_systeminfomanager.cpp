@@ -135,7 +135,7 @@ void tst_SystemInfoManager::resolutionIsKeptFromTheFirstCall()
 void tst_SystemInfoManager::productVersionAndDevices()
 {
     // The version is the bundle's, read from the Info.plist beside bin/.
-    TestEnvironment::writeFile(TestEnvironment::root() + "/Info.plist",
+    TestEnvironment::writeFile(TestEnvironment::programRoot() + "/Info.plist",
                                "<plist><dict><key>CFBundleVersion</key><string>3.2.1</string>"
                                "</dict></plist>");
     QCOMPARE(facts()->getProductVersion(), QString("3.2.1"));

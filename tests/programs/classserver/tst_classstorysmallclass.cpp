@@ -63,7 +63,7 @@ QJsonObject smallClassSeed()
 // students' log-in prefix in app.ini and their phones.
 void writeDemonstrationFiles(const QString &programFolder)
 {
-    QFile appIni(TestEnvironment::root() + "/Resources/app.ini");
+    QFile appIni(TestEnvironment::resourcesDir() + "/app.ini");
     QJsonObject values;
     if (appIni.open(QIODevice::ReadOnly))
         values = QJsonDocument::fromJson(appIni.readAll()).object();
