@@ -115,6 +115,8 @@ struct Played
 };
 
 const int kNetworkQualityIntervalMs = 2000;
+// How long a played stream that ended waits before it is asked for again.
+const int kPlayAgainPauseMs = 1000;
 
 // A report raised every interval while in the room; none for 0.
 struct Report
@@ -196,6 +198,7 @@ int remoteTracks(const QHash<QString, int> &streams, const QString &userId)
 }
 
 void updatePlays();
+void playAgainLater(const QString &streamId);
 void raiseFirstFrame(const QString &streamId, const QSize &size);
 
 // Tells the differences between the users known and the room's list.
@@ -305,6 +308,17 @@ void updatePlays()
             played->settings = it.value();
         }
     }
+}
+
+void playAgainLater(const QString &streamId)
+{
+    Room &r = room();
+    r.played.remove(streamId);
+    const unsigned generation = r.generation;
+    r.queue.postAfter(kPlayAgainPauseMs, [generation] {
+        if (room().generation == generation)
+            updatePlays();
+    });
 }
 
 void raiseFirstFrame(const QString &streamId, const QSize &size)
@@ -560,8 +574,15 @@ MediaCore::Events mediaEvents()
     events.published = [](const QString &streamId, MediaCore::Code code, const QString &reason) {
         handOver([streamId, code, reason] { published(streamId, code, reason); });
     };
+    // A played stream that ends while its user still sends it (a publisher
+    // that changed its microphone or camera sends it anew) or that is not
+    // there yet is asked for again a moment later, as long as it is wanted.
     events.removed = [](const QString &streamId) {
-        handOver([streamId] { room().played.remove(streamId); });
+        handOver([streamId] { playAgainLater(streamId); });
+    };
+    events.playing = [](const QString &streamId, MediaCore::Code code, const QString &) {
+        if (code != MediaCore::Ok)
+            handOver([streamId] { playAgainLater(streamId); });
     };
     events.lost = [](const QString &) {
         handOver([] {

@@ -108,7 +108,8 @@ template<class Interface>
 using Held = std::unique_ptr<Interface, Released<Interface>>;
 
 // One member's engine: its room and the area of the whiteboard document,
-// drawn into a widget of 400 by 300 filled by the draw area.
+// drawn into a widget of 400 by 300 (or the size given) filled by the draw
+// area.
 struct Member
 {
     RoomEvents events;
@@ -129,7 +130,7 @@ struct Member
         return true;
     }
 
-    bool enter(const QString &userId, const QString &token)
+    bool enter(const QString &userId, const QString &token, const QSize &board = QSize(400, 300))
     {
         if (!askToEnter(userId, token))
             return false;
@@ -137,9 +138,9 @@ struct Member
         if (!g_create(Scribble::Interface_Area, &made))
             return false;
         area.reset(static_cast<Scribble::IArea *>(made));
-        host.resize(400, 300);
+        host.resize(board);
         area->Init(nullptr, kDoc, room.get(), &host);
-        area->setDrawArea(0, 0, 400, 300);
+        area->setDrawArea(0, 0, board.width(), board.height());
         area->ShowPage(1);
         host.show();
         // Entered once the strokes drawn before are in.
@@ -155,6 +156,9 @@ struct Member
             return {};
         return picture.toImage().pixelColor(at);
     }
+
+    // What the member's board shows there, as its widgets paint it.
+    QColor shown(const QPoint &at) { return host.grab().toImage().pixelColor(at); }
 
     QWidget *canvas() const { return host.findChild<QWidget *>(); }
 };
@@ -260,6 +264,8 @@ private Q_SLOTS:
     void cleanup();
 
     void teacherStrokeReachesStudent();
+    void strokeKeepsItsPlaceOnABoardOfAnotherSize_data();
+    void strokeKeepsItsPlaceOnABoardOfAnotherSize();
     void lateMemberPullsWhatWasDrawn();
     void undoRedoAndClearReachOthers();
     void studentStrokesStayLocal();
@@ -411,6 +417,35 @@ void tst_ScribbleSync::teacherStrokeReachesStudent()
     QCOMPARE(teacher.pixel({200, 150}), kRed);
     QTRY_COMPARE_WITH_TIMEOUT(student.pixel({200, 150}), kRed, kSeenWithinMs);
     QCOMPARE(student.pixel({380, 20}).alpha(), 0);
+}
+
+void tst_ScribbleSync::strokeKeepsItsPlaceOnABoardOfAnotherSize_data()
+{
+    QTest::addColumn<QSize>("board");
+    QTest::newRow("larger") << QSize(800, 600);
+    QTest::newRow("smaller") << QSize(300, 225);
+}
+
+// The teacher's board is 400 by 300; a student's of another size shows the
+// stroke at the same place of the page, scaled with the board.
+void tst_ScribbleSync::strokeKeepsItsPlaceOnABoardOfAnotherSize()
+{
+    QFETCH(QSize, board);
+    Member teacher;
+    Member student;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    QVERIFY(student.enter(kStudent, token("student"), board));
+    drawRedLine(teacher, {20, 75}, {380, 75});
+    const double scale = board.width() / 400.0;
+    const auto scaled = [scale](int x, int y) {
+        return QPoint(qRound(x * scale), qRound(y * scale));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(student.shown(scaled(200, 75)), kRed, kSeenWithinMs);
+    QCOMPARE(student.pixel(scaled(200, 75)), kRed);
+    // Nothing where the teacher's board had it unscaled, nor past the
+    // stroke's scaled end.
+    QVERIFY(student.shown({200, 75}) != kRed);
+    QVERIFY(student.shown(scaled(390, 75)) != kRed);
 }
 
 void tst_ScribbleSync::lateMemberPullsWhatWasDrawn()

@@ -89,9 +89,12 @@ void SameCityClassTeacherBoard::placeStartButton()
     m_startButton->raise();
 }
 
-void SameCityClassTeacherBoard::resizeEvent(QResizeEvent *event)
+// Fitting the whiteboard to the page raises it, and with it over the
+// button, which still shows through its clear pixels but no longer takes a
+// click: the button goes back on top each time.
+void SameCityClassTeacherBoard::resizeWhiteboard()
 {
-    LargeGroupClassTeacherClassBoard::resizeEvent(event);
+    LargeGroupClassTeacherClassBoard::resizeWhiteboard();
     if (m_startButton)
         placeStartButton();
 }

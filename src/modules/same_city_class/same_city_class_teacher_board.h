@@ -51,7 +51,7 @@ public Q_SLOTS:
 
 protected:
     void restoreChildWindow() override;
-    void resizeEvent(QResizeEvent *event) override;
+    void resizeWhiteboard() override;
 
 private:
     void styleStartButton();

@@ -196,6 +196,8 @@ void tst_TRtcKitMedia::twoClientsSeeAndHearEachOther()
 
     passServers(
             m_broker.httpAddress().toUtf8(), "t1", "tok-t1", m_media.address().toString().toUtf8());
+    TRtcKitTest::setDevices(trtc::TXMediaDeviceTypeMic,
+                            {{"mic-a", "Microphone A"}, {"mic-b", "Microphone B"}});
     Recorder recorder;
     QWidget preview;
     preview.resize(160, 90);
@@ -221,6 +223,12 @@ void tst_TRtcKitMedia::twoClientsSeeAndHearEachOther()
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(TRtcKitTest::heardFrequency("s1") - 660) < 30, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("sees t1 green"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("hears t1 440"), kWaitMs);
+
+    // Another microphone, of its own tone, chosen in the room: the stream is
+    // sent anew, and the peer plays it again and hears the new tone.
+    TRtcKitTest::setGeneratedMedia(qRgb(0, 255, 0), 550);
+    QCOMPARE(cloud->getDeviceManager()->setCurrentDevice(trtc::TXMediaDeviceTypeMic, "mic-b"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(peerSaid("hears t1 550"), kWaitMs);
 
     // The screen shared: an area of it, where a blue window stands, is the
     // sub stream the peer sees.
@@ -362,8 +370,10 @@ int runPeer(int argc, char **argv)
         }
         if (viewing && isGreen(centreOf(seat)))
             say("sees " + other + " green");
-        if (qAbs(TRtcKitTest::heardFrequency(other) - 440) < 30)
-            say("hears " + other + " 440");
+        for (const int toneHz : {440, 550}) {
+            if (qAbs(TRtcKitTest::heardFrequency(other) - toneHz) < 30)
+                say(QStringLiteral("hears %1 %2").arg(other).arg(toneHz));
+        }
         if (!said.contains("sees " + other + " screen blue")
             && recorder.events.contains("screen " + other + " 1")) {
             cloud->startRemoteView(otherId.constData(), trtc::TRTCVideoStreamTypeSub, &shareSeat);

@@ -541,6 +541,11 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     const TeacherAndStudent runs(m_server, m_program);
     ProgramRun *teacherRun = runs.teacher.get();
     ProgramRun *studentRun = runs.student.get();
+    // The teacher's room in the screen's left half, as the README's first
+    // command puts it: there the whiteboard reaches the board's right edge,
+    // under the main stream's button.
+    if (opensMainStream)
+        teacherRun->setEnvironment("CLASSDESK_ROOM_GEOMETRY", "960x1080+0+0");
     QProcess *teacher
             = startClient(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
     QVERIFY(teacher);
@@ -584,7 +589,9 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     if (opensMainStream) {
         const int inTheSeat = picture(teacher);
         const int beforeTheStream = picture(student);
-        QVERIFY(press(teacher, "open stream"));
+        // With the pointer, as a user: the button shows over the whiteboard,
+        // and only a click shows that it is the one that takes it.
+        QVERIFY(clickOn(teacher, "open stream"));
         QVERIFY(within([&] { return picture(teacher) > inTheSeat * 3; }));
         // The students follow the teacher: the main stream plays over their
         // board too.

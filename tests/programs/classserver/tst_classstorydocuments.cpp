@@ -65,16 +65,21 @@ int shownSeconds(const QProcess *client)
     return seconds;
 }
 
-// Whether the stroke shows on the page of the client's board, where it was
-// drawn on the teacher's.
-bool showsStroke(const QProcess *client, const QString &name)
+// The room of the student who enters late: smaller than the others' rooms,
+// which fill the screen, so that her board's page is of another size.
+const QRect kLateStudentRoom(0, 0, 1280, 900);
+
+// Whether the stroke shows on the page of the client's board (in the room's
+// part of the screen), where it was drawn on the teacher's.
+bool showsStroke(const QProcess *client, const QString &name, const QRect &room = QRect())
 {
     QRectF drawn;
     const bool shows = within([&] {
         const QImage screen = screenWith(client);
         if (screen.isNull())
             return false;
-        drawn = drawnOnPage(screen, whitePage(screen, screen.rect()), kInk);
+        const QRect part = room.isNull() ? screen.rect() : room & screen.rect();
+        drawn = drawnOnPage(screen, whitePage(screen, part), kInk);
         const double near = 0.05;
         return !drawn.isNull() && qAbs(drawn.left() - kStroke.left()) < near
                && qAbs(drawn.top() - kStroke.top()) < near;
@@ -219,6 +224,13 @@ void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
     const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
     const auto tomRun = clientOnDisplay(m_program, kStudentPicture);
     const auto amyRun = clientOnDisplay(m_program, kLateStudentPicture);
+    const QRect &room = kLateStudentRoom;
+    amyRun->setEnvironment("CLASSDESK_ROOM_GEOMETRY",
+                           QStringLiteral("%1x%2+%3+%4")
+                                   .arg(room.width())
+                                   .arg(room.height())
+                                   .arg(room.x())
+                                   .arg(room.y()));
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("Tom", *tomRun);
@@ -249,7 +261,9 @@ void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
         return teacherRun->clientLog().contains(
                 QStringLiteral("ClassBoard::userJoined: %1 student").arg(kSecondStudent));
     }));
-    QVERIFY(showsStroke(amy, "Amy"));
+    // Her page is smaller than the teacher's: the stroke is where it is on
+    // the teacher's page all the same, scaled with it.
+    QVERIFY(showsStroke(amy, "Amy", kLateStudentRoom));
     QVERIFY(comesToShow(amy, kPicture, kShownPixels, "picture-Amy"));
 
     // The PDF: its first page on every board, then the page the teacher

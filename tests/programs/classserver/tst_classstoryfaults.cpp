@@ -19,6 +19,8 @@ const char kLost[] = "ZEGO callback OnDisconnected";
 const char kBack[] = "ZEGO callback OnReconnected";
 // What it logs when it draws the first picture of a stream it plays.
 const char kDrawn[] = "ZEGO callback OnRenderRemoteVideoFirstFrame";
+// What it logs when it starts to publish a stream of its own.
+const char kPublishing[] = "ZEGO callback OnPublishStateUpdate";
 // The class's PDF: the teacher turns to its second page.
 const QColor kFirstPage(200, 40, 140);
 const QColor kSecondPage(230, 180, 20);
@@ -33,7 +35,8 @@ const char kChatLine[] = "Page two, everybody";
 /*
  * A class that runs on while the parts under it fail: the media room server
  * killed during the class is started again by the class server, and the
- * clients' pictures come back without anyone entering the class again; a
+ * clients' pictures come back without anyone entering the class again, also
+ * to the assistant, who publishes nothing and only plays; a
  * student's client killed during the class and started again finds the
  * document, the strokes on it and the chat as they were; the broker killed
  * during the class is started again knowing no member's session, and the
@@ -73,7 +76,7 @@ void tst_StoryFaults::initTestCase()
     const QJsonArray documents = uploadDocuments(
             m_server, {writePdf(folder + "/Pages.pdf", {kFirstPage, kSecondPage, kFirstPage})});
     QVERIFY(!documents.isEmpty());
-    m_seed = classSeed({{"documents", documents}});
+    m_seed = withAssistant(classSeed({{"documents", documents}}));
     QVERIFY(m_server.restart(m_seed));
     QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
     base.insert("streamService", "zego");
@@ -112,37 +115,47 @@ void tst_StoryFaults::picturesComeBackAfterTheMediaRoomServer()
                                      m_server.logIn("teacher", "pw-t"),
                                      &teacher,
                                      &student));
+    const auto assistantRun = clientOnDisplay(m_program, kSecondStudentPicture);
+    report.addClient("the assistant", *assistantRun);
+    QProcess *assistant = enterAsAssistant(m_server, *assistantRun);
+    QVERIFY(assistant);
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(assistant, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    // The assistant of this class publishes nothing: its engine comes back
+    // as a member who only plays.
+    QCOMPARE(assistantRun->engineLog().count(kPublishing), 0);
     QCOMPARE(joins(kTeacher), 1);
     QCOMPARE(joins(kStudent), 1);
 
-    // The media room server dies; both engines lose it, the class server
-    // starts it again, and both engines are back in their room by
-    // themselves.
-    const int teacherDrawn = teacherRun->engineLog().count(kDrawn);
-    const int studentDrawn = studentRun->engineLog().count(kDrawn);
-    const int teacherBack = teacherRun->engineLog().count(kBack);
-    const int studentBack = studentRun->engineLog().count(kBack);
-    QCOMPARE(teacherRun->engineLog().count(kLost), 0);
-    QCOMPARE(studentRun->engineLog().count(kLost), 0);
+    // The media room server dies; every engine loses it, the class server
+    // starts it again, and every engine is back in its room by itself.
+    const QList<ProgramRun *> runs{teacherRun.get(), studentRun.get(), assistantRun.get()};
+    QList<int> drawn;
+    QList<int> back;
+    for (const ProgramRun *run : runs) {
+        drawn << run->engineLog().count(kDrawn);
+        back << run->engineLog().count(kBack);
+        QCOMPARE(run->engineLog().count(kLost), 0);
+    }
     QCOMPARE(::kill(pid_t(m_server.mediaProcessId()), SIGKILL), 0);
-    for (const ProgramRun *run : {teacherRun.get(), studentRun.get()})
+    for (const ProgramRun *run : runs)
         QVERIFY(within([&] { return run->engineLog().contains(kLost); }));
-    QVERIFY(within([&] { return teacherRun->engineLog().count(kBack) > teacherBack; }));
-    QVERIFY(within([&] { return studentRun->engineLog().count(kBack) > studentBack; }));
-    // The other's pictures play again: a first picture drawn anew after the
+    for (int i = 0; i < runs.size(); ++i)
+        QVERIFY(within([&] { return runs.at(i)->engineLog().count(kBack) > back.at(i); }));
+    // The others' pictures play again: a first picture drawn anew after the
     // loss (a seat that kept its last picture would look the same), in the
     // seats, and no one entered anew.
-    QVERIFY(within([&] { return teacherRun->engineLog().count(kDrawn) > teacherDrawn; }));
-    QVERIFY(within([&] { return studentRun->engineLog().count(kDrawn) > studentDrawn; }));
+    for (int i = 0; i < runs.size(); ++i)
+        QVERIFY(within([&] { return runs.at(i)->engineLog().count(kDrawn) > drawn.at(i); }));
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(assistant, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
     QCOMPARE(joins(kTeacher), 1);
     QCOMPARE(joins(kStudent), 1);
 
-    for (QProcess *client : {teacher, student}) {
+    for (QProcess *client : {teacher, student, assistant}) {
         client->terminate();
         QVERIFY(ProgramRun::finished(client));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
