@@ -809,14 +809,17 @@ ClassServer::Response ClassServer::virtualDeviceNames(const Request &request)
 
 ClassServer::Response ClassServer::changeStreamService(const Request &request)
 {
-    const QString classId = field(request, "room_id");
-    const auto [user, refusal] = memberCall(request, classId, false);
+    // The client names the class as its lesson here.
+    const auto [user, record, refusal] = classOfMember(request, "lesson_id");
     if (refusal)
         return jsonRefused(QStringLiteral("not a member of this class"));
+    const QString service = field(request, "stream_name");
+    if (!record.kind.lines().contains(service))
+        return jsonRefused(QStringLiteral("the class has no line on \"%1\"").arg(service));
     Response failure;
-    if (!keep(request, user.value("id").toString(), classId, &failure, false))
+    if (!keep(request, user.value("id").toString(), record.id, &failure, false))
         return failure;
-    return jsonOk(QJsonObject{{"stream_name", field(request, "stream_name")}});
+    return jsonOk(QJsonObject{{"stream_name", service}});
 }
 
 // The client asks for the channel's address without a token: the address

@@ -4,6 +4,9 @@
 #include "rawhttpclient.h"
 #include "testenvironment.h"
 
+#include "adapter/defaultbusinessservice.h"
+#include "clientcontext.h"
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
@@ -171,6 +174,8 @@ private Q_SLOTS:
     void chatNamesTheBroker();
     void updateFeedIsServedAsItStands();
     void configurationNamesTheServerAndTheMediaKit();
+    void lineChangeOfTheClientIsAnswered_data();
+    void lineChangeOfTheClientIsAnswered();
     void everyAnswerFollowsTheClassKind();
     void demonstrationClassesServeTheirDocuments_data();
     void demonstrationClassesServeTheirDocuments();
@@ -1213,6 +1218,48 @@ void tst_ClassServer::configurationNamesTheServerAndTheMediaKit()
 // A class's kind reaches the class list, the class record and the class
 // configuration (a large class's from the large-class lines); a class that
 // names none is the default kind.
+void tst_ClassServer::lineChangeOfTheClientIsAnswered_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("the teacher to the backup line") << "teacher" << kKindClassId << "zego" << true;
+    QTest::newRow("the teacher back to the main line")
+            << "teacher" << kKindClassId << "trtc" << true;
+    QTest::newRow("a line the class has not") << "teacher" << kKindClassId << "qx" << false;
+    QTest::newRow("the only line of a class of one") << "teacher" << kClassId << "zego" << true;
+    QTest::newRow("another class's line") << "teacher" << kClassId << "trtc" << false;
+    QTest::newRow("a stranger to the class") << "other teacher" << kKindClassId << "zego" << false;
+}
+
+// The client's own request, as its business service sends it when the user
+// picks another line, against the server.
+void tst_ClassServer::lineChangeOfTheClientIsAnswered()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, classId);
+    QFETCH(QString, line);
+    QFETCH(bool, switched);
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    const auto forget = qScopeGuard([] { ClientContext::clientContext = nullptr; });
+    context.setParameter(QStringLiteral("businessServerUrl"), m_server.baseUrl());
+    DefaultBusinessService service(&context);
+    QSignalSpy succeeded(&service, &BusinessService::signal_changeStreamServiceSuccessed);
+    QSignalSpy failed(&service, &BusinessService::signal_changeStreamServiceFailed);
+    const QString token = who == QLatin1String("teacher") ? m_teacherToken : m_otherTeacherToken;
+    service.changeStreamService("app", kTeacher, classId, "0", line, false, token);
+    QTRY_VERIFY_WITH_TIMEOUT(!succeeded.isEmpty() || !failed.isEmpty(), 60000);
+    if (switched) {
+        QCOMPARE(succeeded.value(0).value(0).toString(), line);
+    } else {
+        // Refused by the server: code 0, which the board tells as a line the
+        // class is not given.
+        QCOMPARE(failed.value(0).value(0).toInt(), 0);
+    }
+}
+
 void tst_ClassServer::everyAnswerFollowsTheClassKind()
 {
     QJsonObject listed;
