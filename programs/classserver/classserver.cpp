@@ -813,12 +813,21 @@ ClassServer::Response ClassServer::changeStreamService(const Request &request)
     const auto [user, record, refusal] = classOfMember(request, "lesson_id");
     if (refusal)
         return jsonRefused(QStringLiteral("not a member of this class"));
+    // The line is the whole class's: its teacher alone moves it.
+    if (record.teacherId != user.value("id").toString())
+        return jsonRefused(QStringLiteral("only the class's teacher moves it to another line"));
     const QString service = field(request, "stream_name");
     if (!record.kind.lines().contains(service))
         return jsonRefused(QStringLiteral("the class has no line on \"%1\"").arg(service));
-    Response failure;
-    if (!keep(request, user.value("id").toString(), record.id, &failure, false))
-        return failure;
+    // The class runs on that line from now: its members' clients enter the
+    // room again on the engine the class configuration names.
+    ClassKind moved = record.kind;
+    moved.streamService = service;
+    if (!m_store.setClassKind(
+                record.id,
+                moved,
+                {request.path, user.value("id").toString(), record.id, recordedFields(request)}))
+        return notKept(request, false);
     return jsonOk(QJsonObject{{"stream_name", service}});
 }
 

@@ -1276,6 +1276,7 @@ void tst_ClassServer::lineChangeOfTheClientIsAnswered_data()
     QTest::newRow("the only line of a class of one") << "teacher" << kClassId << "zego" << true;
     QTest::newRow("another class's line") << "teacher" << kClassId << "trtc" << false;
     QTest::newRow("a stranger to the class") << "other teacher" << kKindClassId << "zego" << false;
+    QTest::newRow("a student of the class") << "student" << kKindClassId << "zego" << false;
 }
 
 // The client's own request, as its business service sends it when the user
@@ -1293,12 +1294,25 @@ void tst_ClassServer::lineChangeOfTheClientIsAnswered()
     DefaultBusinessService service(&context);
     QSignalSpy succeeded(&service, &BusinessService::signal_changeStreamServiceSuccessed);
     QSignalSpy failed(&service, &BusinessService::signal_changeStreamServiceFailed);
-    const QString token = who == QLatin1String("teacher") ? m_teacherToken : m_otherTeacherToken;
+    const QString token = who == QLatin1String("teacher")   ? m_teacherToken
+                          : who == QLatin1String("student") ? m_studentToken
+                                                            : m_otherTeacherToken;
+    const auto configuredLine = [&] {
+        return m_server.post("/service/ini/class", classFields(classId), m_studentToken)
+                .body.value("data")
+                .toObject()
+                .value("streamService")
+                .toString();
+    };
+    const QString before = configuredLine();
     service.changeStreamService("app", kTeacher, classId, "0", line, false, token);
     QTRY_VERIFY_WITH_TIMEOUT(!succeeded.isEmpty() || !failed.isEmpty(), 60000);
     if (switched) {
         QCOMPARE(succeeded.value(0).value(0).toString(), line);
+        // The class's members enter the room again on the line's engine.
+        QCOMPARE(configuredLine(), line);
     } else {
+        QCOMPARE(configuredLine(), before);
         // Refused by the server: code 0, which the board tells as a line the
         // class is not given.
         QCOMPARE(failed.value(0).value(0).toInt(), 0);
