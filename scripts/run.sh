@@ -3,7 +3,11 @@
 # starts and the local class server (not the tests), then:
 #   scripts/run.sh [OPTIONS] [ARGS...]     starts the local class server with
 #       the demonstration class and the teacher's client; stopping the client
-#       stops the server
+#       stops the server. Started again while the teacher's client of the run
+#       folder still runs (its server stopped), it brings that class back: the
+#       server takes the ports it had and the class as it stood, the clients
+#       still running come back to it by themselves, and it stays while the
+#       teacher's client runs (no second client starts)
 #   scripts/run.sh --client TYPE [OPTIONS] [ARGS...]   starts one more client
 #       (student, teacher or assistant) with its own installation, home, data
 #       and temporary folders, on the server already running
@@ -132,6 +136,10 @@ mkdir -p "$run"
 run=$(cd "$run" && pwd)
 # The port the running server took, for the clients started after it.
 port_file="$run/server.port"
+# The ports of the run folder's last server ("http scribble broker media"),
+# kept after it stopped, so that a server started again for the clients still
+# running is found where they look.
+ports_file="$run/server.ports"
 
 # The user's own runtime folder, where the desktop's services listen: the
 # sound server (PulseAudio, or PipeWire's Pulse socket) and the D-Bus session.
@@ -142,6 +150,17 @@ if [ "$students" -gt 0 ]; then
     demo_settings=(generatedemodata=1 demoPasswordPrefix=demo-)
 fi
 
+# The pid of the client that runs from the home of that type in this run
+# folder; nothing when none does.
+running_client() {
+    local pid exe
+    pid=$(cat "$run/home-$1/client.pid" 2>/dev/null) || return 0
+    exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || return 0
+    case "$exe" in
+        "$run/install-$1/bin/"*) echo "$pid" ;;
+    esac
+}
+
 start_server() {
     local log="$run/classserver.log"
     rm -f "$port_file"
@@ -149,10 +168,22 @@ start_server() {
     if [ -n "${CLASSDESK_PHONE_ADDRESS:-}" ]; then
         phone=(--phone-address "$CLASSDESK_PHONE_ADDRESS")
     fi
-    "$out/bin/classserver" --port "${CLASSDESK_SERVER_PORT:-0}" \
-        --scribble-port "${CLASSDESK_SCRIBBLE_PORT:-0}" --data "$run/server" \
-        "${phone[@]}" \
-        --seed "$out/share/classserver/demo-class.json" > "$log" 2>&1 &
+    local ports=(--port "${CLASSDESK_SERVER_PORT:-0}" --scribble-port "${CLASSDESK_SCRIBBLE_PORT:-0}")
+    # A new class renews the demonstration's classes; a class brought back
+    # goes on as it stood, on the ports its clients know.
+    local seed=(--seed "$out/share/classserver/demo-class.json")
+    if $restarting; then
+        seed=()
+        if [ -s "$ports_file" ]; then
+            local kept
+            read -r -a kept < "$ports_file"
+            ports=(--port "${kept[0]}" --scribble-port "${kept[1]}"
+                --broker-port "${kept[2]}" --media-port "${kept[3]}")
+        fi
+        echo "run.sh: the teacher's client still runs; its class server starts again: ${ports[*]}"
+    fi
+    "$out/bin/classserver" "${ports[@]}" --data "$run/server" \
+        "${phone[@]}" ${seed[@]+"${seed[@]}"} > "$log" 2>&1 &
     server_pid=$!
     trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" || true; rm -f "$port_file"' EXIT
     local line
@@ -160,9 +191,11 @@ start_server() {
         line=$(grep -m1 "listening on" "$log" || true)
         if [ -n "$line" ]; then
             cat "$log"
-            # "classserver listening on http://127.0.0.1:PORT broker ..."
-            line="${line#*http://127.0.0.1:}"
-            echo "${line%% *}" > "$port_file"
+            # "classserver listening on http://127.0.0.1:PORT broker
+            # mqtt://127.0.0.1:PORT pid N scribble PORT media ws://127.0.0.1:PORT..."
+            sed -E 's|.*http://127\.0\.0\.1:([0-9]+).*mqtt://127\.0\.0\.1:([0-9]+).* scribble ([0-9]+) media [a-z]+://127\.0\.0\.1:([0-9]+).*|\1 \2 \3 \4|' \
+                <<< "$line" | awk '{print $1, $3, $2, $4}' > "$ports_file"
+            cut -d' ' -f1 "$ports_file" > "$port_file"
             return 0
         fi
         kill -0 "$server_pid" 2>/dev/null || break
@@ -238,16 +271,32 @@ run_client() {
     if [ -n "$geometry" ]; then
         desktop+=("CLASSDESK_ROOM_GEOMETRY=$geometry")
     fi
-    env "${desktop[@]}" \
-        HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
-        "$run/install-$client/bin/classdesk" "$@"
+    # In the foreground, under the pid a server started again waits for.
+    (
+        echo "$BASHPID" > "$home/client.pid"
+        exec env "${desktop[@]}" \
+            HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+            XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
+            "$run/install-$client/bin/classdesk" "$@"
+    )
 }
 
+restarting=false
+if $with_server && [ -n "$(running_client "$client")" ]; then
+    restarting=true
+fi
 if $with_server; then
     start_server
 fi
 port=$(server_port)
+if $restarting; then
+    # The server started again serves the clients still running, which come
+    # back to it by themselves, until the teacher's ends.
+    while [ -n "$(running_client "$client")" ]; do
+        sleep 1
+    done
+    exit 0
+fi
 # Each client's own installation: its app.ini names the server and its type.
 # The updater's demonstration: the class server's feed offers a newer
 # version, signed with a key of this run's own that only its installations

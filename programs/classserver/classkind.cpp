@@ -116,13 +116,16 @@ QJsonObject ClassKind::recordFields() const
     return {{"type", "1"}, {"category", scenario}, {"sdktype", streamService}, {"record_mode", 0}};
 }
 
-QJsonObject ClassKind::configFields(const QString &baseUrl) const
+QStringList ClassKind::lines() const
 {
     // Without other services the client has the main line alone.
-    const QStringList options
-            = streamOptions.isEmpty() ? QStringList{streamService} : streamOptions;
+    return streamOptions.isEmpty() ? QStringList{streamService} : streamOptions;
+}
+
+QJsonObject ClassKind::configFields(const QString &baseUrl) const
+{
     return {{"streamService", streamService},
-            {"streamSdkOptions", options.join(';')},
+            {"streamSdkOptions", lines().join(';')},
             {"enableClientRecord", trueOrFalse(clientRecord)},
             {"vodUrls", playbackAddresses(baseUrl).join(';')},
             // The viewer's name and id (type 4), moved every minute.

@@ -38,6 +38,8 @@ struct ClassKind
     static ClassKind fromJson(const QJsonObject &object);
 
     bool isLargeClass() const { return scenario == QLatin1String("largeClass"); }
+    // The services the class's clients may run on, the main line first.
+    QStringList lines() const;
     // The playback lines as addresses, paths made whole on the server.
     QStringList playbackAddresses(const QString &baseUrl) const;
 

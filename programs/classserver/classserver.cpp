@@ -810,14 +810,26 @@ ClassServer::Response ClassServer::virtualDeviceNames(const Request &request)
 
 ClassServer::Response ClassServer::changeStreamService(const Request &request)
 {
-    const QString classId = field(request, "room_id");
-    const auto [user, refusal] = memberCall(request, classId, false);
+    // The client names the class as its lesson here.
+    const auto [user, record, refusal] = classOfMember(request, "lesson_id");
     if (refusal)
         return jsonRefused(QStringLiteral("not a member of this class"));
-    Response failure;
-    if (!keep(request, user.value("id").toString(), classId, &failure, false))
-        return failure;
-    return jsonOk(QJsonObject{{"stream_name", field(request, "stream_name")}});
+    // The line is the whole class's: its teacher alone moves it.
+    if (record.teacherId != user.value("id").toString())
+        return jsonRefused(QStringLiteral("only the class's teacher moves it to another line"));
+    const QString service = field(request, "stream_name");
+    if (!record.kind.lines().contains(service))
+        return jsonRefused(QStringLiteral("the class has no line on \"%1\"").arg(service));
+    // The class runs on that line from now: its members' clients enter the
+    // room again on the engine the class configuration names.
+    ClassKind moved = record.kind;
+    moved.streamService = service;
+    if (!m_store.setClassKind(
+                record.id,
+                moved,
+                {request.path, user.value("id").toString(), record.id, recordedFields(request)}))
+        return notKept(request, false);
+    return jsonOk(QJsonObject{{"stream_name", service}});
 }
 
 // The client asks for the channel's address without a token: the address

@@ -851,6 +851,17 @@ bool ClassStore::setClassStatus(const QString &classId, int status, const Call &
     });
 }
 
+bool ClassStore::setClassKind(const QString &classId, const ClassKind &kind, const Call &call)
+{
+    return inTransaction([&] {
+        return exec(QStringLiteral("INSERT OR REPLACE INTO class_kinds VALUES(?, ?)"),
+                    {classId,
+                     QString::fromUtf8(
+                             QJsonDocument(kind.toJson()).toJson(QJsonDocument::Compact))})
+               && insertRecord(call);
+    });
+}
+
 QList<ClassStore::Group> ClassStore::groupsOf(const QString &classId)
 {
     Rows query = run(

@@ -115,6 +115,9 @@ public:
     QList<User> studentsOf(const QString &classId);
     // The new status and the call that set it, together or not at all.
     bool setClassStatus(const QString &classId, int status, const Call &call);
+    // The class's kind with the line it runs on now, and the call that
+    // moved it there, together or not at all.
+    bool setClassKind(const QString &classId, const ClassKind &kind, const Call &call);
 
     // A class's groups, in id order, with their members' ids.
     struct Group

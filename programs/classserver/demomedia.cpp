@@ -36,10 +36,12 @@ struct Recording
 {
     const char *file;
     Colour colour;
+    // The class's sound on that line: a tone of its own.
+    int hz;
 };
-// One colour per line, so that switching lines shows.
+// One colour and one tone per line, so that switching lines shows and is heard.
 const Recording kRecordings[]
-        = {{"replay-line-1.y4m", {40, 90, 200}}, {"replay-line-2.y4m", {220, 120, 30}}};
+        = {{"replay-line-1.avi", {40, 90, 200}, 523}, {"replay-line-2.avi", {220, 120, 30}, 659}};
 
 struct Tone
 {
@@ -111,20 +113,6 @@ Planes yuvPicture(const Colour &colour, int frame)
     return planes;
 }
 
-QByteArray recording(const Colour &colour)
-{
-    QByteArray bytes = QStringLiteral("YUV4MPEG2 W%1 H%2 F%3:1 Ip A1:1 C420jpeg\n")
-                               .arg(kWidth)
-                               .arg(kHeight)
-                               .arg(kFps)
-                               .toLatin1();
-    for (int frame = 0; frame < kFps * kRecordingSeconds; ++frame) {
-        const Planes planes = yuvPicture(colour, frame);
-        bytes += "FRAME\n" + planes.luma + planes.blue + planes.red;
-    }
-    return bytes;
-}
-
 QByteArray le32(quint32 value)
 {
     QByteArray bytes(4, Qt::Uninitialized);
@@ -139,8 +127,9 @@ QByteArray le16(quint16 value)
     return bytes;
 }
 
-// 16-bit mono PCM, fading in and out so that a loop does not click.
-QByteArray tone(int hz, int seconds = kTrackSeconds)
+// 16-bit mono PCM at kSampleRate, fading in and out so that a loop does not
+// click.
+QByteArray tonePcm(int hz, int seconds)
 {
     const int samples = kSampleRate * seconds;
     QByteArray pcm(samples * 2, Qt::Uninitialized);
@@ -149,6 +138,95 @@ QByteArray tone(int hz, int seconds = kTrackSeconds)
         const double value = 0.3 * fade * std::sin(2 * M_PI * hz * i / kSampleRate);
         qToLittleEndian(qint16(value * 32767), pcm.data() + 2 * i);
     }
+    return pcm;
+}
+
+// A RIFF chunk: its code, its size and its bytes (of an even count here).
+QByteArray riffChunk(const char *code, const QByteArray &bytes)
+{
+    return QByteArray(code, 4) + le32(quint32(bytes.size())) + bytes;
+}
+
+QByteArray riffList(const char *type, const QByteArray &chunks)
+{
+    return riffChunk("LIST", QByteArray(type, 4) + chunks);
+}
+
+// A stream header: its kind and format code, the time scale and rate of
+// its units, their count, the largest chunk, and the size of one unit
+// (0: a picture a chunk).
+QByteArray streamHeader(const char *type,
+                        const char *handler,
+                        quint32 scale,
+                        quint32 rate,
+                        quint32 length,
+                        quint32 largest,
+                        quint32 unitSize)
+{
+    return riffChunk("strh",
+                     QByteArray(type, 4) + QByteArray(handler, 4) + le32(0) + le32(0) + le32(0)
+                             + le32(scale) + le32(rate) + le32(0) + le32(length) + le32(largest)
+                             + le32(0xFFFFFFFF) + le32(unitSize) + le16(0) + le16(0)
+                             + le16(quint16(unitSize ? 0 : kWidth))
+                             + le16(quint16(unitSize ? 0 : kHeight)));
+}
+
+// The class's recording as AVI: uncompressed 4:2:0 pictures (I420) and the
+// line's tone as PCM, each picture followed by its tenth of a second of
+// sound, which every player reads without a decoder of its own.
+QByteArray recording(const Recording &recorded)
+{
+    const int frames = kFps * kRecordingSeconds;
+    const int frameBytes = kWidth * kHeight * 3 / 2;
+    const QByteArray pcm = tonePcm(recorded.hz, kRecordingSeconds);
+    const int soundBytes = pcm.size() / frames;
+    const QByteArray mainHeader = riffChunk(
+            "avih",
+            le32(1000000 / kFps) + le32(quint32((frameBytes + soundBytes) * kFps))
+                    + le32(0)
+                    // Indexed and interleaved.
+                    + le32(0x10 | 0x100) + le32(frames) + le32(0) + le32(2) + le32(frameBytes)
+                    + le32(kWidth) + le32(kHeight) + QByteArray(16, '\0'));
+    const QByteArray pictureFormat
+            = riffChunk("strf",
+                        le32(40) + le32(kWidth) + le32(kHeight) + le16(1) + le16(12) + "I420"
+                                + le32(frameBytes) + QByteArray(16, '\0'));
+    const QByteArray soundFormat = riffChunk("strf",
+                                             le16(1) + le16(1) + le32(kSampleRate)
+                                                     + le32(kSampleRate * 2) + le16(2) + le16(16));
+    const QByteArray headers = riffList(
+            "hdrl",
+            mainHeader
+                    + riffList("strl",
+                               streamHeader("vids", "I420", 1, kFps, frames, frameBytes, 0)
+                                       + pictureFormat)
+                    + riffList("strl",
+                               streamHeader("auds",
+                                            "\0\0\0\0",
+                                            2,
+                                            kSampleRate * 2,
+                                            quint32(pcm.size() / 2),
+                                            soundBytes,
+                                            2)
+                                       + soundFormat));
+    QByteArray movie("movi");
+    QByteArray index;
+    for (int frame = 0; frame < frames; ++frame) {
+        const Planes planes = yuvPicture(recorded.colour, frame);
+        // Offsets count from the list's type code.
+        index += "00dc" + le32(0x10) + le32(quint32(movie.size())) + le32(frameBytes);
+        movie += riffChunk("00dc", planes.luma + planes.blue + planes.red);
+        index += "01wb" + le32(0x10) + le32(quint32(movie.size())) + le32(soundBytes);
+        movie += riffChunk("01wb", pcm.mid(frame * soundBytes, soundBytes));
+    }
+    return riffChunk("RIFF",
+                     "AVI " + headers + riffChunk("LIST", movie) + riffChunk("idx1", index));
+}
+
+// The tone as WAV.
+QByteArray tone(int hz, int seconds = kTrackSeconds)
+{
+    const QByteArray pcm = tonePcm(hz, seconds);
     return "RIFF" + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1)
            + le32(kSampleRate) + le32(kSampleRate * 2) + le16(2) + le16(16) + "data"
            + le32(quint32(pcm.size())) + pcm;
@@ -489,7 +567,7 @@ bool write(const QString &folder, QString *error)
     for (const Recording &recorded : kRecordings) {
         if (!writeOnce(
                     folder + '/' + recorded.file,
-                    [&recorded] { return recording(recorded.colour); },
+                    [&recorded] { return recording(recorded); },
                     error))
             return false;
     }
@@ -559,7 +637,7 @@ QByteArray contentType(const QString &name)
         return QByteArrayLiteral("audio/wav");
     if (name.endsWith(QLatin1String(".zip")))
         return QByteArrayLiteral("application/zip");
-    return QByteArrayLiteral("video/x-yuv4mpeg");
+    return QByteArrayLiteral("video/x-msvideo");
 }
 
 } // namespace DemoMedia

@@ -7,8 +7,9 @@
  * The media files the demonstration's classes play, made by the server in
  * its data folder so that nothing of them lies in the repository: a
  * finished class's recording on two playback lines (plain pictures of one
- * colour each, with a bar that moves, as uncompressed YUV4MPEG2, which the
- * players read without a decoder of their own) and the gather music's
+ * colour each, with a bar that moves, and the class's sound, a tone of its
+ * own each, as uncompressed AVI, which the players read without a decoder
+ * of their own) and the gather music's
  * tracks (tones as WAV), the offline courseware's packages (a lesson's
  * pages as zip) and the documents of the classes' cloud boxes (a picture,
  * numbered PDF pages, a tone as MP3, a video as MP4 and a web courseware

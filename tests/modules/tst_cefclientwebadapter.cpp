@@ -130,6 +130,8 @@ private slots:
     void loginChecksTheId_data();
     void loginChecksTheId();
     void loginWithoutUserConfigIsRefused();
+    void loginOfAnotherRoleIsRefused_data();
+    void loginOfAnotherRoleIsRefused();
     void simulatedStudentLeavesThePageAlone();
     void secondLoginFollowsTheLightWeightClass();
     void logoutKeepsTheUserDuringAClass();
@@ -298,6 +300,45 @@ void tst_CefClientWebAdapter::loginWithoutUserConfigIsRefused()
     QVERIFY(signIn());
     callPage(m_adapter, "joinClassRoom", json(lightClass()));
     QCOMPARE(m_context->joiningClassRoom, 1);
+}
+
+void tst_CefClientWebAdapter::loginOfAnotherRoleIsRefused_data()
+{
+    QTest::addColumn<QString>("installed"); // the installation's "clienttype"
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("teacher on a student installation") << "student"
+                                                       << "teacher" << false;
+    QTest::newRow("student on a teacher installation") << "teacher"
+                                                       << "student" << false;
+    QTest::newRow("assistant on a student installation") << "student"
+                                                         << "assistant" << false;
+    QTest::newRow("student on a student installation") << "student"
+                                                       << "student" << true;
+    QTest::newRow("teacher on an installation of no role") << QString() << "teacher" << true;
+}
+
+void tst_CefClientWebAdapter::loginOfAnotherRoleIsRefused()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, role);
+    QFETCH(bool, accepted);
+    m_context->setParameter(QStringLiteral("clienttype"), installed);
+    QFile::remove(m_context->getLoadDataFileName());
+    DialogAnswerer answerer;
+    LogCapture log;
+
+    callPage(m_adapter, "loginResponse", userRecord(QStringLiteral("1001"), role));
+    QCOMPARE(!m_context->currentUser.isNull(), accepted);
+    QCOMPARE(QFileInfo::exists(m_context->getLoadDataFileName()), accepted);
+    const QString refusal = text("loginedUserRoleNotInstalled");
+    QVERIFY(refusal != QLatin1String("loginedUserRoleNotInstalled"));
+    QCOMPARE(answerer.texts(), accepted ? QStringList() : QStringList{refusal});
+    QCOMPARE(log.contains(QStringLiteral("log-in refused on a")), !accepted);
+
+    // Nor does the refused user enter a class.
+    callPage(m_adapter, "joinClassRoom", json(lightClass()));
+    QCOMPARE(m_context->joiningClassRoom, accepted ? 1 : 0);
 }
 
 void tst_CefClientWebAdapter::simulatedStudentLeavesThePageAlone()

@@ -230,9 +230,10 @@ void inPartOfScreen(ProgramRun &run, const QRect &part)
                                .arg(part.y()));
 }
 
-std::unique_ptr<ProgramRun> clientOnDisplay(const QString &program, const QColor &picture)
+std::unique_ptr<ProgramRun>
+clientOnDisplay(const QString &program, const QColor &picture, const QString &socketDir)
 {
-    auto run = ProgramRun::inFreshHome(program);
+    auto run = ProgramRun::inFreshHome(program, socketDir);
     onDisplay(*run);
     run->setEnvironment("CLASSDESK_GENERATED_PICTURE", picture.name());
     return run;

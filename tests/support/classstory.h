@@ -140,7 +140,10 @@ bool teacherAndStudentInClass(ClassServerRun &server,
 void onDisplay(ProgramRun &run);
 // A run of the program in a fresh home, on the display, sending the
 // generated picture of that colour.
-std::unique_ptr<ProgramRun> clientOnDisplay(const QString &program, const QColor &picture);
+// Its local sockets go into the given runtime folder, one of its own when
+// none is given.
+std::unique_ptr<ProgramRun>
+clientOnDisplay(const QString &program, const QColor &picture, const QString &socketDir = {});
 
 // The run's class room fills that part of the screen instead of all of it:
 // clients side by side, so that one's dialogs do not hide the other's.

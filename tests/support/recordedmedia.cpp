@@ -16,11 +16,10 @@ const int kDecodeBoundSeconds = 20;
 
 QImage firstPicture(const QString &file, const QString &png)
 {
-    TestMedia::runPipeline(
-            QStringLiteral("filesrc name=file ! matroskademux ! vp8dec ! videoconvert"
-                           " ! pngenc snapshot=true ! filesink name=png"),
-            {{QStringLiteral("file"), file}, {QStringLiteral("png"), png}},
-            kDecodeBoundSeconds);
+    TestMedia::runPipeline(QStringLiteral("filesrc name=file ! decodebin ! videoconvert"
+                                          " ! pngenc snapshot=true ! filesink name=png"),
+                           {{QStringLiteral("file"), file}, {QStringLiteral("png"), png}},
+                           kDecodeBoundSeconds);
     return QImage(png);
 }
 
@@ -44,7 +43,7 @@ double toneLevel(const QByteArray &samples, double frequency)
 QByteArray recordedSound(const QString &file, const QString &raw)
 {
     TestMedia::runPipeline(
-            QStringLiteral("filesrc name=file ! matroskademux ! opusdec ! audioconvert"
+            QStringLiteral("filesrc name=file ! decodebin ! audioconvert"
                            " ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=48000"
                            " ! filesink name=raw"),
             {{QStringLiteral("file"), file}, {QStringLiteral("raw"), raw}},

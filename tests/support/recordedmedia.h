@@ -5,9 +5,10 @@
 #include <QString>
 
 /*
- * What a recording (VP8 and Opus in WebM, as our recorder writes) holds,
- * decoded by GStreamer: its first picture and its sound, and how strong a
- * tone is in that sound. Blocking, bounded at 20 s a file.
+ * What a recording (VP8 and Opus in WebM, as our recorder writes, or any
+ * other file GStreamer decodes, as the class server's replay) holds: its
+ * first picture and its sound, and how strong a tone is in that sound.
+ * Blocking, bounded at 20 s a file.
  */
 namespace RecordedMedia {
 

@@ -13,6 +13,11 @@ class RecordAdapterSignal : public QObject
 {
     Q_OBJECT
 
+public:
+    // The exception of a program that cannot open its end of the recorder
+    // link: no recorder can report to it, so the class is not recorded.
+    static constexpr int kLinkUnavailable = 11;
+
 Q_SIGNALS:
     void signal_recordException(int code, const QString &message);
     void signal_recordStarted(ClassController::RecordMode mode);

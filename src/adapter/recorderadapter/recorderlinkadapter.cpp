@@ -173,7 +173,11 @@ bool RecorderLinkAdapter::initialize()
                 &QxLocalServerWrapper::signal_recvdata,
                 this,
                 &RecorderLinkAdapter::OnRecvClientData);
-        m_localServer->startServer(ns_recordlink::programServerName(m_traits.engineWord));
+        const QString linkName = ns_recordlink::programServerName(m_traits.engineWord);
+        if (!m_localServer->startServer(linkName))
+            failWith(RecordAdapterSignal::kLinkUnavailable,
+                     uiText(QStringLiteral("recordLinkUnavailable"))
+                             .arg(ns_localsocket::socketPath(linkName)));
         m_localClient = std::make_unique<QxNonBlockLocalClient>();
         connect(NotificationCenter::instance(),
                 &NotificationCenter::signal_networkReconnected,

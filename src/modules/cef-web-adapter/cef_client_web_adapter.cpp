@@ -226,7 +226,8 @@ void CefClientWebAdapter::loginResponse(QString result)
         qCCritical(lcClientAdapter) << "CefClientWebAdapter::loginResponse: result is null";
         return;
     }
-    const QString id = idOf(objectOf(result));
+    const QJsonObject record = objectOf(result);
+    const QString id = idOf(record);
     if (currentUser() && m_bUserLogined) {
         qCDebug(lcClientAdapter) << "--user has logined";
         // Only the page of a light-weight class may hand over another user.
@@ -245,6 +246,8 @@ void CefClientWebAdapter::loginResponse(QString result)
         refuseLogin(QStringLiteral("loginedUserIdIsInvalid"));
         return;
     }
+    if (!isRoleOfThisInstallation(record))
+        return;
     context()->setCurrentUser(result);
     const User *user = currentUser();
     if (!user) {
@@ -262,6 +265,21 @@ void CefClientWebAdapter::loginResponse(QString result)
     qCDebug(lcClientAdapter).noquote() << "--type=" + user->type;
     qCDebug(lcClientAdapter).noquote() << "--avatar=" + user->avatar;
     qCDebug(lcClientAdapter).noquote() << "--mobile=" + user->mobile;
+}
+
+bool CefClientWebAdapter::isRoleOfThisInstallation(const QJsonObject &user)
+{
+    // An installation serves one role: its kept log-in of another role is
+    // not taken at the next start either, and the class would run on the
+    // wrong role's board.
+    const QString role = user.value(QLatin1String("type")).toString();
+    const QString installed = context()->getClientType();
+    if (installed.isEmpty() || role.isEmpty() || role == installed)
+        return true;
+    qCWarning(lcClientAdapter).noquote() << "CefClientWebAdapter::loginResponse: a" << role
+                                         << "log-in refused on a" << installed << "installation";
+    refuseLogin(QStringLiteral("loginedUserRoleNotInstalled"));
+    return false;
 }
 
 void CefClientWebAdapter::refuseLogin(const QString &textKey)

@@ -3,6 +3,8 @@
 #include "cefwebadapter.h"
 #include "model/classtypes.h"
 
+#include <QJsonObject>
+
 class ClassEntry;
 
 /*
@@ -106,6 +108,9 @@ private:
     enum class ClassAction { Start, End };
 
     void registerNamedFunctions(const QString &name);
+    // False, with the user told, when the record's role is not the one this
+    // installation is for.
+    bool isRoleOfThisInstallation(const QJsonObject &user);
     void refuseLogin(const QString &textKey);
     void joinDeferred(const QString &classInfo, int supervisorReason);
     void checkStreamService();

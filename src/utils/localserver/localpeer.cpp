@@ -40,7 +40,11 @@ bool listenForCurrentUser(QLocalServer &server, const QString &name)
     server.setSocketOptions(QLocalServer::UserAccessOption);
     const QString path = ns_localsocket::socketPath(name);
     QLocalServer::removeServer(path);
-    return server.listen(path);
+    if (server.listen(path))
+        return true;
+    qCWarning(lcLocalPeer).noquote()
+            << "cannot listen on the local socket" << path << ":" << server.errorString();
+    return false;
 }
 
 } // namespace ns_localpeer

@@ -70,6 +70,8 @@ const char kQxNetworkErrorKey[] = "obs_failedToConnectRTMPServer";
 const int kStartHintLeadSeconds = 9;
 const int kQxWatchMs = 30000;
 const int kQxToastMs = 5000;
+// Long enough to read the socket path in it.
+const int kRecordLinkToastMs = 8000;
 const int kClassStartedToastMs = 3000;
 const int kChargingMinimumMs = 1000;
 const int kChargingRecheckMs = 10000;
@@ -839,6 +841,8 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, const QString &errorMsg)
         dialog->deleteLater();
     } else if (code == 4) {
         toastManualCloseTip(QLatin1String(kQxNetworkErrorKey), true);
+    } else if (code == RecordAdapterSignal::kLinkUnavailable) {
+        toastTip(errorMsg, kRecordLinkToastMs);
     }
 }
 

@@ -102,15 +102,27 @@ void DeviceTestManager::initData()
         QFile::copy(seed, statePath);
     m_state.init(statePath);
 
-    const QVariant start = m_state.getValue(QLatin1String(kConfigGroup), getStartTimeKey());
-    const QString startText = start.type() == QVariant::String ? start.toString() : QString();
-    m_startTime = QDate::fromString(startText, QLatin1String(kDateFormat));
+    m_startTime = stateDate(getStartTimeKey());
+    m_closedTime = stateDate(getClosedTimeKey());
     qCInfo(lcDeviceTestManager).noquote()
             << "initData"
-            << " startTime " << startText << m_startTime.toString(QLatin1String(kDateFormat));
+            << " startTime " << m_startTime.toString(QLatin1String(kDateFormat)) << " closedTime "
+            << m_closedTime.toString(QLatin1String(kDateFormat));
     // Missing, the value reads as -1, which counts as true.
     m_firstShow = m_state.getValue(QLatin1String(kConfigGroup), getFirstShowKey()).toBool();
     qCInfo(lcDeviceTestManager).noquote() << "initData firstshow" << boolText(m_firstShow);
+}
+
+QDate DeviceTestManager::stateDate(const QString &key) const
+{
+    const QVariant value = m_state.getValue(QLatin1String(kConfigGroup), key);
+    const QString text = value.type() == QVariant::String ? value.toString() : QString();
+    return QDate::fromString(text, QLatin1String(kDateFormat));
+}
+
+void DeviceTestManager::writeStateDate(const QString &key, const QDate &date)
+{
+    m_state.setValue(QLatin1String(kConfigGroup), key, date.toString(QLatin1String(kDateFormat)));
 }
 
 void DeviceTestManager::reloadWhileNeverPassed()
@@ -122,18 +134,24 @@ void DeviceTestManager::reloadWhileNeverPassed()
 bool DeviceTestManager::isNeedShow()
 {
     reloadWhileNeverPassed();
-    qCInfo(lcDeviceTestManager) << "isNeedShow" << m_startTime << today();
-    // An invalid date is earlier than any day.
-    return !m_startTime.isValid() || m_startTime < today();
+    qCInfo(lcDeviceTestManager) << "isNeedShow" << m_startTime << m_closedTime << today();
+    // A user who closed the test unanswered is not asked again until the
+    // next day either. An invalid date is earlier than any day.
+    return qMax(m_startTime, m_closedTime) < today();
 }
 
 void DeviceTestManager::setUnShow()
 {
     m_startTime = today();
-    m_state.setValue(QLatin1String(kConfigGroup),
-                     getStartTimeKey(),
-                     m_startTime.toString(QLatin1String(kDateFormat)));
+    writeStateDate(getStartTimeKey(), m_startTime);
     m_state.setValue(QLatin1String(kConfigGroup), getFirstShowKey(), false);
+    m_state.sync();
+}
+
+void DeviceTestManager::setClosedToday()
+{
+    m_closedTime = today();
+    writeStateDate(getClosedTimeKey(), m_closedTime);
     m_state.sync();
 }
 

@@ -37,10 +37,12 @@ public:
     enum ShowPageType { ShowPageSchedule = 0, ShowPageInClass = 1 };
 
     void initData();
-    // The daily test is due: not passed yet today.
+    // The daily test is due: neither passed nor closed yet today.
     bool isNeedShow();
     // Records today as the day the test was passed; the first-show mark clears.
     void setUnShow();
+    // Records today as a day the test window was closed, passed or not.
+    void setClosedToday();
     // Writes "firstshow" false to the state file; the flag in memory stays.
     void setFisrtShowFalse();
     // Writes "firstshow" true, only while the test was never passed.
@@ -75,6 +77,7 @@ public:
     static QString getMinMemoryKey() { return QStringLiteral("minMemory"); }
     static QString getUnSuppotrCPUKey() { return QStringLiteral("unSupportCPU"); }
     static QString getStartTimeKey() { return QStringLiteral("startTime"); }
+    static QString getClosedTimeKey() { return QStringLiteral("closedTime"); }
     static QString getFirstShowKey() { return QStringLiteral("firstshow"); }
     static QString getTestUrlKey() { return QStringLiteral("TestUrl"); }
 
@@ -95,10 +98,13 @@ private:
 
     void reloadWhileNeverPassed();
     void readLimits();
+    QDate stateDate(const QString &key) const;
+    void writeStateDate(const QString &key, const QDate &date);
 
     int m_minMemory = 0;
     bool m_firstShow = true;
     QDate m_startTime;
+    QDate m_closedTime;
     QStringList m_unSupportCPU;
     Config m_state;
     bool m_reJoinCurrent = false;

@@ -362,6 +362,8 @@ void DeviceTestView::slot_refreshClicked()
 void DeviceTestView::closeEvent(QCloseEvent *event)
 {
     qCInfo(lcDeviceTestView) << "DeviceTestView::closeEvent";
+    // Seen and put away: the daily offer is done for today.
+    DeviceTestManager::instance()->setClosedToday();
     delete m_mask.data();
     QWidget *mainWindow = roomaccess::mainWindow();
     if (!mainWindow)

@@ -5,6 +5,8 @@
 #include "clientcontext.h"
 #include "model/runtimestate.h"
 #include "qxrecordserver/recordlinkframes.h"
+#include "qxrecordserver/recordlinknames.h"
+#include "utils/localserver/socketfolder.h"
 #include "utils/mac/procfs.h"
 #include "utils/standardpath/standardpath.h"
 #include "view/mainwindow.h"
@@ -12,6 +14,7 @@
 #include "logcapture.h"
 #include "recordedmedia.h"
 #include "soundserver.h"
+#include "uisupport.h"
 
 #include <QDir>
 #include <QImage>
@@ -139,6 +142,7 @@ private Q_SLOTS:
     void configurationObject();
     void repliesBecomeExceptions_data();
     void repliesBecomeExceptions();
+    void linkThatCannotOpenIsToldWithItsPath();
     void launchLogMasksTheSignKey_data();
     void launchLogMasksTheSignKey();
     void recordsAPlayableFileAndStopsCleanly();
@@ -349,6 +353,31 @@ void tst_RecordAdapter::repliesBecomeExceptions()
     QCOMPARE(raised.size(), exception ? 1 : 0);
     if (exception)
         QCOMPARE(raised.at(0).at(0).toInt(), exception);
+}
+
+// The program's end of the recorder link cannot listen (a folder stands
+// where its socket goes): the class board hears why, with the path, and so
+// does the log.
+void tst_RecordAdapter::linkThatCannotOpenIsToldWithItsPath()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    const QString path
+            = ns_localsocket::socketPath(ns_recordlink::programServerName(QStringLiteral("qx")));
+    QVERIFY(QDir().mkpath(path));
+    const auto removeFolder = qScopeGuard([path] { QDir(path).removeRecursively(); });
+    RecordAdapter::initRecordAdapter();
+    auto *adapter = qobject_cast<QXRecordAdapter *>(RecordAdapter::getRecordAdapter());
+    QVERIFY(adapter);
+    QSignalSpy raised(RecordAdapter::getRecordSignal(),
+                      &RecordAdapterSignal::signal_recordException);
+    LogCapture log;
+    adapter->initialize();
+    QVERIFY(!raised.isEmpty());
+    QCOMPARE(raised.at(0).at(0).toInt(), RecordAdapterSignal::kLinkUnavailable);
+    QVERIFY2(raised.at(0).at(1).toString().contains(path),
+             qPrintable(raised.at(0).at(1).toString()));
+    QVERIFY(log.contains(QStringLiteral("cannot listen on the local socket ") + path));
 }
 
 void tst_RecordAdapter::launchLogMasksTheSignKey_data()

@@ -2,7 +2,11 @@
 #include "classserverrun.h"
 #include "classstory.h"
 #include "rawhttpclient.h"
+#include "recordedmedia.h"
 #include "testenvironment.h"
+
+#include "adapter/defaultbusinessservice.h"
+#include "clientcontext.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -96,7 +100,7 @@ QJsonObject seed()
                                     {"clientRecord", true},
                                     {"watermark", true},
                                     {"playbackLines",
-                                     QJsonArray{"/media/replay-line-1.y4m",
+                                     QJsonArray{"/media/replay-line-1.avi",
                                                 "http://127.0.0.1:1/line-2.mp4"}}}}}};
 }
 
@@ -174,6 +178,10 @@ private Q_SLOTS:
     void chatNamesTheBroker();
     void updateFeedIsServedAsItStands();
     void configurationNamesTheServerAndTheMediaKit();
+    void replayLinesCarryTheirPictureAndSound_data();
+    void replayLinesCarryTheirPictureAndSound();
+    void lineChangeOfTheClientIsAnswered_data();
+    void lineChangeOfTheClientIsAnswered();
     void everyAnswerFollowsTheClassKind();
     void demonstrationClassesServeTheirDocuments_data();
     void demonstrationClassesServeTheirDocuments();
@@ -1274,6 +1282,104 @@ void tst_ClassServer::configurationNamesTheServerAndTheMediaKit()
 // A class's kind reaches the class list, the class record and the class
 // configuration (a large class's from the large-class lines); a class that
 // names none is the default kind.
+void tst_ClassServer::replayLinesCarryTheirPictureAndSound_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QColor>("picture");
+    QTest::addColumn<int>("toneHz");
+    QTest::addColumn<int>("otherLineHz");
+    QTest::newRow("line 1") << "replay-line-1.avi" << QColor(40, 90, 200) << 523 << 659;
+    QTest::newRow("line 2") << "replay-line-2.avi" << QColor(220, 120, 30) << 659 << 523;
+}
+
+// The finished class's recording, as a player gets it, decodes to the
+// line's picture and the class's sound.
+void tst_ClassServer::replayLinesCarryTheirPictureAndSound()
+{
+    QFETCH(QString, file);
+    QFETCH(QColor, picture);
+    QFETCH(int, toneHz);
+    QFETCH(int, otherLineHz);
+    const RawHttpClient::Answer answer = RawHttpClient::request(
+            QUrl(m_server.baseUrl()).port(),
+            QStringLiteral("GET /media/%1 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
+                    .arg(file)
+                    .toLatin1());
+    QCOMPARE(answer.status, 200);
+    const QString path = TestEnvironment::root() + QLatin1Char('/') + file;
+    TestEnvironment::writeFile(path, answer.body);
+
+    const QImage first = RecordedMedia::firstPicture(path, path + ".png");
+    QVERIFY(!first.isNull());
+    // Away from the bar, which starts at the left edge.
+    const QColor shown = first.pixelColor(first.width() * 3 / 4, first.height() / 2);
+    QVERIFY2(qAbs(shown.red() - picture.red()) < 12 && qAbs(shown.green() - picture.green()) < 12
+                     && qAbs(shown.blue() - picture.blue()) < 12,
+             qPrintable(shown.name()));
+    const QByteArray sound = RecordedMedia::recordedSound(path, path + ".raw");
+    // 16-bit samples at 48 kHz: the recording's twenty seconds, give or take.
+    QVERIFY2(sound.size() > 2 * 48000 * 18, qPrintable(QString::number(sound.size())));
+    const double tone = RecordedMedia::toneLevel(sound, toneHz);
+    const double other = RecordedMedia::toneLevel(sound, otherLineHz);
+    QVERIFY2(tone > 100 * other, qPrintable(QStringLiteral("%1 against %2").arg(tone).arg(other)));
+}
+
+void tst_ClassServer::lineChangeOfTheClientIsAnswered_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("the teacher to the backup line") << "teacher" << kKindClassId << "zego" << true;
+    QTest::newRow("the teacher back to the main line")
+            << "teacher" << kKindClassId << "trtc" << true;
+    QTest::newRow("a line the class has not") << "teacher" << kKindClassId << "qx" << false;
+    QTest::newRow("the only line of a class of one") << "teacher" << kClassId << "zego" << true;
+    QTest::newRow("another class's line") << "teacher" << kClassId << "trtc" << false;
+    QTest::newRow("a stranger to the class") << "other teacher" << kKindClassId << "zego" << false;
+    QTest::newRow("a student of the class") << "student" << kKindClassId << "zego" << false;
+}
+
+// The client's own request, as its business service sends it when the user
+// picks another line, against the server.
+void tst_ClassServer::lineChangeOfTheClientIsAnswered()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, classId);
+    QFETCH(QString, line);
+    QFETCH(bool, switched);
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    const auto forget = qScopeGuard([] { ClientContext::clientContext = nullptr; });
+    context.setParameter(QStringLiteral("businessServerUrl"), m_server.baseUrl());
+    DefaultBusinessService service(&context);
+    QSignalSpy succeeded(&service, &BusinessService::signal_changeStreamServiceSuccessed);
+    QSignalSpy failed(&service, &BusinessService::signal_changeStreamServiceFailed);
+    const QString token = who == QLatin1String("teacher")   ? m_teacherToken
+                          : who == QLatin1String("student") ? m_studentToken
+                                                            : m_otherTeacherToken;
+    const auto configuredLine = [&] {
+        return m_server.post("/service/ini/class", classFields(classId), m_studentToken)
+                .body.value("data")
+                .toObject()
+                .value("streamService")
+                .toString();
+    };
+    const QString before = configuredLine();
+    service.changeStreamService("app", kTeacher, classId, "0", line, false, token);
+    QTRY_VERIFY_WITH_TIMEOUT(!succeeded.isEmpty() || !failed.isEmpty(), 60000);
+    if (switched) {
+        QCOMPARE(succeeded.value(0).value(0).toString(), line);
+        // The class's members enter the room again on the line's engine.
+        QCOMPARE(configuredLine(), line);
+    } else {
+        QCOMPARE(configuredLine(), before);
+        // Refused by the server: code 0, which the board tells as a line the
+        // class is not given.
+        QCOMPARE(failed.value(0).value(0).toInt(), 0);
+    }
+}
+
 void tst_ClassServer::everyAnswerFollowsTheClassKind()
 {
     QJsonObject listed;
@@ -1310,16 +1416,16 @@ void tst_ClassServer::everyAnswerFollowsTheClassKind()
     QVERIFY(configuration.value("userListPageUrl").toString().startsWith(m_server.baseUrl()));
     const QStringList playback = configuration.value("vodUrls").toString().split(';');
     QCOMPARE(playback,
-             (QStringList{m_server.baseUrl() + "/media/replay-line-1.y4m",
+             (QStringList{m_server.baseUrl() + "/media/replay-line-1.avi",
                           "http://127.0.0.1:1/line-2.mp4"}));
     // The recording the first line names is there, and only such names are.
     const quint16 port = QUrl(m_server.baseUrl()).port();
     const RawHttpClient::Answer recording
             = RawHttpClient::request(port,
-                                     "GET /media/replay-line-1.y4m HTTP/1.1\r\nHost: "
+                                     "GET /media/replay-line-1.avi HTTP/1.1\r\nHost: "
                                      "127.0.0.1\r\nConnection: close\r\n\r\n");
     QCOMPARE(recording.status, 200);
-    QVERIFY(recording.body.startsWith("YUV4MPEG2 "));
+    QCOMPARE(recording.headers.value("content-type"), QByteArray("video/x-msvideo"));
     QCOMPARE(RawHttpClient::request(port,
                                     "GET /media/..%2Fclassserver.sqlite HTTP/1.1\r\nHost: "
                                     "127.0.0.1\r\nConnection: close\r\n\r\n")

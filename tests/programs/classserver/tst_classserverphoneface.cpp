@@ -152,7 +152,7 @@ void tst_ClassServerPhoneFace::nothingElseIsServedThere_data()
     QTest::newRow("localised phone page") << "/en/pages/phoneupload" << false;
     QTest::newRow("classes") << "/page/classes" << false;
     QTest::newRow("kept files") << "/files/" + QString(64, 'a') + ".jpg" << false;
-    QTest::newRow("media") << "/media/replay-line-1.y4m" << false;
+    QTest::newRow("media") << "/media/replay-line-1.avi" << false;
     QTest::newRow("update feed") << "/updates/appcast.xml" << false;
     QTest::newRow("log-in") << "/page/login" << true;
     QTest::newRow("class configuration") << "/service/ini/class" << true;

@@ -63,6 +63,16 @@ qint64 childNamed(qint64 parent, const QByteArray &name)
     return 0;
 }
 
+// The process ended (and was reaped, or waits to be).
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 } // namespace
 
 /*
@@ -72,7 +82,9 @@ qint64 childNamed(qint64 parent, const QByteArray &name)
  * microphone. scripts/run.sh starts the class server and the teacher's
  * client on one, "run.sh --client student" the student's on the other, each
  * entering the class by a launch link; once the class runs, each speaker
- * plays the other side's tone.
+ * plays the other side's tone. Then the class server stops as a crash stops
+ * it, and the first command, started again, brings the class back: on its
+ * ports, with both clients still running and hearing each other again.
  */
 class tst_StoryDemoRun : public QObject
 {
@@ -212,10 +224,38 @@ void tst_StoryDemoRun::toneCrossesBothWays()
     QVERIFY2(speakerPlays(teacherDesk.sound, "teacher", kStudentToneHz, kTeacherToneHz, &heard),
              qPrintable(heard));
 
+    const QString portsFile = m_run.path() + "/run/server.ports";
+    const QByteArray ports = TestEnvironment::readFile(portsFile);
+    QVERIFY(!ports.isEmpty());
+    const qint64 server = childNamed(teacherScript->processId(), "classserver");
+    QVERIFY(server);
+    QCOMPARE(::kill(pid_t(server), SIGKILL), 0);
+    QVERIFY(within([&] { return ended(server); }));
+    QProcess *againScript = startScript(teacherDesk.runtime,
+                                        {"--geometry",
+                                         geometryOf(left),
+                                         "--enter",
+                                         "teacher",
+                                         "teach-1001",
+                                         "--class",
+                                         classId});
+    QVERIFY(againScript);
+    qint64 again = 0;
+    QVERIFY2(within([&] { return (again = childNamed(againScript->processId(), "classserver")); }),
+             qPrintable(TestEnvironment::readFile(TestEnvironment::root() + "/run-2.txt")));
+    QVERIFY(within([&] { return QFile::exists(m_run.path() + "/run/server.port"); }));
+    QCOMPARE(TestEnvironment::readFile(portsFile), ports);
+    // No second teacher's client: the one running comes back by itself.
+    QCOMPARE(childNamed(againScript->processId(), "classdesk"), 0);
+    QVERIFY2(speakerPlays(studentDesk.sound, "student", kTeacherToneHz, kStudentToneHz, &heard),
+             qPrintable(heard));
+    QVERIFY2(speakerPlays(teacherDesk.sound, "teacher", kStudentToneHz, kTeacherToneHz, &heard),
+             qPrintable(heard));
+
     // The clients end; with the teacher's the script stops the server.
     for (qint64 client : {student, teacher})
         QCOMPARE(::kill(pid_t(client), SIGTERM), 0);
-    for (QProcess *script : {studentScript, teacherScript}) {
+    for (QProcess *script : {studentScript, teacherScript, againScript}) {
         QVERIFY(ProgramRun::finished(script));
         QCOMPARE(script->exitStatus(), QProcess::NormalExit);
     }

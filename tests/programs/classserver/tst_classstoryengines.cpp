@@ -181,12 +181,16 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
 
 // The teacher's client records a class of that kind from its start: the
 // file it leaves holds the teacher's window and the tone of the microphone
-// the teacher's sound server has.
+// the teacher's sound server has. Its runtime folder lies as deep as in a
+// run folder of a clone, where the recorder link's names and the folder
+// together are longer than a local socket's address may be.
 void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
 {
     SoundServer sound;
     QVERIFY2(startSoundWithTone(sound, kTeacherToneHz), qPrintable(sound.errorString()));
-    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const QString runtime
+            = TestEnvironment::root() + QStringLiteral("/a-clone/build/run/home-teacher/runtime");
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture, runtime);
     teacherRun->setEnvironment("PULSE_SERVER", sound.address());
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);

@@ -1,6 +1,7 @@
 #include "classserverrun.h"
 #include "classstory.h"
 #include "programrun.h"
+#include "soundserver.h"
 #include "windowmanager.h"
 
 #include <QGuiApplication>
@@ -12,8 +13,12 @@ using namespace classstory;
 
 namespace {
 
-// The server's recording of the finished class: one colour a line.
+// The server's recording of the finished class: one colour and one tone a
+// line.
 const QColor kFirstLine(40, 90, 200);
+const int kFirstLineHz = 523;
+// The student's microphone, which the replay must not be mistaken for.
+const int kMicrophoneHz = 1000;
 const char kLoaded[] = "Player::loaded:";
 
 // How much of the screen shows the picture.
@@ -34,7 +39,8 @@ int pixelsShowing(const QImage &screen, const QColor &picture)
 /*
  * A finished class's recording replays in the student's class board: the
  * picture of the recording, not the black of a window over it, is on the
- * screen, under Xvfb with a window manager and no compositing manager.
+ * screen, under Xvfb with a window manager and no compositing manager, and
+ * the class's sound comes out of the student's speaker.
  */
 class tst_StoryReplay : public QObject
 {
@@ -43,8 +49,8 @@ class tst_StoryReplay : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void recordingShowsItsPicture_data();
-    void recordingShowsItsPicture();
+    void recordingShowsItsPictureAndPlaysItsSound_data();
+    void recordingShowsItsPictureAndPlaysItsSound();
 
 private:
     WindowManager m_windowManager;
@@ -62,7 +68,7 @@ void tst_StoryReplay::initTestCase()
                        {"startsInMinutes", -120},
                        {"finished", true},
                        {"playbackLines",
-                        QJsonArray{"/media/replay-line-1.y4m", "/media/replay-line-2.y4m"}}})));
+                        QJsonArray{"/media/replay-line-1.avi", "/media/replay-line-2.avi"}}})));
 }
 
 void tst_StoryReplay::cleanupTestCase()
@@ -71,22 +77,25 @@ void tst_StoryReplay::cleanupTestCase()
     m_windowManager.stop();
 }
 
-void tst_StoryReplay::recordingShowsItsPicture_data()
+void tst_StoryReplay::recordingShowsItsPictureAndPlaysItsSound_data()
 {
     QTest::addColumn<QString>("player");
     QTest::newRow("Qt player") << "Qt";
     QTest::newRow("VLC player") << "VLC";
 }
 
-void tst_StoryReplay::recordingShowsItsPicture()
+void tst_StoryReplay::recordingShowsItsPictureAndPlaysItsSound()
 {
     QFETCH(QString, player);
+    SoundServer sound;
+    QVERIFY2(startSoundWithTone(sound, kMicrophoneHz), qPrintable(sound.errorString()));
     QJsonObject appIni = ProgramRun::installation("web", m_server.baseUrl(), false);
     appIni.insert("language", "en");
     appIni.insert("mediaPlayer", player);
     ProgramRun::writeAppIni(m_server.clientAppIni(appIni));
     const auto run = ProgramRun::inFreshHome(m_program);
     onDisplay(*run);
+    run->setEnvironment("PULSE_SERVER", sound.address());
     FailureReport report(m_server);
     report.addClient("the student", *run);
     QProcess *student = startClient(m_server, *run, m_server.logIn("student", "pw-s"));
@@ -105,6 +114,9 @@ void tst_StoryReplay::recordingShowsItsPicture()
     if (!showing)
         shown.save(QDir::currentPath() + "/replay-" + player + ".png");
     QVERIFY2(showing, qPrintable(QString::number(pixelsShowing(shown, kFirstLine))));
+    QString heard;
+    QVERIFY2(speakerPlays(sound, "student", kFirstLineHz, kMicrophoneHz, &heard),
+             qPrintable(heard));
 
     student->terminate();
     QVERIFY(ProgramRun::finished(student));

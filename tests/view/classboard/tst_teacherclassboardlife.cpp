@@ -1,3 +1,4 @@
+#include "adapter/recorderadapter/recordadapter.h"
 #include "adapter/streamcontext.h"
 #include "boardprobe.h"
 #include "businessreplies.h"
@@ -852,6 +853,13 @@ void tst_TeacherClassBoardLife::recordingFollowsTheRecorder()
     QCOMPARE(shownToastTexts().count(failed), 0);
     m_board->onRecordStopped(ClassController::RecordMode(0));
     QCOMPARE(m_headerBar->recordStates, (QList<bool>{true, false}));
+
+    // The recorder link cannot open: the teacher reads why, with the path.
+    const QString unavailable
+            = text("recordLinkUnavailable").arg(QStringLiteral("/run/user/1000/qxrecord-client"));
+    QVERIFY(!text("recordLinkUnavailable").isEmpty());
+    m_board->onDesktopRecordFailed(RecordAdapterSignal::kLinkUnavailable, unavailable);
+    QCOMPARE(shownToastTexts().count(unavailable), 1);
 
     // Outside a running class the indicator stays as it is.
     m_context->currentClass->status = 3;

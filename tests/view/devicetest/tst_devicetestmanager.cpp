@@ -96,22 +96,28 @@ void tst_DeviceTestManager::writeState(const QMap<QString, QString> &values)
 void tst_DeviceTestManager::dueOncePerDay_data()
 {
     QTest::addColumn<QString>("startTime"); // "-": no state file
+    QTest::addColumn<QString>("closedTime");
     QTest::addColumn<bool>("due");
 
-    QTest::newRow("no state file") << "-" << true;
-    QTest::newRow("passed yesterday") << day(-1) << true;
-    QTest::newRow("passed today") << day(0) << false;
-    QTest::newRow("a day to come") << day(1) << false;
-    QTest::newRow("not a date") << "19.12.2026" << true;
+    QTest::newRow("no state file") << "-" << QString() << true;
+    QTest::newRow("passed yesterday") << day(-1) << QString() << true;
+    QTest::newRow("passed today") << day(0) << QString() << false;
+    QTest::newRow("a day to come") << day(1) << QString() << false;
+    QTest::newRow("not a date") << "19.12.2026" << QString() << true;
+    QTest::newRow("closed today, never passed") << QString() << day(0) << false;
+    QTest::newRow("passed earlier, closed today") << day(-3) << day(0) << false;
+    QTest::newRow("passed and closed yesterday") << day(-1) << day(-1) << true;
+    QTest::newRow("closed on a date not read") << day(-1) << "today" << true;
 }
 
 void tst_DeviceTestManager::dueOncePerDay()
 {
     QFETCH(QString, startTime);
+    QFETCH(QString, closedTime);
     QFETCH(bool, due);
 
     if (startTime != QLatin1String("-"))
-        writeState({{"startTime", startTime}, {"firstshow", "false"}});
+        writeState({{"startTime", startTime}, {"closedTime", closedTime}, {"firstshow", "false"}});
     QCOMPARE(m_manager->isNeedShow(), due);
     QCOMPARE(m_manager->isFirstShow(), startTime == QLatin1String("-"));
 }

@@ -22,10 +22,12 @@
 #include "view/dialog/confirmdialog.h"
 #include "view/mainwindow.h"
 
+#include <QDate>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtTest>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void pageAddress_data();
     void pageAddress();
     void pageTypeAndClassMembers();
+    void closedWithItsXWaitsForTomorrow();
     void notOpenedWhileAnotherDialogShows();
     void shownWithoutWaitingItsMaskGoesWithIt();
     void permissionMatrix_data();
@@ -329,6 +332,38 @@ void tst_DeviceTestView::pageTypeAndClassMembers()
              QStringLiteral("false"));
     open(DeviceTestManager::ShowPageSchedule, {}, recordType);
     QCOMPARE(type, QStringLiteral("inSchedule"));
+}
+
+// The daily test closed unanswered with the close button on its bar is not
+// offered again at the next entry of the same day.
+void tst_DeviceTestView::closedWithItsXWaitsForTomorrow()
+{
+    DeviceTestManager *manager = DeviceTestManager::instance();
+    QVERIFY(manager->isNeedShow());
+    bool pressed = false;
+    open(DeviceTestManager::ShowPageInClass, {}, [&pressed](DeviceTestView *) {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *button = qobject_cast<QToolButton *>(widget);
+            if (button && button->objectName() == QLatin1String("DeviceTestViewCloseButton")) {
+                button->click();
+                pressed = true;
+            }
+        }
+    });
+    QVERIFY(pressed);
+    QVERIFY(m_view.isNull());
+    QVERIFY(!manager->isNeedShow());
+    // Read again from its file, as at the program's next start.
+    manager->initData();
+    QVERIFY(!manager->isNeedShow());
+    QCOMPARE(QSettings(DeviceTestManager::stateFilePath(), QSettings::IniFormat)
+                     .value("config/closedTime")
+                     .toString(),
+             QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QVERIFY(QSettings(DeviceTestManager::stateFilePath(), QSettings::IniFormat)
+                    .value("config/startTime")
+                    .toString()
+                    .isEmpty());
 }
 
 void tst_DeviceTestView::notOpenedWhileAnotherDialogShows()
