@@ -336,7 +336,6 @@ void tst_ClassBoardLife::joinAsksTheServerForTheStatus()
 
 void tst_ClassBoardLife::joinOffersTheDailyDeviceTest_data()
 {
-    // In this order: the fresh data folder has had no test yet.
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("offered");
     QTest::newRow("due") << "" << true;
@@ -349,6 +348,10 @@ void tst_ClassBoardLife::joinOffersTheDailyDeviceTest()
     QFETCH(QString, before);
     QFETCH(bool, offered);
     DeviceTestManager *manager = DeviceTestManager::instance();
+    // Each row starts from a data folder that has had no test yet: an
+    // earlier test's closed window counts as today's test too.
+    QFile::remove(DeviceTestManager::stateFilePath());
+    manager->initData();
     if (before == "rejoin")
         manager->setreJoinCurrent(true);
     else if (before == "passed")
