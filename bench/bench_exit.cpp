@@ -1,6 +1,7 @@
 // From SIGTERM to the end of the process: the client in three states (its
 // start page with no server to load it from, its start page loaded from the
-// local class server, and in a class on that server), beside the floors: a
+// local class server, and in a class on that server; the last two both at
+// once and settled after), beside the floors: a
 // bare widgets window and a bare web view with the same page loaded
 // (exitfloor). Each is started afresh for every sample; prints the median,
 // the fastest and the slowest of each. "--idle" measures an idle class's
@@ -68,10 +69,10 @@ void print(const char *name, std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     if (samples.empty() || samples.front() < 0) {
-        std::printf("%-32s failed\n", name);
+        std::printf("%-36s failed\n", name);
         return;
     }
-    std::printf("%-32s median %7.1f ms  fastest %7.1f ms  slowest %7.1f ms\n",
+    std::printf("%-36s median %7.1f ms  fastest %7.1f ms  slowest %7.1f ms\n",
                 name,
                 samples[samples.size() / 2],
                 samples.front(),
@@ -79,10 +80,27 @@ void print(const char *name, std::vector<double> samples)
     std::fflush(stdout);
 }
 
-// A client started with the arguments, once its log shows the marker.
+// Whether the process took under a tenth of a core over half a second: done
+// with what its last step started (a class room still being built holds the
+// GUI thread, and the signal waits for it).
+bool settled(qint64 pid)
+{
+    constexpr int kWindowMs = 500;
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+    const qint64 before = ticksOf(stat);
+    QTest::qWait(kWindowMs);
+    const qint64 ticksInWindow = ::sysconf(_SC_CLK_TCK) * kWindowMs / 1000;
+    return (ticksOf(stat) - before) * 10 < ticksInWindow;
+}
+
+enum class Moment { AtMarker, Settled };
+
+// A client started with the arguments, once its log shows the marker (and,
+// for Moment::Settled, once it is settled after it).
 std::vector<double> clientSamples(const QString &program,
                                   const std::function<QStringList()> &arguments,
-                                  const QString &marker)
+                                  const QString &marker,
+                                  Moment moment = Moment::AtMarker)
 {
     std::vector<double> samples;
     for (int i = 0; i < kSamples; ++i) {
@@ -90,6 +108,11 @@ std::vector<double> clientSamples(const QString &program,
         QProcess *client = run->start(arguments());
         if (!QTest::qWaitFor([&] { return run->clientLog().contains(marker); }, kBoundMs)) {
             std::fprintf(stderr, "the client never logged \"%s\"\n", qPrintable(marker));
+            return {-1};
+        }
+        if (moment == Moment::Settled
+            && !QTest::qWaitFor([&] { return settled(client->processId()); }, kBoundMs)) {
+            std::fprintf(stderr, "the client never settled\n");
             return {-1};
         }
         samples.push_back(terminate(*client));
@@ -453,8 +476,12 @@ int main(int argc, char **argv)
     print("client, start page loaded",
           clientSamples(
                   program, [] { return QStringList(); }, pageLoaded));
-    print("client, in a class",
-          clientSamples(program, inClass, QStringLiteral("channellog:control loginResponse")));
+    print("client, start page loaded, settled",
+          clientSamples(
+                  program, [] { return QStringList(); }, pageLoaded, Moment::Settled));
+    const QString entered = QStringLiteral("channellog:control loginResponse");
+    print("client, in a class, just entered", clientSamples(program, inClass, entered));
+    print("client, in a class, settled", clientSamples(program, inClass, entered, Moment::Settled));
     ProgramRun::removeAppIni();
     std::printf("load %s\n", qPrintable(loadAverage()));
     return 0;
