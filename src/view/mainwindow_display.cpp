@@ -130,7 +130,8 @@ QScreen *MainWindow::referenceScreen(bool preferSchedulePage) const
 
 void MainWindow::showMaximized()
 {
-    if (isMinimized()) {
+    // A simulated student's room stays minimised (see switchPage).
+    if (isMinimized() && !isSimulateStudent()) {
         qCInfo(lcMainWindow) << "MainWindow::showMaximized:recover from minimize first";
         QMainWindow::showMaximized();
     }
