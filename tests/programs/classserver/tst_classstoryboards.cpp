@@ -20,39 +20,6 @@ QString rectText(const QRect &rect)
             .arg(rect.height());
 }
 
-// The client's windows on the screen that do not lie inside the part, each
-// as its name and rectangle.
-QStringList windowsOutside(const QProcess *client, const QRect &part)
-{
-    QStringList outside;
-    const QByteArray windows
-            = WindowManager::xdotool(
-                      {"search", "--onlyvisible", "--pid", QString::number(client->processId())})
-                      .value_or(QByteArray());
-    for (const QByteArray &window : windows.trimmed().split('\n')) {
-        const std::optional<QByteArray> shape = WindowManager::xdotool(
-                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
-        if (window.isEmpty() || !shape)
-            continue;
-        QHash<QString, int> values;
-        for (const QString &line : QString::fromLatin1(*shape).split(QLatin1Char('\n')))
-            values.insert(line.section(QLatin1Char('='), 0, 0),
-                          line.section(QLatin1Char('='), 1).toInt());
-        const QRect rect(values.value("X"),
-                         values.value("Y"),
-                         values.value("WIDTH"),
-                         values.value("HEIGHT"));
-        if (!part.contains(rect)) {
-            const QString name = QString::fromUtf8(
-                    WindowManager::xdotool({"getwindowname", QString::fromLatin1(window)})
-                            .value_or(QByteArray())
-                            .trimmed());
-            outside.append(name + QLatin1Char(' ') + rectText(rect));
-        }
-    }
-    return outside;
-}
-
 } // namespace
 
 /*
@@ -157,8 +124,8 @@ void tst_ClassStoryBoards::studentsBoardFillsItsArea()
     QStringList outside;
     QVERIFY2(within(
                      [&] {
-                         outside = windowsOutside(teacher, teacherPart)
-                                   + windowsOutside(student, studentPart);
+                         outside = windowsOutside(teacher, teacherPart, {})
+                                   + windowsOutside(student, studentPart, {});
                          return outside.isEmpty();
                      },
                      kShortBoundMs),
