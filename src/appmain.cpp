@@ -337,8 +337,13 @@ void AppRun::startViews()
         framesHost = m_schedulePage;
     FrameManager::instance()->Initialize(framesHost);
     ToastTipManager::instance()->init(framesHost);
+    // A simulated student's windows keep off the screen the real rooms use:
+    // they start minimised, on the task bar.
+    if (isSimulateStudent())
+        m_schedulePage->setWindowState(Qt::WindowMinimized);
     m_schedulePage->show();
-    m_schedulePage->raise();
+    if (!isSimulateStudent())
+        m_schedulePage->raise();
     outputSystemInfo();
     if (isSimulateStudent())
         startSimulatedStudent();

@@ -12,6 +12,7 @@
 #include "report/modules/reportorvane.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportmediaquality.h"
+#include "utils/democontroller/demoswitches.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
@@ -229,6 +230,8 @@ void MainWindow::switchPage(ActivePage page)
     if (page == ClassRoomPageActive) {
         if (!m_classRoomPage)
             return;
+        if (isSimulateStudent())
+            setWindowState(windowState() | Qt::WindowMinimized);
         setVisible(true);
         QTimer::singleShot(kHideSchedulePageDelayMs, this, [this, webDebug] {
             // A class room left meanwhile has shown the schedule page again.

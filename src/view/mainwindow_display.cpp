@@ -13,6 +13,7 @@
 #include "utils/democontroller/democontroller.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
+#include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/checkupdate/checkupdatedialog.h"
 #include "view/classboard/classboard.h"
@@ -31,7 +32,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -66,39 +66,13 @@ void openDownloadPage(const QString &address)
     QDesktopServices::openUrl(url);
 }
 
-// CLASSDESK_ROOM_GEOMETRY ("WxH+X+Y") gives the class room a part of the
-// screen instead of all of it, so that two clients on one screen (a teacher
-// and a student trying the program out) sit side by side. The part is kept
-// within the screen's available area; a malformed value is ignored.
-QRect roomPart(const QRect &available)
-{
-    const QString value = qEnvironmentVariable("CLASSDESK_ROOM_GEOMETRY");
-    if (value.isEmpty())
-        return available;
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)$"));
-    const QRegularExpressionMatch match = pattern.match(value);
-    const QRect part = match.hasMatch() ? QRect(match.captured(3).toInt(),
-                                                match.captured(4).toInt(),
-                                                match.captured(1).toInt(),
-                                                match.captured(2).toInt())
-                                                  .translated(available.topLeft())
-                                                  .intersected(available)
-                                        : QRect();
-    if (part.isEmpty()) {
-        qCWarning(lcMainWindow).noquote()
-                << "CLASSDESK_ROOM_GEOMETRY is no WxH+X+Y within the screen, ignored:" << value;
-        return available;
-    }
-    return part;
-}
-
 // The screen's available area (or the part of it the room is given),
 // logged with the window's rectangles; null without a screen.
 QRect availableArea(QScreen *screen, const QRect &normalRect, const QRect &current)
 {
     if (!screen)
         return {};
-    const QRect area = roomPart(screen->availableGeometry());
+    const QRect area = UiHelper::roomArea(screen);
     qCInfo(lcMainWindow) << "MainWindow::showMaximized noremalRect=" << normalRect
                          << "screenRect=" << area << "curRect=" << current
                          << ",screen number:" << screen->name();
@@ -130,7 +104,8 @@ QScreen *MainWindow::referenceScreen(bool preferSchedulePage) const
 
 void MainWindow::showMaximized()
 {
-    if (isMinimized()) {
+    // A simulated student's room stays minimised (see switchPage).
+    if (isMinimized() && !isSimulateStudent()) {
         qCInfo(lcMainWindow) << "MainWindow::showMaximized:recover from minimize first";
         QMainWindow::showMaximized();
     }

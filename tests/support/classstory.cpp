@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QScreen>
 
@@ -833,6 +834,43 @@ bool openTool(const QProcess *teacher, const QString &tool)
 bool pressKeys(const QStringList &keys)
 {
     return bool(WindowManager::xdotool(QStringList{"key", "--delay", "100"} + keys));
+}
+
+QStringList
+windowsOutside(const QProcess *client, const QRect &part, const QList<QRect> &passedOver)
+{
+    QStringList outside;
+    const QByteArray windows
+            = WindowManager::xdotool(
+                      {"search", "--onlyvisible", "--pid", QString::number(client->processId())})
+                      .value_or(QByteArray());
+    for (const QByteArray &window : windows.trimmed().split('\n')) {
+        const std::optional<QByteArray> shape = WindowManager::xdotool(
+                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+        if (window.isEmpty() || !shape)
+            continue;
+        QHash<QString, int> values;
+        for (const QString &line : QString::fromLatin1(*shape).split(QLatin1Char('\n')))
+            values.insert(line.section(QLatin1Char('='), 0, 0),
+                          line.section(QLatin1Char('='), 1).toInt());
+        const QRect rect(values.value("X"),
+                         values.value("Y"),
+                         values.value("WIDTH"),
+                         values.value("HEIGHT"));
+        if (part.contains(rect) || passedOver.contains(rect))
+            continue;
+        const QString name = QString::fromUtf8(
+                WindowManager::xdotool({"getwindowname", QString::fromLatin1(window)})
+                        .value_or(QByteArray())
+                        .trimmed());
+        outside.append(QStringLiteral("%1 %2,%3 %4x%5")
+                               .arg(name)
+                               .arg(rect.left())
+                               .arg(rect.top())
+                               .arg(rect.width())
+                               .arg(rect.height()));
+    }
+    return outside;
 }
 
 } // namespace classstory

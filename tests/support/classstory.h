@@ -342,4 +342,10 @@ bool openTool(const QProcess *teacher, const QString &tool);
 // did.
 bool pressKeys(const QStringList &keys);
 
+// The client's windows on the screen that do not lie inside the part, each
+// as its name and rectangle; a window of one of the rectangles passed over
+// (a layer that has to cover a shared screen) is not counted.
+QStringList
+windowsOutside(const QProcess *client, const QRect &part, const QList<QRect> &passedOver);
+
 } // namespace classstory

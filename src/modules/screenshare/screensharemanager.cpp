@@ -16,6 +16,7 @@
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
 #include "utils/viewutility/translucency.h"
+#include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
@@ -67,10 +68,16 @@ bool screenshareManagerLargeClass()
     return appcontext::appMode() == AppModeLargeClass;
 }
 
-QSize primarySize()
+// Where the share's frames go: the room's part of the screen, and of a
+// shared screen the part that lies in it (the shared screen itself when the
+// room is on another one).
+QRect framesArea(const QRect &shared = QRect())
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size() : QSize();
+    const QRect room = UiHelper::roomArea();
+    if (shared.isEmpty())
+        return room;
+    const QRect both = shared.intersected(room);
+    return both.isEmpty() ? shared : both;
 }
 
 unsigned long long windowIdOf(const QWidget *widget)
@@ -387,7 +394,7 @@ ManualToastAction *ScreenshareManager::minimizedToastAction()
 
 void ScreenshareManager::setup()
 {
-    const QSize screen = primarySize();
+    const QRect area = framesArea();
     m_layer = std::make_unique<ScreenshareScribble>(nullptr);
     m_layer->setFixedSize(m_source.screenRect.size());
     m_layer->move(m_source.screenRect.topLeft());
@@ -401,7 +408,8 @@ void ScreenshareManager::setup()
     m_scribbleTools->setup();
     m_scribbleTools->setEnabled(true);
     m_scribbleTools->show();
-    m_scribbleTools->move(0, (screen.height() - m_scribbleTools->height()) / 2);
+    m_scribbleTools->move(area.left(),
+                          area.top() + (area.height() - m_scribbleTools->height()) / 2);
     m_connections << connect(m_scribbleTools,
                              &ScribbleFrame::signal_switchScribbleMode,
                              this,
@@ -410,11 +418,11 @@ void ScreenshareManager::setup()
     resetVideoView();
 
     createToolFrame();
-    m_toolFrame->move(screen.width() - 60, screen.height() - 210);
+    m_toolFrame->move(area.right() - 59, area.bottom() - 209);
     m_toolFrame->show();
     if (m_chatFrameWanted) {
         createChatFrame();
-        m_chatFrame->move(screen.width() - 60, screen.height() - 150);
+        m_chatFrame->move(area.right() - 59, area.bottom() - 149);
         m_chatFrame->show();
     }
 
@@ -443,7 +451,7 @@ void ScreenshareManager::setup()
 
     m_border = new ScreenshareBorder(m_layer.get());
     m_topTool = new ScreenshareTopTool(m_border, m_computerSoundControls);
-    m_topTool->move((screen.width() - m_topTool->width()) / 2, 0);
+    m_topTool->move(area.left() + (area.width() - m_topTool->width()) / 2, area.top());
     m_topTool->show();
     m_topTool->setMixSpeaker(m_computerSound);
     m_connections << connect(m_topTool,
@@ -485,7 +493,8 @@ void ScreenshareManager::resetVideoView()
     m_videoView->setShowMultiVideoButton(m_showMultiVideo);
     m_videoView->setShowAllMicButton(m_showMuteAll);
     m_videoView->setShowRewardAllButton(m_showRewardAll);
-    m_videoView->setup(primarySize().width() - kStripWidthFromRight, kStripTop);
+    const QRect area = framesArea();
+    m_videoView->setup(area.right() - (kStripWidthFromRight - 1), area.top() + kStripTop);
     m_videoView->setVideoWindowsMode(m_videoWindowsMode);
     m_videoView->show();
 }
@@ -624,7 +633,7 @@ void ScreenshareManager::startScreenshare()
 // The frames of a screen share go onto the shared screen.
 void ScreenshareManager::placeFramesOnScreen()
 {
-    const QRect r = m_source.shareRect;
+    const QRect r = framesArea(m_source.shareRect);
     m_topTool->move(r.left() + (r.width() - m_topTool->width()) / 2, r.top());
     m_scribbleTools->move(r.left(), r.top() + (r.height() - m_scribbleTools->height()) / 2);
     if (m_videoView)

@@ -1,11 +1,15 @@
 #include "uihelper.h"
 
+#include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -29,7 +33,47 @@ QScreen *screenOfMainWindow()
     return QGuiApplication::primaryScreen();
 }
 
-// Moves rect inside area: left and top win when rect is the larger.
+// The part CLASSDESK_ROOM_GEOMETRY names, so that two clients on one
+// screen (a teacher and a student trying the program out) sit side by side;
+// a malformed value, or one outside the area, is ignored.
+QRect roomPart(const QRect &available)
+{
+    const QString value = qEnvironmentVariable("CLASSDESK_ROOM_GEOMETRY");
+    if (value.isEmpty())
+        return available;
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(value);
+    const QRect part = match.hasMatch() ? QRect(match.captured(3).toInt(),
+                                                match.captured(4).toInt(),
+                                                match.captured(1).toInt(),
+                                                match.captured(2).toInt())
+                                                  .translated(available.topLeft())
+                                                  .intersected(available)
+                                        : QRect();
+    if (part.isEmpty()) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qWarning().noquote()
+                    << "CLASSDESK_ROOM_GEOMETRY is no WxH+X+Y within the screen, ignored:" << value;
+        return available;
+    }
+    return part;
+}
+
+} // namespace
+
+namespace UiHelper {
+
+QRect roomArea(const QScreen *screen)
+{
+    return screen ? roomPart(screen->availableGeometry()) : QRect();
+}
+
+QRect roomArea()
+{
+    return roomArea(screenOfMainWindow());
+}
+
 QPoint keptInside(const QRect &rect, const QRect &area)
 {
     int x = rect.x();
@@ -41,10 +85,6 @@ QPoint keptInside(const QRect &rect, const QRect &area)
     return QPoint(qMax(x, area.x()), qMax(y, area.y()));
 }
 
-} // namespace
-
-namespace UiHelper {
-
 void setMainWindow(QWidget *window)
 {
     mainWindow() = window;
@@ -54,10 +94,9 @@ void centerWindow(QWidget *window)
 {
     if (!window)
         return;
-    const QScreen *screen = screenOfMainWindow();
-    if (!screen)
+    const QRect area = roomArea();
+    if (area.isNull())
         return;
-    const QRect area = screen->availableGeometry();
     const QSize size = window->frameGeometry().size();
     window->move(area.x() + halfDown(area.width() - size.width()),
                  area.y() + halfDown(area.height() - size.height()));
@@ -79,7 +118,7 @@ void centerWindow(QWidget *window, QWidget *over)
         return;
     }
     const QScreen *screen = over->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(globalTopLeft, window->size());
+    const QRect area = screen ? roomArea(screen) : QRect(globalTopLeft, window->size());
     moveToGlobal(window, keptInside(QRect(globalTopLeft, window->size()), area));
 }
 

@@ -5,6 +5,8 @@
 
 class QLabel;
 class QPoint;
+class QRect;
+class QScreen;
 class QSize;
 class QWidget;
 
@@ -14,13 +16,25 @@ namespace UiHelper {
 // itself when made. Not owned; forgotten when it is deleted.
 void setMainWindow(QWidget *window);
 
-// Centres window on the screen that shows the main window, else on the
-// primary screen. Nothing for a null window.
+// The part of the screen's available area the class room is given:
+// CLASSDESK_ROOM_GEOMETRY ("WxH+X+Y", measured from the available area's top
+// left) when it names a part within it, else all of it. Null without a
+// screen. Every window the room opens is placed inside it.
+QRect roomArea(const QScreen *screen);
+// The room's part of the screen that shows the main window, else of the
+// primary screen.
+QRect roomArea();
+
+// Centres window in the room's part of the screen that shows the main
+// window, else of the primary screen. Nothing for a null window.
 void centerWindow(QWidget *window);
 // Centres a top-level window over `over` (global coordinates, halves rounded
-// down), kept inside the screen that shows `over`; a child window is centred
-// in `over`'s area. A null `over` behaves as the one-argument form.
+// down), kept inside the room's part of the screen that shows `over`; a
+// child window is centred in `over`'s area. A null `over` behaves as the
+// one-argument form.
 void centerWindow(QWidget *window, QWidget *over);
+// Moves rect inside area: left and top win when rect is the larger.
+QPoint keptInside(const QRect &rect, const QRect &area);
 
 // A size a page asked its window to take, no larger than the available area
 // of the screen that shows window (else the main window's, else the

@@ -11,6 +11,7 @@
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "modules/performance/performancecenter.h"
+#include "utils/democontroller/demoswitches.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/classroompage/classroompage.h"
@@ -87,6 +88,11 @@ void ClassBoard::checkDevices()
 
 void ClassBoard::testDevices()
 {
+    // Nobody sits at a simulated student's devices to answer the test.
+    if (isSimulateStudent()) {
+        qCInfo(lcClassBoard) << "ClassBoard::testDevices: a simulated student, no device test";
+        return;
+    }
     DeviceTestManager *manager = DeviceTestManager::instance();
     const bool due = manager->isNeedShow();
     if (manager->getreJoinCurrent()) {

@@ -548,13 +548,6 @@ void StudentClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame,
     m_floatExploreFrame = floatFrame;
 }
 
-void StudentClassBoard::showFullScreen()
-{
-    // Not QWidget's step of this name: the board is a child of the class
-    // room page and never a full-screen window, and the student's board keeps
-    // its layout as it is.
-}
-
 void StudentClassBoard::createImSession()
 {
     ClassBoard::createImSession();

@@ -81,7 +81,6 @@ public:
     void setupWithoutCreate() override;
     void reset() override;
     void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatFrame) override;
-    void showFullScreen() override;
     // The floating frame of the refresh button; the document adapters put
     // their control bars on it.
     virtual QWidget *getToolFrame() const;

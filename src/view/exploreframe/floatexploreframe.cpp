@@ -542,8 +542,7 @@ void FloatExploreFrame::reset()
         m_smallClassChatView->reset();
         m_smallClassChatView->hide();
     }
-    if (m_controlBar)
-        m_controlBar->show();
+    updateControlbarVisible();
     m_bStreamOpened = false;
     onHideCloudbox();
     m_keepOpen = false;

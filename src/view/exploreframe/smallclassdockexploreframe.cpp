@@ -258,8 +258,9 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
         toolCase->hide();
         toolCase->setChecked(false);
     }
+    // A bar without buttons (a student's) shows nothing, not even its handle.
     if (column->count() == 0) {
-        handleButton->hide();
+        handle->hide();
         bar->hide();
     }
     outerLayout->addWidget(handle);

@@ -56,6 +56,9 @@ ActorsSmallClassPreviewFrameStudentFlexible::ActorsSmallClassPreviewFrameStudent
     : Actors1vsNPreviewFrame(parent)
 {
     m_nEasyLayoutStudentNum = getEasylayoutStudentNum();
+    // As high as the seat row, never higher: the board's content row below
+    // takes the rest, and the board is sized to what is left of it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_pFrame5 = new QFrame;
     m_pFrame5->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pFrame5->hide();

@@ -15,7 +15,6 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -120,9 +119,8 @@ void ScreenshareDialog::setup()
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setFixedSize(m_sizes.pickerWidth, m_sizes.pickerHeight);
     } else {
-        const QScreen *shown = screen();
-        setGeometry(shown ? shown->geometry()
-                          : QRect(0, 0, m_sizes.pickerWidth, m_sizes.pickerHeight));
+        const QRect room = UiHelper::roomArea();
+        setGeometry(room.isNull() ? QRect(0, 0, m_sizes.pickerWidth, m_sizes.pickerHeight) : room);
     }
     m_contentFrame = createContextFrame(this);
     if (!mWindowMode) {

@@ -91,6 +91,11 @@ void tst_ClassStoryScreenShare::teacherSharesTheScreenAndTheStudentsSeeIt()
     const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
     const auto tomRun = clientOnDisplay(m_program, kStudentPicture);
     const auto amyRun = clientOnDisplay(m_program, kSecondStudentPicture);
+    // The teacher's room in the right half of the screen, as the
+    // demonstration puts it beside a student's.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect teacherPart(screen.width() / 2, 0, screen.width() / 2, screen.height());
+    inPartOfScreen(*teacherRun, teacherPart);
     FailureReport report(m_server);
     report.addClient("the teacher", *teacherRun);
     report.addClient("Tom", *tomRun);
@@ -111,7 +116,6 @@ void tst_ClassStoryScreenShare::teacherSharesTheScreenAndTheStudentsSeeIt()
     QWidget window(nullptr,
                    Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::X11BypassWindowManagerHint);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window.setGeometry(0, 0, screen.width() / 4, screen.height());
     window.setStyleSheet(QStringLiteral("background:%1").arg(kSharedColour.name()));
     window.setAttribute(Qt::WA_StyledBackground);
@@ -130,6 +134,16 @@ void tst_ClassStoryScreenShare::teacherSharesTheScreenAndTheStudentsSeeIt()
     // One bar: one clock, one end button.
     QCOMPARE(countShown(teacher, R"(\d\d:\d\d:\d\d)"), 1);
     QCOMPARE(countShown(teacher, "Close"), 1);
+    // The share's bars, strip and buttons lie in the teacher's part of the
+    // screen; only the drawing layer over the shared screen covers it all.
+    QStringList outside;
+    QVERIFY2(within(
+                     [&] {
+                         outside = windowsOutside(teacher, teacherPart, {screen});
+                         return outside.isEmpty();
+                     },
+                     kShortBoundMs),
+             qPrintable(outside.join(QStringLiteral(", "))));
     window.hide();
 
     // The share ends: every seat shows its picture again, on each side.

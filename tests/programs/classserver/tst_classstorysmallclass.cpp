@@ -87,6 +87,15 @@ void keepClassForSimulatedStudents(const QString &programFolder, const QString &
     TestEnvironment::writeFile(programFolder + "/classentry.txt", record);
 }
 
+// The client's windows on the screen (mapped, not minimised).
+QByteArray windowsShown(const QProcess *client)
+{
+    return WindowManager::xdotool(
+                   {"search", "--onlyvisible", "--pid", QString::number(client->processId())})
+            .value_or(QByteArray())
+            .trimmed();
+}
+
 } // namespace
 
 /*
@@ -186,6 +195,15 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     for (int index = 1; index <= kSimulatedStudents; ++index)
         everyone.append(simulatedId(index));
     QVERIFY(startTheClass(teacher, *teacherRun, everyone, {tomRun.get(), amyRun.get()}));
+    // The simulated students keep off the real ones' screen: minimised,
+    // with no device test of their own, once their boards asked for one.
+    QVERIFY(within([&] { return !windowsShown(teacher).isEmpty(); }));
+    for (int index = 0; index < kSimulatedStudents; ++index) {
+        const ProgramRun &run = *simulatedRuns.at(size_t(index));
+        QVERIFY(within([&] { return run.clientLog().contains("ClassBoard::testDevices:"); }));
+        QVERIFY2(windowsShown(simulated.at(index)).isEmpty(),
+                 qPrintable(tail(run.clientLog(), 3000)));
+    }
 
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));

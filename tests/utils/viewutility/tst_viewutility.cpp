@@ -39,6 +39,8 @@ private slots:
     void centerWindowOverAWidget();
     void centerWindowOnTheScreen();
     void centerChildWindow();
+    void windowsStayInTheRoomsPart_data();
+    void windowsStayInTheRoomsPart();
     void imageButtonStyle();
     void elidedLabel();
     void actionButton();
@@ -69,6 +71,7 @@ void tst_ViewUtility::cleanup()
 {
     m_mainWindow.reset();
     g_simulate_student = false;
+    qunsetenv("CLASSDESK_ROOM_GEOMETRY");
 }
 
 void tst_ViewUtility::tipDialog_data()
@@ -292,6 +295,55 @@ void tst_ViewUtility::centerChildWindow()
     child->resize(100, 60);
     UiHelper::centerWindow(child, area);
     QCOMPARE(child->pos(), QPoint(200, 120));
+}
+
+void tst_ViewUtility::windowsStayInTheRoomsPart_data()
+{
+    QTest::addColumn<QString>("room");
+    // Null: the window is centred in the room on its own.
+    QTest::addColumn<QRect>("over");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("expected");
+    QTest::addColumn<QRect>("roomArea");
+    const QRect right(400, 0, 400, 600);
+    const QRect screen(0, 0, 800, 600);
+    QTest::newRow("centred in the right half")
+            << "400x600+400+0" << QRect() << QSize(200, 100) << QRect(500, 250, 200, 100) << right;
+    QTest::newRow("over a widget of the room")
+            << "400x600+400+0" << QRect(500, 100, 200, 100) << QSize(100, 50)
+            << QRect(550, 125, 100, 50) << right;
+    QTest::newRow("over a widget at the room's left edge, kept inside")
+            << "400x600+400+0" << QRect(400, 100, 100, 100) << QSize(300, 200)
+            << QRect(400, 50, 300, 200) << right;
+    QTest::newRow("a part outside the screen is ignored")
+            << "400x600+900+0" << QRect() << QSize(200, 100) << QRect(300, 250, 200, 100) << screen;
+    QTest::newRow("a malformed part is ignored")
+            << "400x600" << QRect() << QSize(200, 100) << QRect(300, 250, 200, 100) << screen;
+}
+
+// The offscreen screen is 800 x 600 at the origin.
+void tst_ViewUtility::windowsStayInTheRoomsPart()
+{
+    QFETCH(QString, room);
+    QFETCH(QRect, over);
+    QFETCH(QSize, size);
+    QFETCH(QRect, expected);
+    QFETCH(QRect, roomArea);
+    qputenv("CLASSDESK_ROOM_GEOMETRY", room.toLatin1());
+    QCOMPARE(UiHelper::roomArea(), roomArea);
+    QWidget reference;
+    if (over.isValid()) {
+        reference.setGeometry(over);
+        reference.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    }
+    QWidget window;
+    window.resize(size);
+    UiHelper::centerWindow(&window, over.isValid() ? &reference : nullptr);
+    QCOMPARE(QRect(window.pos(), window.size()), expected);
+    // The class room itself fills the part.
+    m_mainWindow->showFullScreen();
+    QCOMPARE(m_mainWindow->geometry(), roomArea);
 }
 
 void tst_ViewUtility::imageButtonStyle()

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void doubleClickConfirmsTheChoice();
     void fullScreenRun_data();
     void fullScreenRun();
+    void fullScreenPickerCoversOnlyTheRoom();
     void refusesToRun_data();
     void refusesToRun();
     void emptyListsConfirmWithoutARecord();
@@ -145,6 +146,7 @@ void tst_ScreenshareDialog::cleanup()
 {
     setPrimaryScreenSizeOverride(QSize());
     DialogBase::setModalHook({});
+    qunsetenv("CLASSDESK_ROOM_GEOMETRY");
 }
 
 void tst_ScreenshareDialog::sizesFollowThePrimaryScreen_data()
@@ -325,6 +327,16 @@ void tst_ScreenshareDialog::fullScreenRun()
     QVERIFY(!dialog->isVisible());
     QVERIFY(closed.count() >= 1);
     QCOMPARE(mainWindow.shownDialog(), nullptr);
+}
+
+// In the room's part of the screen, the other room beside it stays uncovered.
+void tst_ScreenshareDialog::fullScreenPickerCoversOnlyTheRoom()
+{
+    qputenv("CLASSDESK_ROOM_GEOMETRY", "400x500+400+100");
+    MainWindow mainWindow;
+    auto dialog = picker(screens(1), windows(1), false);
+    QCOMPARE(dialog->geometry(), QRect(400, 100, 400, 500));
+    QCOMPARE(dialog->findChild<QFrame *>("screenshareslectbgframe")->size(), QSize(400, 500));
 }
 
 void tst_ScreenshareDialog::refusesToRun_data()
