@@ -191,8 +191,12 @@ void tst_DeviceTestPage::classBoardOffersTheDailyTest()
     QFETCH(bool, shown);
 
     DeviceTestManager *manager = DeviceTestManager::instance();
-    QSettings(DeviceTestManager::stateFilePath(), QSettings::IniFormat)
-            .setValue("config/startTime", passed);
+    {
+        // An earlier test's closed window would count as today's test.
+        QSettings state(DeviceTestManager::stateFilePath(), QSettings::IniFormat);
+        state.setValue("config/startTime", passed);
+        state.remove("config/closedTime");
+    }
     manager->initData();
     manager->setreJoinCurrent(rejoin);
     QString pageType;
