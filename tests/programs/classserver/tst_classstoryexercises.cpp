@@ -32,7 +32,7 @@ class tst_StoryExercises : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void exerciseEndsUnderTheStudentsConfirmation();
+    void answeredExerciseClosesWithoutAsking();
     void onlineTestAnswerEarnsTheReward();
 
 private:
@@ -75,7 +75,7 @@ void tst_StoryExercises::startClass(ProgramRun &teacherRun,
     QVERIFY(startTheClass(*teacher, teacherRun, {kStudent}, {&studentRun}));
 }
 
-void tst_StoryExercises::exerciseEndsUnderTheStudentsConfirmation()
+void tst_StoryExercises::answeredExerciseClosesWithoutAsking()
 {
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
@@ -106,11 +106,13 @@ void tst_StoryExercises::exerciseEndsUnderTheStudentsConfirmation()
     QVERIFY(clickOn(student, "Submit"));
     QVERIFY(find(teacher, QStringLiteral("Tom: %1").arg(kAnswer)));
 
-    // The student goes to close the window while the answer time runs, and
-    // the teacher ends the exercise under the confirmation: the window and
-    // the dialog go, and the student's client runs on.
+    // The student, whose answer was sent, closes the window while the answer
+    // time runs: it goes without asking whether to close unanswered. The
+    // teacher then ends the exercise, and the student's client runs on.
     QVERIFY(clickOn(student, "Close"));
-    QVERIFY(find(student, kCloseConfirmation));
+    const QString question = QRegularExpression::escape(kQuestion);
+    QVERIFY(within([&] { return countShown(student, question, kShortBoundMs) == 0; }));
+    QCOMPARE(countShown(student, kCloseConfirmation, kShortBoundMs), 0);
     // The page's "End", beside its "Explain" (the room's own "End" ends
     // the class).
     const QRect explain = where(teacher, "Explain");
@@ -118,7 +120,6 @@ void tst_StoryExercises::exerciseEndsUnderTheStudentsConfirmation()
     QVERIFY(within([&] { return bringToFront(teacher); }));
     QVERIFY(clickAt(QPoint(explain.right() + explain.height() / 2, explain.center().y())));
     QVERIFY(within([&] { return studentRun->clientLog().contains("slot_exercisesClose"); }));
-    QVERIFY(within([&] { return countShown(student, kCloseConfirmation, kShortBoundMs) == 0; }));
     QCOMPARE(student->state(), QProcess::Running);
     QVERIFY(find(student, "Ms Lin"));
 
