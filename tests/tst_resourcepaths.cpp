@@ -528,26 +528,14 @@ private:
 
 QStringList tst_ResourcePaths::sources()
 {
-    QStringList found;
-    const QString tree = TestEnvironment::sourceDir() + QLatin1Char('/');
-    for (const QString &folder : {QStringLiteral("src"), QStringLiteral("kits")}) {
-        QDirIterator files(tree + folder,
-                           {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")},
-                           QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext())
-            found.append(files.next().mid(tree.size()));
-    }
-    found.sort();
-    return found;
+    return TestEnvironment::sourceFiles(
+            {QStringLiteral("src"), QStringLiteral("kits")},
+            {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")});
 }
 
 QString tst_ResourcePaths::textOf(const QString &source)
 {
-    QFile file(TestEnvironment::sourceDir() + QLatin1Char('/') + source);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    return TestEnvironment::sourceText(source);
 }
 
 void tst_ResourcePaths::initTestCase()

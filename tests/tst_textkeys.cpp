@@ -237,26 +237,13 @@ private:
 
 QStringList tst_TextKeys::sources()
 {
-    QStringList found;
-    const QString tree = TestEnvironment::sourceDir() + QLatin1Char('/');
-    for (const QString &folder : {QStringLiteral("src"), QStringLiteral("kits")}) {
-        QDirIterator files(tree + folder,
-                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                           QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext())
-            found.append(files.next().mid(tree.size()));
-    }
-    found.sort();
-    return found;
+    return TestEnvironment::sourceFiles({QStringLiteral("src"), QStringLiteral("kits")},
+                                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")});
 }
 
 QString tst_TextKeys::textOf(const QString &source)
 {
-    QFile file(TestEnvironment::sourceDir() + QLatin1Char('/') + source);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    return TestEnvironment::sourceText(source);
 }
 
 QString tst_TextKeys::companionOf(const QString &source)

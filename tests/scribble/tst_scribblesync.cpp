@@ -6,6 +6,7 @@
 #include "roomlink.h"
 #include "scribbleengine.h"
 #include "strokewire.h"
+#include "testenvironment.h"
 #include "testtiming.h"
 
 #include <QDataStream>
@@ -707,22 +708,6 @@ void tst_ScribbleSync::memberThatDoesNotReadIsCutOff()
     QVERIFY(teacher.settle());
 }
 
-namespace {
-
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
-
 // Ten students with four links each that enter a room of some 6 MB of
 // strokes and read nothing, round after round: each link once held a copy
 // of the history of its own until it read it, and the memory stayed.
@@ -738,7 +723,7 @@ void tst_ScribbleSync::membersWhoDoNotReadShareOneHistory()
     drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
     QVERIFY(teacher.settle());
     const qint64 pid = m_server.processId();
-    const qint64 idleKiB = residentKiB(pid);
+    const qint64 idleKiB = TestEnvironment::residentKiB(pid);
     QList<qint64> peaksKiB;
     for (int round = 0; round < 3; ++round) {
         std::vector<std::unique_ptr<RawLink>> links;
@@ -761,10 +746,10 @@ void tst_ScribbleSync::membersWhoDoNotReadShareOneHistory()
         QVERIFY(quiet.waitFor("\"op\":\"pullEnd\""));
         qInfo("round %d: an entry into an empty class took %lld ms", round, entry.elapsed());
         QVERIFY(teacher.settle());
-        peaksKiB.append(residentKiB(pid));
+        peaksKiB.append(TestEnvironment::residentKiB(pid));
     }
     QVERIFY(teacher.settle());
-    const qint64 afterKiB = residentKiB(pid);
+    const qint64 afterKiB = TestEnvironment::residentKiB(pid);
     qInfo("server resident %lld KiB before, %lld/%lld/%lld KiB in the rounds, %lld KiB after",
           idleKiB,
           peaksKiB.at(0),

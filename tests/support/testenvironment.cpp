@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -73,6 +74,39 @@ QString writeResource(const QString &name, const QByteArray &content)
 QString sourceDir()
 {
     return qEnvironmentVariable("CLASSDESK_SOURCE_DIR");
+}
+
+QStringList sourceFiles(const QStringList &folders, const QStringList &nameFilters)
+{
+    QStringList found;
+    const QString tree = sourceDir() + QLatin1Char('/');
+    for (const QString &folder : folders) {
+        QDirIterator files(tree + folder, nameFilters, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found.append(files.next().mid(tree.size()));
+    }
+    found.sort();
+    return found;
+}
+
+QString sourceText(const QString &path)
+{
+    QFile file(sourceDir() + QLatin1Char('/') + path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
 void stopProcess(QProcess &process)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QProcess;
 
@@ -34,6 +35,14 @@ QByteArray readFile(const QString &path);
 QString writeResource(const QString &name, const QByteArray &content);
 // The source tree, for fixture files kept beside the tests.
 QString sourceDir();
+// The files below the source tree's folders whose names match one of the
+// filters, as paths from the tree's top, sorted.
+QStringList sourceFiles(const QStringList &folders, const QStringList &nameFilters);
+// A source file's text, by its path from the tree's top; empty when it
+// cannot be read.
+QString sourceText(const QString &path);
+// What of a process's memory is resident, in KiB; 0 when it cannot be read.
+qint64 residentKiB(qint64 pid);
 // Ends a process the test started, through the id it was started with (never
 // one looked up by name): asked to stop, then killed when it does not.
 void stopProcess(QProcess &process);

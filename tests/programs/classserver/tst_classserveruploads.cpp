@@ -56,18 +56,6 @@ QByteArray fileMiB()
     return bytes;
 }
 
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 } // namespace
 
 /*
@@ -142,17 +130,17 @@ void tst_ClassServerUploads::largeUploadsAtOnceLeaveMemoryFlat()
         QVERIFY(clients.back()->send(uploadHeader(token, fileBytes)
                                      + formHead(ClassServerRun::kDemoClass)));
     }
-    const qint64 idleKiB = residentKiB(m_server.processId());
+    const qint64 idleKiB = TestEnvironment::residentKiB(m_server.processId());
     qint64 peakKiB = idleKiB;
     for (qint64 sent = 0; sent < fileBytes; sent += piece.size()) {
         for (const auto &client : clients)
             QVERIFY(client->send(piece));
-        peakKiB = qMax(peakKiB, residentKiB(m_server.processId()));
+        peakKiB = qMax(peakKiB, TestEnvironment::residentKiB(m_server.processId()));
     }
     for (const auto &client : clients) {
         QVERIFY(client->send(formTail()));
         const RawHttpClient::Answer answer = client->readAnswer();
-        peakKiB = qMax(peakKiB, residentKiB(m_server.processId()));
+        peakKiB = qMax(peakKiB, TestEnvironment::residentKiB(m_server.processId()));
         QCOMPARE(answer.status, 200);
     }
     qInfo("server resident %lld KiB idle, %lld KiB at most during four 64 MiB uploads",
