@@ -1245,7 +1245,8 @@ void tst_ClassServerBroker::aMemberWhoFloodsTheClassIsHeldToItsRate()
     QVERIFY(flooder.waitForFinished(kWaitMs));
     QCOMPARE(flooder.exitCode(), 0);
 
-    // The broker has read the student's messages before the teacher's next.
+    // The teacher's own message comes after what the broker had read of the
+    // student's; the rest of the student's is heard once the room is quiet.
     QVERIFY(server.publish(kTeacher, teacherToken, room + kTeacher, "still-heard"));
     QByteArray heard;
     QVERIFY(QTest::qWaitFor(
@@ -1254,6 +1255,8 @@ void tst_ClassServerBroker::aMemberWhoFloodsTheClassIsHeldToItsRate()
                 return heard.contains("still-heard");
             },
             kWaitMs));
+    while (teacher->waitForReadyRead(2000))
+        heard += teacher->readAll();
     const double seconds = sending.elapsed() / 1000.0;
     const int relayed = heard.count(QByteArray(room.toUtf8() + kStudent + ' '));
     qInfo("%d of %d messages relayed in %.1f s", relayed, flood, seconds);
