@@ -5,6 +5,7 @@
 #include "brokersetup.h"
 #include "classstore.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,9 @@ bool BrokerHost::start(const QString &folder, quint16 port)
         BrokerSetup::Listeners listeners;
         listeners.port = m_port;
         if (!writeFile(config,
-                       BrokerSetup::configuration(folder + "/passwd", folder + "/acl", listeners))
+                       BrokerSetup::configuration(folder + "/passwd", folder + "/acl", listeners)
+                               + BrokerSetup::memberRate(QCoreApplication::applicationDirPath()
+                                                         + QStringLiteral("/../lib")))
             || (!m_process->start(config) && port != 0))
             return false;
     }

@@ -5,6 +5,7 @@
 #include "securerandom.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPasswordDigestor>
@@ -148,6 +149,21 @@ configuration(const QString &passwordFile, const QString &accessFile, const List
                   + QFile::encodeName(listeners.certificateFile) + "\nkeyfile "
                   + QFile::encodeName(listeners.keyFile) + '\n';
     return config;
+}
+
+QByteArray memberRate(const QString &libraryFolder)
+{
+    const QFileInfo library(
+            QDir(libraryFolder).filePath(QStringLiteral(CLASSDESK_BROKER_RATE_LIBRARY)));
+    if (!library.isFile()) {
+        qWarning("the broker's rate library %s is missing: a member may publish without a bound",
+                 qPrintable(library.filePath()));
+        return QByteArray();
+    }
+    return "plugin " + QFile::encodeName(library.canonicalFilePath()) + "\nplugin_opt_burst "
+           + QByteArray::number(MemberBurstMessages) + "\nplugin_opt_per_second "
+           + QByteArray::number(MemberMessagesPerSecond) + "\nplugin_opt_exempt " + ServerIdentity
+           + '\n';
 }
 
 namespace {

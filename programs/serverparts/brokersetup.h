@@ -50,6 +50,16 @@ struct Listeners
 QByteArray
 configuration(const QString &passwordFile, const QString &accessFile, const Listeners &listeners);
 
+// What one member may publish: a burst of this many messages at once, and
+// this many a second after it, well above what a busy class's member sends.
+inline constexpr int MemberBurstMessages = 1000;
+inline constexpr int MemberMessagesPerSecond = 100;
+
+// The configuration's lines that load the broker's rate per member (the
+// server's own identity not counted) from that folder; empty, with a warning,
+// when the library is not there.
+QByteArray memberRate(const QString &libraryFolder);
+
 // A port of 127.0.0.1 free at the moment of asking, below the kernel's range
 // for outgoing connections' own ports (where there is room below it).
 quint16 freeLoopbackPort();

@@ -112,6 +112,8 @@ public:
     // of its topic and payload. Null when it did not subscribe.
     std::unique_ptr<QProcess>
     subscribe(const QString &userId, const QString &token, const QStringList &topics) const;
+    // The arguments of mosquitto_pub and mosquitto_sub that log the user in.
+    QStringList brokerLogIn(const QString &userId, const QString &token) const;
     // A mosquitto_pub of the user on the server's broker (QoS 1): whether the
     // broker took the message.
     bool publish(const QString &userId,
@@ -120,8 +122,6 @@ public:
                  const QString &message) const;
 
 private:
-    // The arguments of mosquitto_pub and mosquitto_sub that log the user in.
-    QStringList brokerLogIn(const QString &userId, const QString &token) const;
     bool launch(const QStringList &arguments);
 
     QProcess m_process;

@@ -56,6 +56,12 @@ bool isFrequent(const QString &api)
            || api == QLatin1String("updateStreamDeviceStatus");
 }
 
+bool isAnnouncement(const QString &api)
+{
+    return api == QLatin1String("join") || api == QLatin1String("leave")
+           || api == QLatin1String("joinAck");
+}
+
 // Who sent the message: its own sender field (which the channel binds to the
 // member who published it), else the envelope's actor. Never a command's own
 // "userid": that is whatever the sender chose to write. Reads a copy, so the
@@ -78,6 +84,27 @@ bool mayTellStateOf(const QString &member, const QString &sender)
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentClass && !sender.isEmpty()
            && sender == context->currentClass->teacherId;
+}
+
+// A member's announcement (a join, its ack, a leave) speaks for the member
+// who sent it: its "actorId" must be the channel's sender, and only the
+// class's teacher may announce as "teacher" (nor she as another role). Any
+// other would let a student come or go in another's name, or as the
+// teacher. Logs what it refuses.
+bool announcesItsSender(Json message, const QString &api)
+{
+    const QString sender = senderOf(message);
+    const QString actorId = message.getString(QStringLiteral("actorId"));
+    const QString actorType = message.getString(QStringLiteral("actorType"));
+    const ClientContext *context = ClientContext::clientContext;
+    const QString teacherId
+            = context && context->currentClass ? context->currentClass->teacherId : QString();
+    if (actorId == sender
+        && (teacherId.isEmpty() || (actorType == kTeacher) == (actorId == teacherId)))
+        return true;
+    qCWarning(lcImSession).noquote() << "DefaultImSession: a" << api << "of" << actorId << "as"
+                                     << actorType << "from" << sender << "dropped";
+    return false;
 }
 
 void setTeacherOnline(bool online, const QString &reason)
@@ -105,6 +132,7 @@ void DefaultImSession::onMessageReceived(const QString &message)
     // Before the start only the teacher's engine is followed.
     Json json(message);
     if (json.getString(QStringLiteral("api")) != QLatin1String("join")
+        || !announcesItsSender(json, QStringLiteral("join"))
         || json.getString(QStringLiteral("actorType")) != kTeacher)
         return;
     const QString actorId = json.getString(QStringLiteral("actorId"));
@@ -128,12 +156,15 @@ void DefaultImSession::processReceivedMessage(const QString &message)
     const auto version = [&json] {
         return json.getString(QStringLiteral("version"));
     };
-    if (api == QLatin1String("join")) {
-        processJoinMessage(message);
-    } else if (api == QLatin1String("leave")) {
-        processLeaveMessage(message);
-    } else if (api == QLatin1String("joinAck")) {
-        processJoinAckMessage(message);
+    if (isAnnouncement(api)) {
+        if (!announcesItsSender(json, api))
+            return;
+        if (api == QLatin1String("join"))
+            processJoinMessage(message);
+        else if (api == QLatin1String("leave"))
+            processLeaveMessage(message);
+        else
+            processJoinAckMessage(message);
     } else if (api == QLatin1String("setScribbleColor")) {
         Q_EMIT signal_onSetScribbleColor(json.getUint(QStringLiteral("color")));
     } else if (api == QLatin1String("setSlideVisible")) {

@@ -897,7 +897,7 @@ void tst_DefaultImSession::joins_data()
     const QString student
             = R"({"api":"join","actorId":"s1","actorName":"Sam","actorType":"student"})";
     const QString teacher
-            = R"({"api":"join","actorId":"s1","actorName":"Sam","actorType":"teacher"})";
+            = R"({"api":"join","actorId":"t1","actorName":"Tom","actorType":"teacher"})";
     const QString reset
             = R"({"api":"join","actorId":"s1","actorName":"Sam","actorType":"student","for":"reset"})";
     QTest::newRow("1vsN") << int(AppMode1vsN) << "enabled" << student
@@ -919,8 +919,8 @@ void tst_DefaultImSession::joins_data()
             << QStringList{"cached->s1"}
             << QStringList{"sendCachedStreamInfo:s1,0", "onUserJoined:s1,student"} << "user-s1";
     QTest::newRow("large-class-teacher")
-            << int(AppModeLargeClass) << "enabled" << teacher << QStringList{"joinAck->s1"}
-            << QStringList{"onUserJoined:s1,teacher"} << "user-s1";
+            << int(AppModeLargeClass) << "enabled" << teacher << QStringList{"joinAck->t1"}
+            << QStringList{"onUserJoined:t1,teacher"} << "user-t1";
     QTest::newRow("ibl-student") << int(AppModeIBL) << "enabled" << student << QStringList{}
                                  << QStringList{"onUserJoined:s1,student"} << "user-s1";
     QTest::newRow("sending-off") << int(AppMode1vsN) << "started" << student << QStringList{}
@@ -953,15 +953,15 @@ void tst_DefaultImSession::joins()
     m_streamSession.calls.removeLast(); // processReceivedMessage
     QCOMPARE(m_streamSession.calls, streamCalls);
     const bool fromTeacher = message.contains(QLatin1String("teacher"));
+    const QString actorId = parsed(message).value("actorId").toString();
     QCOMPARE(log.entries,
              (fromTeacher ? QStringList{"userJoined", "teacherJoined", "messageReceived"}
                           : QStringList{"userJoined", "messageReceived"}));
     QCOMPARE(reports.arguments("ReportChannelInfo::reportRecvKeyMsg"),
-             (QList<QVariantList>{{"join", "s1", reported}}));
+             (QList<QVariantList>{{"join", actorId, reported}}));
     QVERIFY(tool.handled.isEmpty()); // told later, from the event loop
-    QTRY_COMPARE(
-            tool.handled,
-            QStringList{(fromTeacher ? "teacherJoin:" : "studentJoin:") + QStringLiteral("s1")});
+    QTRY_COMPARE(tool.handled,
+                 QStringList{(fromTeacher ? "teacherJoin:" : "studentJoin:") + actorId});
 }
 
 void tst_DefaultImSession::joinAckText()

@@ -1,9 +1,11 @@
+#include "brokersetup.h"
 #include "classserverrun.h"
 #include "mediaroom.h"
 #include "testenvironment.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -413,6 +415,7 @@ private Q_SLOTS:
     void onlyTheTeacherIsRelayed();
     void idsThatAreNoTopicLevelGetNoBrokerAccess_data();
     void idsThatAreNoTopicLevelGetNoBrokerAccess();
+    void aMemberWhoFloodsTheClassIsHeldToItsRate();
 
 private:
     // Whether the teacher's class start on the server's broker comes back to
@@ -1213,6 +1216,55 @@ void tst_ClassServerBroker::idsThatAreNoTopicLevelGetNoBrokerAccess()
     QVERIFY(!server.publish(brokerUser, token, topic, "probe"));
     // The others are let in as before.
     QVERIFY(relaysClassStart(server));
+    QCOMPARE(server.stop(), 0);
+}
+
+// One student sends as fast as the broker takes it: the class hears what the
+// student's rate lets through, and the others still speak.
+void tst_ClassServerBroker::aMemberWhoFloodsTheClassIsHeldToItsRate()
+{
+    const int flood = 20000;
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QString room = QStringLiteral("classdesk/%1/all/").arg(kClassId);
+    const QString teacherToken = server.logIn("teacher", "pw-teacher");
+    const auto teacher = server.subscribe(kTeacher, teacherToken, {room + "+"});
+    QVERIFY(teacher);
+
+    QElapsedTimer sending;
+    sending.start();
+    QProcess flooder;
+    flooder.setProcessChannelMode(QProcess::MergedChannels);
+    flooder.start("mosquitto_pub",
+                  server.brokerLogIn(kStudent, server.logIn("student", "pw-student"))
+                          + QStringList{"-q", "0", "-t", room + kStudent, "-l"});
+    QVERIFY(flooder.waitForStarted(kWaitMs));
+    for (int i = 0; i < flood; ++i)
+        flooder.write(QByteArray::number(i) + '\n');
+    flooder.closeWriteChannel();
+    QVERIFY(flooder.waitForFinished(kWaitMs));
+    QCOMPARE(flooder.exitCode(), 0);
+
+    // The teacher's own message comes after what the broker had read of the
+    // student's; the rest of the student's is heard once the room is quiet.
+    QVERIFY(server.publish(kTeacher, teacherToken, room + kTeacher, "still-heard"));
+    QByteArray heard;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                heard += teacher->readAll();
+                return heard.contains("still-heard");
+            },
+            kWaitMs));
+    while (teacher->waitForReadyRead(2000))
+        heard += teacher->readAll();
+    const double seconds = sending.elapsed() / 1000.0;
+    const int relayed = heard.count(QByteArray(room.toUtf8() + kStudent + ' '));
+    qInfo("%d of %d messages relayed in %.1f s", relayed, flood, seconds);
+    QVERIFY(relayed > 0);
+    QVERIFY2(relayed <= BrokerSetup::MemberBurstMessages
+                                + BrokerSetup::MemberMessagesPerSecond * (seconds + 1),
+             qPrintable(QString::number(relayed)));
+    TestEnvironment::stopProcess(*teacher);
     QCOMPARE(server.stop(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
 #include "notificationcenter.h"
+#include "utils/json.h"
 #include "utils/utility.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/common/toasttipmanager.h"
@@ -53,6 +54,18 @@ QString timerStart(const QString &namedIn)
     return compact(message);
 }
 
+// A member's announcement of itself (a join, its ack, a leave) as its client
+// sends it, naming whom and as what the row chooses.
+QString announcement(const QString &api, const QString &actorId, const QString &actorType)
+{
+    return compact({{"api", api},
+                    {"actorId", actorId},
+                    {"actorName", "Someone"},
+                    {"actorType", actorType},
+                    {"roomId", kRoom},
+                    {"version", 1}});
+}
+
 } // namespace
 
 /*
@@ -74,6 +87,9 @@ private Q_SLOTS:
 
     void forgedTeacherCommandsChangeNothing_data();
     void forgedTeacherCommandsChangeNothing();
+    void announcementsOfTheirSendersAreTaken();
+    void announcementsInAnotherNameAreDropped_data();
+    void announcementsInAnotherNameAreDropped();
     void theTeachersOwnCommandsAreObeyed();
 
 private:
@@ -179,6 +195,48 @@ void tst_ForgedSendersBroker::forgedTeacherCommandsChangeNothing()
     QCOMPARE(ended.count(), 0);
     QVERIFY(!m_board->m_timerDialog);
     QCOMPARE(granted.count(), 0);
+}
+
+void tst_ForgedSendersBroker::announcementsOfTheirSendersAreTaken()
+{
+    DefaultImSession &session = m_student->session();
+    QSignalSpy joined(&session, &ImSession::signal_userJoined);
+    QSignalSpy teacherJoined(&session, &ImSession::signal_teacherJoined);
+    m_teacher.sendStream("stream", announcement("join", kTeacher, "teacher"), "", false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(teacherJoined.count(), 1, kWaitMs);
+    QVERIFY(ClientContext::clientContext->isTeacherOnline());
+
+    m_forger.sendStream("stream", announcement("join", kForger, "student"), "", false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 2, kWaitMs);
+    QCOMPARE(Json(joined.last().first().toString()).getString("actorId"), kForger);
+    QCOMPARE(teacherJoined.count(), 1);
+}
+
+void tst_ForgedSendersBroker::announcementsInAnotherNameAreDropped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("join-naming-the-teacher") << announcement("join", kTeacher, "teacher");
+    QTest::newRow("join-as-the-teacher") << announcement("join", kForger, "teacher");
+    QTest::newRow("join-naming-another-student") << announcement("join", kStudent, "student");
+    QTest::newRow("join-ack-naming-the-teacher") << announcement("joinAck", kTeacher, "teacher");
+    QTest::newRow("leave-naming-the-teacher") << announcement("leave", kTeacher, "teacher");
+}
+
+// The teacher has joined (the test before): a forger can neither announce a
+// member nor make the teacher leave.
+void tst_ForgedSendersBroker::announcementsInAnotherNameAreDropped()
+{
+    QFETCH(QString, text);
+    DefaultImSession &session = m_student->session();
+    QSignalSpy joined(&session, &ImSession::signal_userJoined);
+    QSignalSpy acked(&session, &ImSession::signal_userJoinedAck);
+    QSignalSpy left(&session, &ImSession::signal_userLeft);
+    LogCapture log;
+    m_forger.sendStream("stream", text, "", false, false);
+    waitForForgerToBeHeard(log);
+    QCOMPARE(joined.count() + acked.count() + left.count(), 0);
+    QVERIFY(ClientContext::clientContext->isTeacherOnline());
+    QVERIFY(log.contains(QStringLiteral("from %1 dropped").arg(kForger)));
 }
 
 // The same texts from the teacher's own login.
