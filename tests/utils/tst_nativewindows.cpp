@@ -31,6 +31,8 @@ private Q_SLOTS:
     void levelsKeepAWindowAbove();
     void higherLevelStaysAboveALowerOneThatComesUp_data();
     void higherLevelStaysAboveALowerOneThatComesUp();
+    void levelKeepsAboveOnlyItsOwnProgramBelowTheMenus_data();
+    void levelKeepsAboveOnlyItsOwnProgramBelowTheMenus();
     void ignoringMouseEventsLetsAClickThrough();
     void mainDisplay();
     void bestDisplayMode_data();
@@ -61,6 +63,17 @@ QByteArray netWmState(quint32 window)
 {
     return WindowManager::xprop({"-id", QString::number(window), "_NET_WM_STATE"})
             .value_or(QByteArray());
+}
+
+// A frame's level: above its program's own windows (a transient of its
+// group, the root window), not above every program's.
+bool keptOverItsGroup(quint32 window)
+{
+    const QByteArray owner
+            = WindowManager::xprop({"-id", QString::number(window), "WM_TRANSIENT_FOR"})
+                      .value_or(QByteArray());
+    return owner.contains("window id # 0x" + QByteArray::number(ns_x11windows::rootWindow(), 16))
+           && !netWmState(window).contains("_NET_WM_STATE_ABOVE");
 }
 
 void fill(QWidget &window, const QColor &colour)
@@ -219,13 +232,11 @@ void tst_NativeWindows::levelsKeepAWindowAbove()
     const quint32 laterNumber = quint32(later.winId());
     later.show();
     QVERIFY(QTest::qWaitForWindowExposed(&later, kExposeBoundMs));
-    QTRY_VERIFY_WITH_TIMEOUT(netWmState(laterNumber).contains("_NET_WM_STATE_ABOVE"),
-                             kExposeBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keptOverItsGroup(laterNumber), kExposeBoundMs);
     later.hide();
     later.show();
     QVERIFY(QTest::qWaitForWindowExposed(&later, kExposeBoundMs));
-    QTRY_VERIFY_WITH_TIMEOUT(netWmState(laterNumber).contains("_NET_WM_STATE_ABOVE"),
-                             kExposeBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keptOverItsGroup(laterNumber), kExposeBoundMs);
     // The window number stays what callers were given.
     QCOMPARE(quint32(later.windowHandle()->winId()), laterNumber);
 }
@@ -296,6 +307,63 @@ void tst_NativeWindows::higherLevelStaysAboveALowerOneThatComesUp()
 
     higher.hide();
     QVERIFY(onscreen::shows(overlap, lowerColour));
+}
+
+void tst_NativeWindows::levelKeepsAboveOnlyItsOwnProgramBelowTheMenus_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("coveredByTheOtherProgram");
+    // The room's floating frames, as its docked tool bar.
+    QTest::addRow("frames' level") << 3 << true;
+    // The share's bars over a shared screen of another program.
+    QTest::addRow("pop-up menu level") << int(machelper::PopUpMenuLevel) << false;
+}
+
+void tst_NativeWindows::levelKeepsAboveOnlyItsOwnProgramBelowTheMenus()
+{
+    QFETCH(int, level);
+    QFETCH(bool, coveredByTheOtherProgram);
+    const QColor roomColour(0x30, 0x50, 0xC0);
+    const QColor barColour(0xE0, 0x80, 0x10);
+    QWidget room;
+    fill(room, roomColour);
+    room.setGeometry(100, 100, 700, 500);
+    room.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&room, kExposeBoundMs));
+    QWidget bar(&room, Qt::Tool | Qt::FramelessWindowHint);
+    fill(bar, barColour);
+    bar.setGeometry(300, 300, 200, 100);
+    ViewLayerController::setWindowLayerForMac(&bar, level);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, kExposeBoundMs));
+    const QPoint onTheBar(400, 350);
+    QVERIFY(onscreen::shows(onTheBar, barColour));
+
+    // Another program, as a second client on the same screen, comes up over
+    // the bar.
+    QProcess other;
+    other.start("xmessage", {"-title", "Other program", "-geometry", "400x300+250+250", "Other"});
+    QVERIFY2(other.waitForStarted(), qPrintable(other.errorString()));
+    std::optional<QByteArray> found;
+    QTRY_VERIFY_WITH_TIMEOUT((found = WindowManager::xdotool(
+                                      {"search", "--onlyvisible", "--name", "^Other program$"}))
+                                     && !found->trimmed().isEmpty(),
+                             kExposeBoundMs);
+    const QString otherWindow = QString::fromLatin1(found->split('\n').first().trimmed());
+    QVERIFY(WindowManager::xdotool({"windowactivate", "--sync", otherWindow}));
+    QVERIFY(windowManagerCaughtUp());
+    if (coveredByTheOtherProgram)
+        QTRY_VERIFY_WITH_TIMEOUT(!onscreen::near(onscreen::grab().pixelColor(onTheBar), barColour),
+                                 kExposeBoundMs);
+    else
+        QVERIFY(onscreen::shows(onTheBar, barColour));
+
+    // The room comes up again, its bar above it.
+    QVERIFY(WindowManager::xdotool({"windowactivate", "--sync", QString::number(room.winId())}));
+    QVERIFY(windowManagerCaughtUp());
+    QVERIFY(onscreen::shows(onTheBar, barColour));
+    other.kill();
+    QVERIFY(other.waitForFinished());
 }
 
 void tst_NativeWindows::ignoringMouseEventsLetsAClickThrough()

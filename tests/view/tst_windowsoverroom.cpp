@@ -82,6 +82,21 @@ QByteArray windowNumber(const QWidget *window)
     return "0x" + QByteArray::number(quint64(window->winId()), 16);
 }
 
+// Whether the window manager stacks window over the other one ("0x...").
+bool stackedOver(const QWidget *window, const QByteArray &other)
+{
+    const std::optional<QByteArray> listed
+            = WindowManager::xprop({"-root", "-notype", "_NET_CLIENT_LIST_STACKING"});
+    if (!listed)
+        return false;
+    QList<QByteArray> bottomToTop;
+    for (const QByteArray &entry : listed->mid(listed->indexOf("0x")).split(','))
+        bottomToTop.append(entry.trimmed());
+    const int height = bottomToTop.indexOf(windowNumber(window));
+    const int otherHeight = bottomToTop.indexOf(other);
+    return height >= 0 && otherHeight >= 0 && height > otherHeight;
+}
+
 } // namespace
 
 /*
@@ -461,11 +476,6 @@ void tst_WindowsOverRoom::exerciseWindowIsAboveTheClassOnlyInUse()
     focusWhereTheUserWorks(true, notes, &focused);
     if (QTest::currentTestFailed())
         return;
-    const auto keptAbove = [](const QWidget *window) {
-        const std::optional<QByteArray> state = WindowManager::xprop(
-                {"-id", QString::fromLatin1(windowNumber(window)), "_NET_WM_STATE"});
-        return state && state->contains("_NET_WM_STATE_ABOVE");
-    };
 
     // The hand-out opens the student's exercise window while she is in
     // the other program: it neither takes the focus nor covers that
@@ -473,13 +483,22 @@ void tst_WindowsOverRoom::exerciseWindowIsAboveTheClassOnlyInUse()
     QPointer<ExercisesView> window = new ExercisesStudentView(m_room.get());
     window->showView(m_room.get(), m_loopback.server().url(kPagePath).toString());
     QVERIFY(WindowManager::waitForExposed(window));
+    const auto keptAbove = [](const QWidget *window) {
+        const std::optional<QByteArray> state = WindowManager::xprop(
+                {"-id", QString::fromLatin1(windowNumber(window)), "_NET_WM_STATE"});
+        return state && state->contains("_NET_WM_STATE_ABOVE");
+    };
     QVERIFY(!QTest::qWaitFor([&] { return keptAbove(window) || activeWindow() != focused; }, 3000));
 
-    // She comes to the class: the window is kept above it.
+    // She comes to the class: the window is kept above it, even once she
+    // works in the room itself.
     QVERIFY(WindowManager::xdotool(
             {"windowactivate", "--sync", QString::fromLatin1(windowNumber(window))}));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window), kWaitMs);
+    QVERIFY(WindowManager::xdotool(
+            {"windowactivate", "--sync", QString::fromLatin1(windowNumber(m_room.get()))}));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), windowNumber(m_room.get()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(stackedOver(window, windowNumber(m_room.get())), kWaitMs);
 
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(!window, kWaitMs);

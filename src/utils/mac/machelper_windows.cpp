@@ -55,16 +55,20 @@ QVector<WindowLevelKeeper *> &levelKeepers()
  * when showing it, so the state is asked for again once the shown window is
  * exposed.
  *
- * X11 has one layer for all windows kept above, where the last one shown,
- * raised or newly kept above lies on top (or, as the window manager sees fit,
- * right under the focused window): a frame shown or raised while a dialog is
- * open would cover it. So when a window with a level comes up while windows of
- * other levels show, all of them are lowered to the bottom of the layer one
- * by one from the top down: the highest level first, within a level the
- * window that came up first and then the others as they lie. Window managers
- * do not all place a window relative to a sibling, and raising the higher
- * windows would not do: the window manager answers a modal dialog's raise by
- * raising the window it belongs to.
+ * A level below the main menu's keeps the window above its own program's
+ * windows only, as a transient of the window it belongs to or of its
+ * program's group; higher levels keep it above every program's.
+ *
+ * Within either, the last window shown, raised or newly kept above lies on
+ * top (or, as the window manager sees fit, right under the focused window): a
+ * frame shown or raised while a dialog is open would cover it. So when a
+ * window with a level comes up while windows of other levels show, they are
+ * put in order one by one: the highest level above, within a level the window
+ * that came up first and then the others as they lie. Those kept above every
+ * program are lowered to the bottom of their layer from the top down: window
+ * managers do not all place a window relative to a sibling, and raising would
+ * not do there: the window manager answers a modal dialog's raise by raising
+ * the window it belongs to, which takes its transients along, in their order.
  */
 class WindowLevelKeeper : public QObject
 {
@@ -110,7 +114,28 @@ protected:
 private:
     bool above() const { return m_level > 0; }
     bool shownAbove() const { return above() && m_window && m_window->isVisible(); }
-    void apply() { ns_x11windows::setKeptAbove(topLevelWindow(m_window), above()); }
+    // The levels from the main menu's up float over every program, as the
+    // share's bars must over the shared screen; the lower ones only over the
+    // program's own windows.
+    bool aboveEveryProgram() const { return m_level >= machelper::MainMenuLevel; }
+
+    void apply()
+    {
+        const quint32 window = topLevelWindow(m_window);
+        ns_x11windows::setKeptAbove(window, aboveEveryProgram());
+        ns_x11windows::setTransientFor(window, owner());
+    }
+
+    // The window it belongs to, else, kept above, its program's group (the
+    // root window, as window managers read it): transients stay above their
+    // owner and below other programs' windows.
+    quint32 owner() const
+    {
+        const QWindow *parent = m_window->windowHandle()->transientParent();
+        if (parent)
+            return quint32(parent->winId());
+        return above() && !aboveEveryProgram() ? ns_x11windows::rootWindow() : 0;
+    }
 
     void keepLevelsInOrder() const
     {
@@ -141,8 +166,17 @@ private:
                                  return a == this;
                              return height(a) > height(b);
                          });
-        for (const WindowLevelKeeper *keeper : qAsConst(shown))
-            ns_x11windows::lower(topLevelWindow(keeper->m_window));
+        for (const WindowLevelKeeper *keeper : qAsConst(shown)) {
+            if (keeper->aboveEveryProgram())
+                ns_x11windows::lower(topLevelWindow(keeper->m_window));
+        }
+        // A transient lowered takes its owners down with it, below every
+        // other program; raised from the lowest up, the program's windows keep
+        // their place.
+        for (auto keeper = shown.crbegin(); keeper != shown.crend(); ++keeper) {
+            if (!(*keeper)->aboveEveryProgram())
+                ns_x11windows::raiseToTop(topLevelWindow((*keeper)->m_window));
+        }
     }
 
     // Gone before the keeper, its child, while the window is destroyed.

@@ -188,6 +188,22 @@ void setKeptAbove(quint32 window, bool above)
     xcb_flush(connection());
 }
 
+void setTransientFor(quint32 window, quint32 owner)
+{
+    if (owner)
+        xcb_change_property(connection(),
+                            XCB_PROP_MODE_REPLACE,
+                            window,
+                            XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW,
+                            32,
+                            1,
+                            &owner);
+    else
+        xcb_delete_property(connection(), window, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(connection());
+}
+
 QVector<quint32> stackingOrder()
 {
     return property32(rootWindow(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW)
@@ -202,6 +218,13 @@ void lower(quint32 window)
     askWindowManager(window,
                      atom("_NET_RESTACK_WINDOW"),
                      {kSourcePager, XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW, 0, 0});
+}
+
+void raiseToTop(quint32 window)
+{
+    askWindowManager(window,
+                     atom("_NET_RESTACK_WINDOW"),
+                     {kSourcePager, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
 }
 
 bool setInputPassThrough(quint32 window, bool passThrough)

@@ -29,12 +29,17 @@ void requestActivation(quint32 window);
 // Adds or removes _NET_WM_STATE_ABOVE: a request to the window manager for a
 // mapped window, the window's own property (read when it is mapped) otherwise.
 void setKeptAbove(quint32 window, bool above);
+// Sets WM_TRANSIENT_FOR to the owner (the root window: the window's group, all
+// windows of its program); 0 removes it.
+void setTransientFor(quint32 window, quint32 owner);
 // The managed windows from the bottom of the stack to its top
 // (_NET_CLIENT_LIST_STACKING); empty without a window manager's list.
 QVector<quint32> stackingOrder();
 // Asks the window manager to put the window at the bottom of its layer;
 // nothing happens without one.
 void lower(quint32 window);
+// Asks the window manager to put the window at the top of its layer.
+void raiseToTop(quint32 window);
 // An empty input shape lets every click through; clearing restores the
 // window's whole area.
 bool setInputPassThrough(quint32 window, bool passThrough);
