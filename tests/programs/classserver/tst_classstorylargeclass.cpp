@@ -87,12 +87,15 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     // Chat both ways: each side's message shows on the other's chat page.
     QVERIFY(press(teacher, "DiscussionArea"));
     const auto say = [](const QProcess *client, const QString &text) {
-        return clickOn(client, "Message") && typeText(text) && clickOn(client, "Send");
+        return clickOn(client, "Enter here") && typeText(text) && clickOn(client, "send");
     };
     QVERIFY(say(teacher, "Hello from Ms Lin"));
     QVERIFY(countShown(tom, ".*Hello from Ms Lin.*") >= 1);
     QVERIFY(say(tom, "Hello from Tom"));
     QVERIFY(countShown(teacher, ".*Hello from Tom.*") >= 1);
+    // The client's input bar is the chat's only one: the page has none.
+    for (const QProcess *client : {teacher, tom})
+        QCOMPARE(countShown(client, "Send", kShortBoundMs), 0);
 
     // The roll call: the tool bar's "Roll Call" opens the sign-in page; the
     // teacher gives it half a minute and starts it, and it reaches both
