@@ -270,8 +270,9 @@ h2 { margin: 24px 0 8px; font-size: 16px; color: #1f2d50; }
 // The class's chat. The client hands it the user (ENTRY.setConfigInfo) and
 // the room (ENTRY.enterRoom); the page then reads the room's messages from
 // the server that serves it, history first, asks again every
-// second, and answers the client through its page object ("chatobj"). The
-// token the client hands over is only ever sent to the chat server; every
+// second, and answers the client through its page object ("chatobj"). It
+// has no input of its own: the client's input bar under it sends through
+// CHAT.sendChatMsg. The token the client hands over is only ever sent to the chat server; every
 // text of a member is set as text, never as markup.
 const char kChatPage[] = R"HTML(<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>Chat</title><style>%STYLE%
@@ -283,10 +284,6 @@ body { margin: 0.5em; }
 <body>
 <ul id="messages" aria-live="polite"></ul>
 <p id="message" role="status"></p>
-<form id="input">
-  <input id="text" maxlength="1000" autocomplete="off" aria-label="Message">
-  <button type="submit">Send</button>
-</form>
 <script>
 (function () {
   'use strict';
@@ -488,14 +485,6 @@ body { margin: 0.5em; }
     disClassStatusHint: function (type) { classHint(type === 'start' ? 'start' : 'end'); },
     addSendMsgDisplayItemWhenSend: function (text) { showMessage(String(window.CHAT.username || ''), String(text)); }
   };
-  document.getElementById('input').addEventListener('submit', function (event) {
-    event.preventDefault();
-    var field = document.getElementById('text');
-    var text = field.value.trim();
-    if (!text) return;
-    field.value = '';
-    window.CHAT.sendChatMsg(text);
-  });
   client('onStartConnect');
 })();
 </script>

@@ -124,6 +124,8 @@ void MyChatEdit::changeHintText(const QString &hint)
 {
     m_hintText = hint;
     setPlaceholderText(hint);
+    // A screen reader names the field by what it shows.
+    setAccessibleName(hint);
 }
 
 void MyChatEdit::showTipBar(const QString &text)

@@ -767,6 +767,17 @@ QPoint StudentClassBoard::largeClassFramePos() const
     return m_largeClassFrame->isWindow() ? mapFromGlobal(position) : position;
 }
 
+QSize StudentClassBoard::largeClassStageSize() const
+{
+    // The side panel lies over the frame's right part: a notice centred on
+    // the whole frame ran on under it.
+    QSize size = m_largeClassFrame->size();
+    if (m_exploreFrame && m_exploreFrame->parentWidget() == m_largeClassFrame
+        && !m_exploreFrame->isHidden())
+        size.setWidth(m_exploreFrame->x());
+    return size;
+}
+
 void StudentClassBoard::resizeMaskFrame()
 {
     if (!isAppMode(AppModeLargeClass)) {
@@ -776,7 +787,7 @@ void StudentClassBoard::resizeMaskFrame()
     if (!m_largeClassFrame)
         return;
     if (m_contentMaskFrame)
-        m_contentMaskFrame->setGeometry(QRect(largeClassFramePos(), m_largeClassFrame->size()));
+        m_contentMaskFrame->setGeometry(QRect(largeClassFramePos(), largeClassStageSize()));
     auto *header = findChild<QFrame *>(QStringLiteral("teacherHeaderMaskFrame"));
     if (!header)
         return;

@@ -195,6 +195,8 @@ private:
     void shiftToastsLeft(int shift);
     // Where the large-class frame sits inside the board.
     QPoint largeClassFramePos() const;
+    // The large class frame's part left of the side panel.
+    QSize largeClassStageSize() const;
     // The kept adapter of a shown document; null when it is not kept.
     QSharedPointer<SlideAdapter> keptAdapter(const SlideAdapter *adapter) const;
 

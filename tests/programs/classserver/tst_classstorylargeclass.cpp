@@ -23,6 +23,7 @@ class tst_ClassStoryLargeClass : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void waitingNoticeLeftOfTheSidePanel();
     void teacherSeesTheStudentsInTheMemberList();
 
 private:
@@ -42,6 +43,29 @@ void tst_ClassStoryLargeClass::cleanupTestCase()
 {
     m_server.stop();
     m_windowManager.stop();
+}
+
+// A student alone in the waiting class reads the whole notice: the side
+// panel on the right had covered its end.
+void tst_ClassStoryLargeClass::waitingNoticeLeftOfTheSidePanel()
+{
+    const auto tomRun = ProgramRun::inFreshHome(m_program);
+    onDisplay(*tomRun);
+    webPagesOnTheBus(*tomRun);
+    FailureReport report(m_server);
+    report.addClient("Tom", *tomRun);
+    QProcess *tom = startClient(m_server, *tomRun, m_server.logIn("student", "pw-s"));
+    QVERIFY(tom);
+    const QRect notice = where(tom, "Waiting for the teacher to start the class");
+    QVERIFY(!notice.isNull());
+    // The panel's send button is right of all of the notice.
+    const QRect send = where(tom, "send");
+    QVERIFY2(!send.isNull() && notice.right() < send.left(),
+             qPrintable(QStringLiteral("the notice ends at %1, the panel's button starts at %2")
+                                .arg(notice.right())
+                                .arg(send.left())));
+    tom->terminate();
+    QVERIFY(ProgramRun::finished(tom));
 }
 
 void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
@@ -87,12 +111,15 @@ void tst_ClassStoryLargeClass::teacherSeesTheStudentsInTheMemberList()
     // Chat both ways: each side's message shows on the other's chat page.
     QVERIFY(press(teacher, "DiscussionArea"));
     const auto say = [](const QProcess *client, const QString &text) {
-        return clickOn(client, "Message") && typeText(text) && clickOn(client, "Send");
+        return clickOn(client, "Enter here") && typeText(text) && clickOn(client, "send");
     };
     QVERIFY(say(teacher, "Hello from Ms Lin"));
     QVERIFY(countShown(tom, ".*Hello from Ms Lin.*") >= 1);
     QVERIFY(say(tom, "Hello from Tom"));
     QVERIFY(countShown(teacher, ".*Hello from Tom.*") >= 1);
+    // The client's input bar is the chat's only one: the page has none.
+    for (const QProcess *client : {teacher, tom})
+        QCOMPARE(countShown(client, "Send", kShortBoundMs), 0);
 
     // The roll call: the tool bar's "Roll Call" opens the sign-in page; the
     // teacher gives it half a minute and starts it, and it reaches both

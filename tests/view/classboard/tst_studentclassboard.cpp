@@ -361,8 +361,10 @@ void tst_StudentClassBoard::largeClassLayout()
     QCOMPARE(name->parentWidget(), frame);
     QCOMPARE(name->geometry(), QRect(stage + 6, int(0.75 * side - 22), side - 20, 20));
     QCOMPARE(name->textFormat(), Qt::PlainText);
-    // The mask covers the class area; the teacher's seat mask keeps 4:3.
-    QCOMPARE(m_board->m_contentMaskFrame->geometry(), area);
+    // The mask covers the class area left of the side panel, so that its
+    // notice is not cut by the panel; the teacher's seat mask keeps 4:3.
+    QCOMPARE(m_board->m_contentMaskFrame->geometry(),
+             QRect(area.topLeft(), QSize(stage, area.height())));
     QCOMPARE(headerMask->size(), QSize(side, int(0.75 * side)));
     QCOMPARE(headerIcon->pos(), QPoint((side - 40) / 2, (int(0.75 * side) - 40) / 2));
     QCOMPARE(ToastTipManager::instance()->paddingLeft(), -(side / 2));
