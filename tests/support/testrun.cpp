@@ -34,8 +34,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,11 +96,27 @@ bool prepareRunFolder(const std::string &testRoot, std::string &run)
     return true;
 }
 
+// A file of a process under /proc, or what of it could be read: a process
+// that ends while it is read fails the read (ESRCH), which a stream would
+// throw as an exception.
+std::string procFile(pid_t pid, const char *name)
+{
+    std::string content;
+    const std::string path = "/proc/" + std::to_string(pid) + '/' + name;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return content;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(file, buffer, sizeof buffer)) > 0)
+        content.append(buffer, std::size_t(got));
+    close(file);
+    return content;
+}
+
 bool carriesMark(pid_t pid, const std::string &mark)
 {
-    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    const std::string entries((std::istreambuf_iterator<char>(environ)),
-                              std::istreambuf_iterator<char>());
+    const std::string entries = procFile(pid, "environ");
     std::size_t start = 0;
     while (start < entries.size()) {
         const std::size_t end = entries.find('\0', start);
@@ -118,9 +132,7 @@ bool carriesMark(pid_t pid, const std::string &mark)
 
 pid_t parentOf(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string line((std::istreambuf_iterator<char>(stat)),
-                           std::istreambuf_iterator<char>());
+    const std::string line = procFile(pid, "stat");
     // "pid (name) state ppid ...": the name may hold anything but ends at
     // the last parenthesis.
     const std::size_t close = line.rfind(')');
