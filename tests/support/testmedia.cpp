@@ -104,12 +104,11 @@ bool runPipeline(const QString &elements,
     return finished;
 }
 
-QString writeTone(const QString &path, int durationMs)
+QString writeTone(const QString &path, int durationMs, int rate)
 {
     // Written here rather than by an encoder: the tone is plain samples, and
     // no encoder's threads then run in the test process (thread checks cannot
     // see GLib's own locking).
-    const int rate = 44100;
     const int samples = qMax(1, durationMs) * rate / 1000;
     QByteArray pcm;
     pcm.reserve(samples * 2);
@@ -129,9 +128,9 @@ QString writeColourBars(const QString &path, int durationMs)
                   path);
 }
 
-QString writeToneMp3(const QString &path, int durationMs)
+QString writeToneMp3(const QString &path, int durationMs, int sampleRate)
 {
-    const QString wav = writeTone(path + QStringLiteral(".wav"), durationMs);
+    const QString wav = writeTone(path + QStringLiteral(".wav"), durationMs, sampleRate);
     if (wav.isEmpty())
         return {};
     QProcess lame;

@@ -22,14 +22,15 @@ bool runPipeline(const QString &elements,
                  const QList<QPair<QString, QString>> &locations,
                  int boundSeconds);
 
-// A sine tone as 16-bit mono WAV at 44100 Hz, about durationMs long.
-QString writeTone(const QString &path, int durationMs);
+// A sine tone as 16-bit mono WAV, 44100 samples a second unless told,
+// about durationMs long.
+QString writeTone(const QString &path, int durationMs, int sampleRate = 44100);
 // The SMPTE colour bars as VP8 in WebM, 160 x 120 at 25 frames a second,
 // without sound, about durationMs long.
 QString writeColourBars(const QString &path, int durationMs);
 // The tone as MP3, encoded from writeTone's file by lame (the encoder the
-// build uses for its own sounds).
-QString writeToneMp3(const QString &path, int durationMs);
+// build uses for its own sounds), at writeTone's sample rate.
+QString writeToneMp3(const QString &path, int durationMs, int sampleRate = 44100);
 // Plain pictures of one colour as uncompressed YUV4MPEG2, width x height at
 // 10 frames a second, seconds long.
 QString writePlainVideo(const QString &path, int width, int height, int seconds, QRgb colour);

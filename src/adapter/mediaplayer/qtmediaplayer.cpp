@@ -151,6 +151,7 @@ void QtMediaPlayer::startNewMedia()
 {
     m_errorReported = false;
     m_ended = false;
+    m_engineStarted = false;
 }
 
 void QtMediaPlayer::play()
@@ -262,10 +263,14 @@ void QtMediaPlayer::onDurationChanged(qint64 duration)
         return;
     m_duration = duration;
     emit signal_durationChanged(duration);
+    if (duration > 0)
+        noteEngineStarted();
 }
 
 void QtMediaPlayer::onPositionChanged(qint64 position)
 {
+    if (position > 0)
+        noteEngineStarted();
     if (m_duration <= 0)
         return;
     if (position > m_duration) {
@@ -302,9 +307,11 @@ void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status)
         checkError();
         break;
     case QMediaPlayer::LoadedMedia:
+        m_mediaReady = true;
         sendLoadedOnce();
         break;
     case QMediaPlayer::BufferedMedia:
+        m_mediaReady = true;
         sendLoadedOnce();
         // The engine forgets the rate when it buffers again: going through
         // 1.0 makes it take the rate anew rather than ignore an equal value.
@@ -323,9 +330,19 @@ void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status)
     }
 }
 
+void QtMediaPlayer::noteEngineStarted()
+{
+    m_engineStarted = true;
+    sendLoadedOnce();
+}
+
+// The engine calls media buffered before its pipeline has started, and one
+// paused then may never start again (a 22 kHz MP3 whose length is only
+// estimated while it plays): the media counts as loaded, ready for a pause,
+// once its length is known or it has moved.
 void QtMediaPlayer::sendLoadedOnce()
 {
-    if (m_loadedSent)
+    if (m_loadedSent || !m_mediaReady || !m_engineStarted)
         return;
     m_loadedSent = true;
     emit signal_loaded();
@@ -374,6 +391,7 @@ void QtMediaPlayer::playEnd()
 {
     m_ended = true;
     m_loadedSent = false;
+    m_mediaReady = false;
     if (!m_positionSeen)
         return;
     qCInfo(lcQtMediaPlayer) << "QtMediaPlayer::playEnd";

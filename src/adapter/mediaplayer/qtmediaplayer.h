@@ -68,6 +68,7 @@ private slots:
 private:
     // Media was added or selected: it may fail and end again.
     void startNewMedia();
+    void noteEngineStarted();
     void sendLoadedOnce();
     void removeVideoWidget();
 
@@ -79,6 +80,10 @@ private:
     qint16 m_seekRetries = 0;
     bool m_positionSeen = false;
     bool m_loadedSent = false;
+    // The engine called the media loaded or buffered, and its pipeline has
+    // started: both are needed before the views hear it is loaded.
+    bool m_mediaReady = false;
+    bool m_engineStarted = false;
     QPointer<QWidget> m_canvas;
     // A child of the canvas, so deleting the canvas deletes it too.
     QPointer<QVideoWidget> m_videoWidget;

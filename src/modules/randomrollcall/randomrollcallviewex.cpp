@@ -105,6 +105,10 @@ const QString RandomRollCallViewEx::lastStudentKey = QStringLiteral("RandomRollC
 RandomRollCallViewEx::RandomRollCallViewEx(QWidget *parent)
     : BaseDragOsrPageView(parent)
 {
+    // A window of its own over the room, as the other class tools are: as a
+    // plain child of the main window's tool layer it lay under the board,
+    // never seen.
+    SetTrackVisible(true, false);
     setFixedSize(kFixedSize);
     if (ChannelSignals *notifier = MsgChannelManager::instance()->getSignalNotifier()) {
         connect(notifier,

@@ -2,6 +2,7 @@
 #include "httpserver.h"
 #include "logcapture.h"
 #include "mediaplayertrail.h"
+#include "soundserver.h"
 #include "testenvironment.h"
 #include "testmedia.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 const int kToneMs = 3000;
 const int kBarsMs = 2000;
+const int kLowRateToneMs = 10000;
+const int kLowSampleRate = 22050;
 const int kNotifyIntervalMs = 100;
 const int kPlayTimeoutMs = 30000;
 // How far the length the engine reads may be from the length encoded.
@@ -98,6 +101,8 @@ private Q_SLOTS:
     void playsToEnd_data();
     void playsToEnd();
     void addressLoads();
+    void playsOnAfterThePauseAtItsLoad_data();
+    void playsOnAfterThePauseAtItsLoad();
     void errorOncePerMedia_data();
     void errorOncePerMedia();
     void engineReports_data();
@@ -115,7 +120,9 @@ private:
     // A player on the tone, playing and then paused, its media buffered.
     std::unique_ptr<QtMediaPlayer> pausedOnTone();
 
+    SoundServer m_sound;
     QString m_tone;
+    QString m_lowRateMp3;
     QString m_bars;
     QString m_undecodable;
     QString m_notMedia;
@@ -125,8 +132,13 @@ private:
 
 void tst_QtMediaPlayer::initTestCase()
 {
+    // The engine's sound goes to a speaker of a real sound server.
+    QVERIFY2(m_sound.start({{"speaker", "Speaker"}}), qPrintable(m_sound.errorString()));
+    m_sound.useInThisProcess();
     const QString dir = TestEnvironment::freshDir("media");
     m_tone = TestMedia::writeTone(dir + "/tone.wav", kToneMs);
+    m_lowRateMp3 = TestMedia::writeToneMp3(dir + "/tone.mp3", kLowRateToneMs, kLowSampleRate);
+    QVERIFY(!m_lowRateMp3.isEmpty());
     m_bars = TestMedia::writeColourBars(dir + "/colour bars.webm", kBarsMs);
     QVERIFY(!m_tone.isEmpty());
     QVERIFY(!m_bars.isEmpty());
@@ -240,6 +252,42 @@ void tst_QtMediaPlayer::addressLoads()
     QCOMPARE(trail.filtered("error"), QStringList());
 }
 
+void tst_QtMediaPlayer::playsOnAfterThePauseAtItsLoad_data()
+{
+    QTest::addColumn<QString>("media");
+
+    QTest::newRow("tone") << m_tone;
+    // As the demonstration's document: MPEG-2 frames without a length tag,
+    // whose length the engine only estimates once it plays.
+    QTest::newRow("mp3-22kHz") << m_lowRateMp3;
+}
+
+// The views' preload: the media plays muted, is paused once loaded, and
+// then played by the user: it plays on, on the speaker.
+void tst_QtMediaPlayer::playsOnAfterThePauseAtItsLoad()
+{
+    QFETCH(QString, media);
+    QtMediaPlayer player;
+    player.setNotifyInterval(kNotifyIntervalMs);
+    const QMetaObject::Connection pauseAtLoad
+            = connect(&player, &MediaPlayer::signal_loaded, &player, &QtMediaPlayer::pause);
+    QSignalSpy loaded(&player, &MediaPlayer::signal_loaded);
+    player.addToPlaylist({media});
+    player.play();
+    player.setMute(true);
+    QVERIFY(loaded.wait(kPlayTimeoutMs));
+    QTRY_COMPARE(player.playerState(), QMediaPlayer::PausedState);
+    disconnect(pauseAtLoad);
+    const qint64 pausedAt = player.position();
+
+    player.setMute(false);
+    player.play();
+
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() >= pausedAt + 1000, kPlayTimeoutMs);
+    QVERIFY(player.duration() > 0);
+    QVERIFY(m_sound.pactl({"list", "sink-inputs"}).value_or("").contains("Corked: no"));
+}
+
 void tst_QtMediaPlayer::errorOncePerMedia_data()
 {
     QTest::addColumn<QString>("media");
@@ -299,13 +347,24 @@ void tst_QtMediaPlayer::engineReports_data()
     QTest::newRow("negative-duration-before-position")
             << QStringList{"duration -1", "duration 2000", "position 10", "duration -1"}
             << QStringList{"duration 2000", "position 10", "duration -1"};
-    QTest::newRow("loaded-once-until-end") << QStringList{"status LoadedMedia",
-                                                          "status BufferedMedia",
-                                                          "add /tmp/a.mp4",
-                                                          "status LoadedMedia",
-                                                          "status EndOfMedia",
-                                                          "status BufferedMedia"}
-                                           << QStringList{"loaded", "loaded"};
+    QTest::newRow("loaded-once-until-end")
+            << QStringList{"duration 3000",
+                           "status LoadedMedia",
+                           "status BufferedMedia",
+                           "add /tmp/a.mp4",
+                           "status LoadedMedia",
+                           "status EndOfMedia",
+                           "duration 2000",
+                           "status BufferedMedia"}
+            << QStringList{"duration 3000", "loaded", "duration 2000", "loaded"};
+    // Buffered is not yet started: loaded once the engine knows the length
+    // or has moved.
+    QTest::newRow("loaded-once-started-by-length")
+            << QStringList{"status BufferedMedia", "position 0", "duration 30067"}
+            << QStringList{"duration 30067", "loaded"};
+    QTest::newRow("loaded-once-started-by-position")
+            << QStringList{"status LoadedMedia", "position 0", "position 40"}
+            << QStringList{"loaded"};
     QTest::newRow("states-only-on-change")
             << QStringList{"state 1", "state 1", "state 2", "state 0", "state 0"}
             << QStringList{"state 1<-0", "state 2<-1", "state 0<-2"};

@@ -31,6 +31,8 @@ const int kHiddenPixels = 2000;
 // picture in it is thousands of pixels.
 const int kPlayerPixels = 5000;
 const int kToneSeconds = 30;
+// The audio document's sample rate, as the demonstration's own tone has it.
+const int kToneSampleRate = 22050;
 const int kVideoSeconds = 30;
 // The colours the class server draws the demonstration's documents in:
 // the picture's ground, the PDF's and the web courseware's first page, the
@@ -153,7 +155,7 @@ void tst_ClassStoryDocuments::initTestCase()
     const QStringList files{
             writePdf(folder + "/Pages.pdf", {kFirstPage, kSecondPage, kFirstPage}),
             writePicture(folder + "/Square.png", kPicture),
-            TestMedia::writeToneMp3(folder + "/Tone.mp3", kToneSeconds * 1000),
+            TestMedia::writeToneMp3(folder + "/Tone.mp3", kToneSeconds * 1000, kToneSampleRate),
             TestMedia::writePlainH264(folder + "/Film.mp4", 320, 240, kVideoSeconds, kVideo.rgb())};
     // Uploaded as the teacher's client uploads a file, then listed in the
     // class's cloud box by the server's path.
@@ -385,7 +387,8 @@ void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide()
     const QString row = QTest::currentDataTag();
     QVERIFY(openDocument(m_teacher, name));
     if (played) {
-        // The student's player follows the teacher's play, as its log tells.
+        // The student's player follows the teacher's play, as its log tells,
+        // and both play on.
         const auto plays = [this] {
             return m_studentRun->clientLog().count("AVPlayerBaseView::togglePlay: play");
         };
@@ -393,6 +396,8 @@ void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide()
         QVERIFY(press(m_teacher, "Play"));
         QVERIFY(find(m_student, length));
         QVERIFY(within([&] { return plays() > before; }));
+        for (const QProcess *client : {m_teacher, m_student})
+            QVERIFY(within([&] { return shownSeconds(client) >= 3; }));
     }
     if (shown.isValid())
         QVERIFY(comesToShow(m_student, shown, pixels, "demo-" + row));
