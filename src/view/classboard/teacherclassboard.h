@@ -425,6 +425,7 @@ protected:
                          const QStringList &studentStreams,
                          float primaryStreamAspectRatio);
     bool teacherOnStage() const;
+    bool ownCameraLeadsTheMix() const;
     bool placeMixPrimary(MixStreamInput &item,
                          const QString &primaryStream,
                          bool hasTeacher,

@@ -266,6 +266,10 @@ void TeacherClassBoard::enteredStreamRoom(const QString &roomId)
     if (status == 2 && type == AppModeLargeClass && m_currentClass->needLianMai
         && (!backupMixStream() || selfIsStudent()) && stream)
         stream->enableTalk(false, QString());
+    // Her entry announced the class's mix: the students ask for it from
+    // then on, so it is made now, not only once the class starts.
+    if (type == AppModeLargeClass && m_cameraPublishReady)
+        startMixStreams();
     if (status == 1)
         showStartClassCenterView();
     if (status == 1 || status == 2)

@@ -228,8 +228,7 @@ void TeacherClassBoard::doUpdateMixStreams()
             ratio = 1.0f / ratioOf(screen->captureSize());
         if (cameraLive)
             teacher = m_classController->getLargeClassCameraStreamId();
-    } else if (cameraLive && m_coreVideoHolder
-               && m_coreVideoHolder->getStream() == m_cameraCapture.data()) {
+    } else if (ownCameraLeadsTheMix()) {
         primary = m_classController->getLargeClassCameraStreamId();
     }
     if (mainMixOn())
@@ -268,12 +267,30 @@ void TeacherClassBoard::stopMixStreams()
     }
 }
 
+// The mix is announced to the students from the start: while her camera
+// runs and nothing else of hers sends in the main area (her screen capture
+// waits there, stopped, until she shares), her camera is its main input, so
+// the class sees and hears her before she puts anything there.
+bool TeacherClassBoard::ownCameraLeadsTheMix() const
+{
+    if (!m_cameraCapture || m_cameraCapture->isStoped())
+        return false;
+    if (!isCorevideoRuning())
+        return true;
+    const QObject *shown = m_coreVideoHolder->getStream();
+    const bool screenWaits = m_screenCapture && m_screenCapture->isStoped();
+    return shown == m_cameraCapture.data() || (shown == m_screenCapture.data() && screenWaits);
+}
+
 bool TeacherClassBoard::teacherOnStage() const
 {
     if (m_actorsPreviewFrame
         && m_actorsPreviewFrame->getFloatActorPreview(mixstreamOwnId(), StreamType(3)))
         return true;
-    return m_coreVideoHolder && m_coreVideoHolder->getStreamType() == StreamType(3);
+    if (m_coreVideoHolder && m_coreVideoHolder->getStreamType() == StreamType(3))
+        return true;
+    const bool screenLive = m_screenCapture && !m_screenCapture->isStoped();
+    return !screenLive && ownCameraLeadsTheMix();
 }
 
 // The primary picture fitted into the area (width x height at the origin);

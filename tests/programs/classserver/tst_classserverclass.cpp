@@ -437,9 +437,10 @@ void tst_ClassServerClass::everyKindOfClassRuns_data()
     // does not do.
     QTest::addColumn<QString>("studentSeen");
     // Where the student sees the teacher's picture: "seat", his seat of her;
-    // "mixed stream", the class's mixed stream played over his board once the
-    // teacher has made her camera the main content (a double click on her
-    // seat): before that the mix has no picture of her.
+    // "mixed stream", the class's mixed stream played over his board from the
+    // class's start, her camera its main input while nothing else is in her
+    // main area, and still once she makes her camera the main content (a
+    // double click on her seat).
     QTest::addColumn<QString>("teacherSeen");
     // Whether the teacher has the main stream to open ("open stream"): it
     // shows her camera over the board, far larger than her seat.
@@ -600,6 +601,7 @@ void tst_ClassServerClass::everyKindOfClassRuns()
     if (teacherSeen == "seat") {
         QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
     } else {
+        QVERIFY(playsTheMix(student, *studentRun, classId));
         QVERIFY(teacherMixesHerCamera(teacher, *teacherRun, classId));
         QVERIFY(playsTheMix(student, *studentRun, classId));
         // Her own main area shows her camera as she puts it there, not her

@@ -30,11 +30,13 @@ const int kRate = 48000;
 const char kRecordedClass[] = "3109";
 
 // A class of the teacher and the student of the demonstration on an engine.
-QJsonObject engineClass(const QString &id, const QString &service)
+QJsonObject engineClass(const QString &id,
+                        const QString &service,
+                        const QString &scenario = QStringLiteral("1vsN"))
 {
     return {{"id", id},
             {"title", QStringLiteral("Class %1").arg(id)},
-            {"scenario", "1vsN"},
+            {"scenario", scenario},
             {"streamService", service},
             {"teacher", kTeacher},
             {"students", QJsonArray{kStudent}}};
@@ -46,7 +48,10 @@ QJsonObject enginesSeed()
     QJsonObject recorded = engineClass(kRecordedClass, "zego");
     recorded.insert("clientRecord", true);
     seed.insert("classes",
-                QJsonArray{engineClass("3107", "trtc"), engineClass("3108", "qx"), recorded});
+                QJsonArray{engineClass("3107", "trtc"),
+                           engineClass("3108", "qx"),
+                           recorded,
+                           engineClass("3110", "zego", "largeClass")});
     return seed;
 }
 
@@ -105,6 +110,8 @@ private Q_SLOTS:
     void engineCarriesPicturesAndSound_data();
     void engineCarriesPicturesAndSound();
     void recordedClassHoldsTheWindowAndTheMicrophone();
+    void largeClassStudentSeesAndHearsTheTeacher_data();
+    void largeClassStudentSeesAndHearsTheTeacher();
 
 private:
     WindowManager m_windowManager;
@@ -233,6 +240,61 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
     const double tone = RecordedMedia::toneLevel(recorded, kTeacherToneHz);
     const double other = RecordedMedia::toneLevel(recorded, kStudentToneHz);
     QVERIFY2(tone > 100 * other, qPrintable(QStringLiteral("%1 against %2").arg(tone).arg(other)));
+}
+
+void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::newRow("default engine") << "3110";
+}
+
+// A large class's teacher enters, starts the class and does nothing more:
+// the mix she announced at her entry carries her camera and her microphone,
+// and the student's board shows her picture, far larger than a seat, and
+// his speaker plays her tone.
+void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher()
+{
+    QFETCH(QString, classId);
+    SoundServer teacherSound;
+    SoundServer studentSound;
+    QVERIFY2(startSoundWithTone(teacherSound, kTeacherToneHz),
+             qPrintable(teacherSound.errorString()));
+    QVERIFY2(startSoundWithTone(studentSound, kStudentToneHz),
+             qPrintable(studentSound.errorString()));
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
+    teacherRun->setEnvironment("PULSE_SERVER", teacherSound.address());
+    studentRun->setEnvironment("PULSE_SERVER", studentSound.address());
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
+    QProcess *teacher
+            = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
+    QVERIFY(teacher);
+    QProcess *student
+            = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), classId);
+    QVERIFY(student);
+    QVERIFY(within([&] {
+        return teacherRun->clientLog().contains(
+                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
+    }));
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, "Ok"));
+    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int large = screen.width() * screen.height() / 20;
+    QVERIFY(within(
+            [&] { return bringToFront(student) && pixelsNear(screen, kTeacherPicture) > large; }));
+    QString heard;
+    QVERIFY2(speakerPlays(studentSound, "student", kTeacherToneHz, kStudentToneHz, &heard),
+             qPrintable(heard));
+
+    for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
 }
 
 QTEST_MAIN(tst_StoryEngines)
