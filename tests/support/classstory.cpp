@@ -242,6 +242,24 @@ clientOnDisplay(const QString &program, const QColor &picture, const QString &so
 
 namespace {
 
+// Where a window stands on the screen and its size, from xdotool's
+// "getwindowgeometry --shell" that the arguments end with; null when that is
+// not to be had.
+QRect geometryOf(const QStringList &arguments)
+{
+    const std::optional<QByteArray> shape = WindowManager::xdotool(arguments);
+    if (!shape)
+        return QRect();
+    QHash<QByteArray, int> values;
+    for (const QByteArray &line : shape->split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(
+            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
 // The client's largest visible window made the active one.
 bool activateLargestWindow(const QProcess *client)
 {
@@ -252,20 +270,11 @@ bool activateLargestWindow(const QProcess *client)
     QByteArray largest;
     qint64 largestArea = 0;
     for (const QByteArray &window : windows->trimmed().split('\n')) {
-        const std::optional<QByteArray> shape = WindowManager::xdotool(
-                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
-        if (!shape)
-            continue;
-        qint64 width = 0;
-        qint64 height = 0;
-        for (const QByteArray &line : shape->split('\n')) {
-            if (line.startsWith("WIDTH="))
-                width = line.mid(6).toLongLong();
-            else if (line.startsWith("HEIGHT="))
-                height = line.mid(7).toLongLong();
-        }
-        if (width * height > largestArea) {
-            largestArea = width * height;
+        const QRect shape
+                = geometryOf({"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+        const qint64 area = qint64(shape.width()) * shape.height();
+        if (area > largestArea) {
+            largestArea = area;
             largest = window;
         }
     }
@@ -281,6 +290,11 @@ bool bringToFront(const QProcess *client)
     // let a request go by, and a room being set up maps and unmaps windows.
     const int boundMs = 30000;
     return within([client] { return activateLargestWindow(client); }, boundMs);
+}
+
+QRect focusedWindowArea()
+{
+    return geometryOf({"getactivewindow", "getwindowgeometry", "--shell"});
 }
 
 bool drive(const QString &command,

@@ -153,6 +153,10 @@ void inPartOfScreen(ProgramRun &run, const QRect &part);
 // switching windows would; true when the window manager did.
 bool bringToFront(const QProcess *client);
 
+// Where the focused window stands on the screen, as the window manager
+// placed it; null when no window has the focus.
+QRect focusedWindowArea();
+
 // Runs the accessibility driver's command on a client's text; its output
 // goes to output when given.
 bool drive(const QString &command,

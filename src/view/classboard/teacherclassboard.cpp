@@ -222,10 +222,6 @@ void TeacherClassBoard::connectSessionsAndTools()
     }
 
     NotificationCenter *center = NotificationCenter::instance();
-    connect(center,
-            &NotificationCenter::signal_changeStreamService,
-            this,
-            &TeacherClassBoard::onChangeStreamSdk);
     connect(center, &NotificationCenter::signal_openOnlineDoc, this, &TeacherClassBoard::openDoc);
     connect(center,
             &NotificationCenter::signal_openOnlineNewDoc,

@@ -28,6 +28,8 @@ const int kRate = 48000;
 
 // A class the teacher's client records.
 const char kRecordedClass[] = "3109";
+// A TRTC class with ZEGO as its backup line.
+const char kTwoLineClass[] = "3110";
 
 // A class of the teacher and the student of the demonstration on an engine.
 QJsonObject engineClass(const QString &id,
@@ -47,11 +49,14 @@ QJsonObject enginesSeed()
     QJsonObject seed = ClassServerRun::demonstrationSeed();
     QJsonObject recorded = engineClass(kRecordedClass, "zego");
     recorded.insert("clientRecord", true);
+    QJsonObject twoLines = engineClass(kTwoLineClass, "trtc");
+    twoLines.insert("streamOptions", QJsonArray{"trtc", "zego"});
     seed.insert("classes",
                 QJsonArray{engineClass("3107", "trtc"),
                            engineClass("3108", "qx"),
                            recorded,
-                           engineClass("3110", "zego", "largeClass")});
+                           twoLines,
+                           engineClass("3111", "zego", "largeClass")});
     return seed;
 }
 
@@ -93,6 +98,55 @@ int distance(const QImage &one, const QImage &other)
     return sum / (3 * grid.width() * grid.height());
 }
 
+// How often the client's log names that engine as started.
+int engineStarts(const ProgramRun &run, const QString &service)
+{
+    return run.clientLog().count(QStringLiteral("StreamContextManager::updateStreamContext: ")
+                                 + service);
+}
+
+// Where a shown pop-up's entry is on the screen, inside the focused window
+// (the pop-up) as the window manager placed it. The toolkit learns the place
+// of a window just mapped late at times, and meanwhile gives its elements'
+// places as if the window stood at the screen's corner: a click there would
+// go to the room, which closes the pop-up.
+QRect whereInFocusedPopup(const QProcess *client, const QString &text, const QRect &room)
+{
+    const QRect told = where(client, text, kShortBoundMs);
+    const QRect popup = focusedWindowArea();
+    if (!told.isValid() || !popup.isValid() || popup == room)
+        return QRect();
+    if (popup.contains(told))
+        return told;
+    const QRect placed = told.translated(popup.topLeft());
+    return popup.contains(placed) ? placed : QRect();
+}
+
+// Moves the class to the line from the teacher's header bar and agrees to
+// enter the room again. The line button carries no text: it stands 20 px
+// after the network delay's text ("<n>ms", 45 px wide) and is 20 px wide.
+// The line choice's entries are check boxes to the accessibility bus, so
+// they are clicked as a user clicks, once the pop-up has the focus (it
+// closes when it loses it).
+bool chooseLine(const QProcess *teacher, const QString &line)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QByteArray shown;
+        if (!bringToFront(teacher) || !drive("texts", teacher, "[0-9]+ms", &shown))
+            continue;
+        const QRect room = focusedWindowArea();
+        const QRect delay = where(teacher, QString::fromUtf8(shown).section('\n', 0, 0).trimmed());
+        if (!delay.isValid() || !clickAt(QPoint(delay.x() + 45 + 20 + 10, delay.center().y())))
+            continue;
+        QRect choice;
+        if (within([&] { return (choice = whereInFocusedPopup(teacher, line, room)).isValid(); },
+                   kShortBoundMs)
+            && clickAt(choice.center()) && press(teacher, "Ok", kShortBoundMs))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 /*
@@ -112,8 +166,15 @@ private Q_SLOTS:
     void recordedClassHoldsTheWindowAndTheMicrophone();
     void largeClassStudentSeesAndHearsTheTeacher_data();
     void largeClassStudentSeesAndHearsTheTeacher();
+    void backupLineAndBackCarryPicturesAndSound();
 
 private:
+    // Each sees the other's picture in a seat and hears the other's tone.
+    void seeAndHearEachOther(QProcess *teacher,
+                             QProcess *student,
+                             const SoundServer &teacherSound,
+                             const SoundServer &studentSound);
+
     WindowManager m_windowManager;
     ClassServerRun m_server;
     QString m_program;
@@ -170,6 +231,22 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
     QVERIFY(within([&] { return teacherRun->clientLog().contains(engine); }));
     QVERIFY(within([&] { return studentRun->clientLog().contains(engine); }));
     QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
+    seeAndHearEachOther(teacher, student, teacherSound, studentSound);
+    if (QTest::currentTestFailed())
+        return;
+
+    for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+void tst_StoryEngines::seeAndHearEachOther(QProcess *teacher,
+                                           QProcess *student,
+                                           const SoundServer &teacherSound,
+                                           const SoundServer &studentSound)
+{
     QColor shown;
     QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
@@ -178,11 +255,56 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
              qPrintable(heard));
     QVERIFY2(speakerPlays(teacherSound, "teacher", kStudentToneHz, kTeacherToneHz, &heard),
              qPrintable(heard));
+}
+
+// The teacher moves the class to the backup line and back from her header
+// bar's line choice: the server takes each line of the class, both clients
+// start the line's engine, and on each both see and hear each other.
+void tst_StoryEngines::backupLineAndBackCarryPicturesAndSound()
+{
+    SoundServer teacherSound;
+    SoundServer studentSound;
+    QVERIFY2(startSoundWithTone(teacherSound, kTeacherToneHz),
+             qPrintable(teacherSound.errorString()));
+    QVERIFY2(startSoundWithTone(studentSound, kStudentToneHz),
+             qPrintable(studentSound.errorString()));
+    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
+    teacherRun->setEnvironment("PULSE_SERVER", teacherSound.address());
+    studentRun->setEnvironment("PULSE_SERVER", studentSound.address());
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
+    QProcess *teacher
+            = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), kTwoLineClass);
+    QVERIFY(teacher);
+    QProcess *student
+            = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), kTwoLineClass);
+    QVERIFY(student);
+    QVERIFY(within([&] { return engineStarts(*teacherRun, "trtc") == 1; }));
+    QVERIFY(within([&] { return engineStarts(*studentRun, "trtc") == 1; }));
+    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
+    seeAndHearEachOther(teacher, student, teacherSound, studentSound);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QList<QPair<QString, QString>> switches = {{"Backup-1", "zego"}, {"Main line", "trtc"}};
+    for (const auto &[line, service] : switches) {
+        const int teacherBefore = engineStarts(*teacherRun, service);
+        const int studentBefore = engineStarts(*studentRun, service);
+        QVERIFY2(chooseLine(teacher, line), qPrintable(line));
+        QVERIFY2(within([&] { return engineStarts(*teacherRun, service) > teacherBefore; }),
+                 qPrintable(line));
+        QVERIFY2(within([&] { return engineStarts(*studentRun, service) > studentBefore; }),
+                 qPrintable(line));
+        seeAndHearEachOther(teacher, student, teacherSound, studentSound);
+        if (QTest::currentTestFailed())
+            return;
+    }
 
     for (QProcess *client : {teacher, student}) {
         client->terminate();
         QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     }
 }
 
@@ -245,7 +367,7 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
 void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher_data()
 {
     QTest::addColumn<QString>("classId");
-    QTest::newRow("default engine") << "3110";
+    QTest::newRow("default engine") << "3111";
 }
 
 // A large class's teacher enters, starts the class and does nothing more:

@@ -3,6 +3,7 @@
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
+#include "logcapture.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void partialClassRelaysGrantedSeats_data();
     void partialClassRelaysGrantedSeats();
     void cameraClosesAreCountedWhenAsked();
+    void lineChoiceAsksTheServerOnce();
 
 private:
     LoopbackContext m_loopback;
@@ -327,6 +329,22 @@ void tst_TeacherClassBoardParticipants::cameraClosesAreCountedWhenAsked()
     m_board->slot_TeacherCammeraToggle(true);
     m_board->slot_TeacherCammeraToggle(false);
     QCOMPARE(m_board->m_cameraCloseCount, 2);
+}
+
+// A line chosen in the header bar's pop-up reaches the teacher's board once,
+// so the server is asked once for it.
+void tst_TeacherClassBoardParticipants::lineChoiceAsksTheServerOnce()
+{
+    m_roomWindow.context->streamService = QStringLiteral("trtc");
+    const int before = m_loopback.server().requests(kChangePath).size();
+    LogCapture logs;
+
+    emit NotificationCenter::instance()->signal_changeStreamService(QStringLiteral("trtc"),
+                                                                    QStringLiteral("zego"));
+    QCOMPARE(logs.count(QStringLiteral("doChangeStreamSdk: trtc -> zego")), 1);
+    QTRY_COMPARE(m_loopback.server().requests(kChangePath).size(), before + 1);
+    QCOMPARE(m_loopback.server().requests(kChangePath).constLast().formField("stream_name"),
+             QByteArray("zego"));
 }
 
 QTEST_MAIN(tst_TeacherClassBoardParticipants)
