@@ -109,7 +109,7 @@ QString writeTone(const QString &path, int durationMs, int rate)
     // Written here rather than by an encoder: the tone is plain samples, and
     // no encoder's threads then run in the test process (thread checks cannot
     // see GLib's own locking).
-    const int samples = qMax(1, durationMs) * rate / 1000;
+    const int samples = int(qint64(qMax(1, durationMs)) * rate / 1000);
     QByteArray pcm;
     pcm.reserve(samples * 2);
     for (int i = 0; i < samples; ++i) {
