@@ -303,11 +303,14 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
 
     // Random Call: its window shows on the teacher's screen, and the
     // student it picks is told so.
+    // A window just mapped may be told at a stale place for a moment, so
+    // that a click misses its button: the pick is asked again until a
+    // student is told.
     QVERIFY(openTool(teacher, "Random Call"));
-    QVERIFY(clickOn(teacher, "Pick a student"));
     QVERIFY(within([&] {
-        return find(tom, "You are picked!", kShortBoundMs)
-               || find(amy, "You are picked!", kShortBoundMs);
+        return clickOn(teacher, "Pick a student")
+               && (find(tom, "You are picked!", kShortBoundMs)
+                   || find(amy, "You are picked!", kShortBoundMs));
     }));
 
     for (QProcess *client : QList<QProcess *>{teacher, tom, amy} + simulated) {
