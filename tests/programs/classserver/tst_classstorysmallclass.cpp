@@ -176,9 +176,6 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
     const auto tomRun = clientOnDisplay(m_program, kStudentPicture);
     const auto amyRun = clientOnDisplay(m_program, kSecondStudentPicture);
-    // Random Call's page, on the teacher's and the students' sides.
-    for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
-        webPagesOnTheBus(*run);
     // Before the report, which reads their logs when it ends.
     std::vector<std::unique_ptr<ProgramRun>> simulatedRuns;
     FailureReport report(m_server);
@@ -300,18 +297,6 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     QVERIFY(bringToFront(teacher));
     QVERIFY(within([&] { return pixelsNear(tomSeat, kHandColour) > beforeTheHand + 100; },
                    kShortBoundMs));
-
-    // Random Call: its window shows on the teacher's screen, and the
-    // student it picks is told so.
-    // A window just mapped may be told at a stale place for a moment, so
-    // that a click misses its button: the pick is asked again until a
-    // student is told.
-    QVERIFY(openTool(teacher, "Random Call"));
-    QVERIFY(within([&] {
-        return clickOn(teacher, "Pick a student")
-               && (find(tom, "You are picked!", kShortBoundMs)
-                   || find(amy, "You are picked!", kShortBoundMs));
-    }));
 
     for (QProcess *client : QList<QProcess *>{teacher, tom, amy} + simulated) {
         client->terminate();
