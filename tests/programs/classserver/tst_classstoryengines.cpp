@@ -169,6 +169,20 @@ private Q_SLOTS:
     void backupLineAndBackCarryPicturesAndSound();
 
 private:
+    // The teacher and the student in a class, each client with a sound
+    // server of its own whose microphone plays the client's tone. The
+    // report comes after the runs: it reads their logs as it ends.
+    struct ClassWithTones
+    {
+        SoundServer teacherSound;
+        SoundServer studentSound;
+        std::unique_ptr<ProgramRun> teacherRun;
+        std::unique_ptr<ProgramRun> studentRun;
+        std::unique_ptr<FailureReport> report;
+        QProcess *teacher = nullptr;
+        QProcess *student = nullptr;
+    };
+    void enterWithTones(ClassWithTones &room, const QString &classId);
     // Each sees the other's picture in a seat and hears the other's tone.
     void seeAndHearEachOther(QProcess *teacher,
                              QProcess *student,
@@ -194,6 +208,27 @@ void tst_StoryEngines::cleanupTestCase()
     m_windowManager.stop();
 }
 
+void tst_StoryEngines::enterWithTones(ClassWithTones &room, const QString &classId)
+{
+    QVERIFY2(startSoundWithTone(room.teacherSound, kTeacherToneHz),
+             qPrintable(room.teacherSound.errorString()));
+    QVERIFY2(startSoundWithTone(room.studentSound, kStudentToneHz),
+             qPrintable(room.studentSound.errorString()));
+    room.teacherRun = clientOnDisplay(m_program, kTeacherPicture);
+    room.studentRun = clientOnDisplay(m_program, kStudentPicture);
+    room.teacherRun->setEnvironment("PULSE_SERVER", room.teacherSound.address());
+    room.studentRun->setEnvironment("PULSE_SERVER", room.studentSound.address());
+    room.report = std::make_unique<FailureReport>(m_server);
+    room.report->addClient("the teacher", *room.teacherRun);
+    room.report->addClient("the student", *room.studentRun);
+    room.teacher
+            = enterTheRoom(m_server, *room.teacherRun, m_server.logIn("teacher", "pw-t"), classId);
+    QVERIFY(room.teacher);
+    room.student
+            = startClient(m_server, *room.studentRun, m_server.logIn("student", "pw-s"), classId);
+    QVERIFY(room.student);
+}
+
 void tst_StoryEngines::engineCarriesPicturesAndSound_data()
 {
     QTest::addColumn<QString>("classId");
@@ -208,25 +243,16 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
 {
     QFETCH(QString, classId);
     QFETCH(QString, service);
-    SoundServer teacherSound;
-    SoundServer studentSound;
-    QVERIFY2(startSoundWithTone(teacherSound, kTeacherToneHz),
-             qPrintable(teacherSound.errorString()));
-    QVERIFY2(startSoundWithTone(studentSound, kStudentToneHz),
-             qPrintable(studentSound.errorString()));
-    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
-    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
-    teacherRun->setEnvironment("PULSE_SERVER", teacherSound.address());
-    studentRun->setEnvironment("PULSE_SERVER", studentSound.address());
-    FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
-    QProcess *teacher
-            = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
-    QVERIFY(teacher);
-    QProcess *student
-            = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), classId);
-    QVERIFY(student);
+    ClassWithTones room;
+    enterWithTones(room, classId);
+    if (QTest::currentTestFailed())
+        return;
+    const SoundServer &teacherSound = room.teacherSound;
+    const SoundServer &studentSound = room.studentSound;
+    const auto &teacherRun = room.teacherRun;
+    const auto &studentRun = room.studentRun;
+    QProcess *teacher = room.teacher;
+    QProcess *student = room.student;
     const QString engine = QStringLiteral("StreamContextManager::updateStreamContext: ") + service;
     QVERIFY(within([&] { return teacherRun->clientLog().contains(engine); }));
     QVERIFY(within([&] { return studentRun->clientLog().contains(engine); }));
@@ -262,25 +288,16 @@ void tst_StoryEngines::seeAndHearEachOther(QProcess *teacher,
 // start the line's engine, and on each both see and hear each other.
 void tst_StoryEngines::backupLineAndBackCarryPicturesAndSound()
 {
-    SoundServer teacherSound;
-    SoundServer studentSound;
-    QVERIFY2(startSoundWithTone(teacherSound, kTeacherToneHz),
-             qPrintable(teacherSound.errorString()));
-    QVERIFY2(startSoundWithTone(studentSound, kStudentToneHz),
-             qPrintable(studentSound.errorString()));
-    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
-    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
-    teacherRun->setEnvironment("PULSE_SERVER", teacherSound.address());
-    studentRun->setEnvironment("PULSE_SERVER", studentSound.address());
-    FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
-    QProcess *teacher
-            = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), kTwoLineClass);
-    QVERIFY(teacher);
-    QProcess *student
-            = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), kTwoLineClass);
-    QVERIFY(student);
+    ClassWithTones room;
+    enterWithTones(room, kTwoLineClass);
+    if (QTest::currentTestFailed())
+        return;
+    const SoundServer &teacherSound = room.teacherSound;
+    const SoundServer &studentSound = room.studentSound;
+    const auto &teacherRun = room.teacherRun;
+    const auto &studentRun = room.studentRun;
+    QProcess *teacher = room.teacher;
+    QProcess *student = room.student;
     QVERIFY(within([&] { return engineStarts(*teacherRun, "trtc") == 1; }));
     QVERIFY(within([&] { return engineStarts(*studentRun, "trtc") == 1; }));
     QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
@@ -377,25 +394,15 @@ void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher_data()
 void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher()
 {
     QFETCH(QString, classId);
-    SoundServer teacherSound;
-    SoundServer studentSound;
-    QVERIFY2(startSoundWithTone(teacherSound, kTeacherToneHz),
-             qPrintable(teacherSound.errorString()));
-    QVERIFY2(startSoundWithTone(studentSound, kStudentToneHz),
-             qPrintable(studentSound.errorString()));
-    const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
-    const auto studentRun = clientOnDisplay(m_program, kStudentPicture);
-    teacherRun->setEnvironment("PULSE_SERVER", teacherSound.address());
-    studentRun->setEnvironment("PULSE_SERVER", studentSound.address());
-    FailureReport report(m_server);
-    report.addClient("the teacher", *teacherRun);
-    report.addClient("the student", *studentRun);
-    QProcess *teacher
-            = enterTheRoom(m_server, *teacherRun, m_server.logIn("teacher", "pw-t"), classId);
-    QVERIFY(teacher);
-    QProcess *student
-            = startClient(m_server, *studentRun, m_server.logIn("student", "pw-s"), classId);
-    QVERIFY(student);
+    ClassWithTones room;
+    enterWithTones(room, classId);
+    if (QTest::currentTestFailed())
+        return;
+    const SoundServer &studentSound = room.studentSound;
+    const auto &teacherRun = room.teacherRun;
+    const auto &studentRun = room.studentRun;
+    QProcess *teacher = room.teacher;
+    QProcess *student = room.student;
     QVERIFY(within([&] {
         return teacherRun->clientLog().contains(
                 QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
