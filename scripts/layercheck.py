@@ -65,6 +65,10 @@ LAYER_OF_PREFIX = {
     # The room's narrow face declares only: every layer may ask the room
     # through it, as they ask the application context through appcontext::.
     "view/common/roomaccess": "hub",
+    # The class tools' interface and the registry of their kinds, which the
+    # in-class message dispatch and the tool case read; each tool lives in
+    # its own folder at its own layer.
+    "classtools/": "hub",
     "adapter/": "adapter",
     # The whiteboard engine's host, beside the media engine adapters.
     "scribble/": "adapter",

@@ -80,6 +80,7 @@ ROOM_OF_PREFIX = {
     "view/responder/": "class tools",
     "view/timer/": "class tools",
     "view/diceview/": "class tools",
+    "classtools/": "class tools",
     "view/signin/": "class tools",
     "view/classreward/": "class tools",
     "view/qrcodeupload/": "class tools",

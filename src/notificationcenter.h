@@ -142,6 +142,8 @@ Q_SIGNALS:
 
     // Class tools and activities.
     void signal_diceClicked();
+    // A registered class tool's item in the tool case, by its kind name.
+    void signal_classToolClicked(const QString &name);
     void signal_responderClicked();
     void signal_timerClicked();
     void signal_onlineTest();

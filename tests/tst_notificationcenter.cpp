@@ -120,6 +120,7 @@ void tst_NotificationCenter::signalVocabulary()
             "signal_ChatBtnClicked()",
             "signal_unreadMsgChanged(int)",
             "signal_diceClicked()",
+            "signal_classToolClicked(const QString&)",
             "signal_responderClicked()",
             "signal_timerClicked()",
             "signal_onlineTest()",
@@ -155,7 +156,7 @@ void tst_NotificationCenter::signalVocabulary()
     QStringList wanted;
     for (const char *signature : expected)
         wanted << QString::fromLatin1(QMetaObject::normalizedSignature(signature));
-    QCOMPARE(wanted.size(), 123);
+    QCOMPARE(wanted.size(), 124);
 
     const QMetaObject &meta = NotificationCenter::staticMetaObject;
     QStringList actual;

@@ -3,6 +3,8 @@
 #include "view/classboard/classboard.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/classboard/teacherclassboard.h"
+#include "view/diceview/dicedialogmanager.h"
+#include "view/exploreframe/toolcasepopup.h"
 
 /*
  * The boards' protected members that the tests read and drive, made public:
@@ -18,6 +20,15 @@ class ClassBoardProbe : public Board
 public:
     using Board::Board;
 
+    // The board's dice, once the board has made them; else null.
+    DiceDialogManager *dice() const
+    {
+        return qobject_cast<DiceDialogManager *>(Board::madeClassTool(ToolName::dice));
+    }
+    using Board::classTool;
+    using Board::madeClassTool;
+    using Board::resetClassToolsAndOnlineTest;
+
     using Board::m_actorsPreviewFrameLayout;
     using Board::m_backupMixSnapshotProvider;
     using Board::m_cameraCapture;
@@ -32,7 +43,6 @@ public:
     using Board::m_coreSlideFrameWidth;
     using Board::m_coreVideoFrame;
     using Board::m_coreVideoHolder;
-    using Board::m_diceDialogManager;
     using Board::m_isScreenSharing;
     using Board::m_isSetup;
     using Board::m_jsPenetrateSession;

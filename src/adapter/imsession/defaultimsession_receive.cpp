@@ -6,6 +6,7 @@
 #include "adapter/imsession/imsessiontoolbase.h"
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
+#include "classtools/classtoolregistry.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/channelmsgdefine/userstatesyncmessage.h"
@@ -177,6 +178,8 @@ void DefaultImSession::processReceivedMessage(const QString &message)
                                             QStringLiteral("msg_recv"),
                                             api,
                                             message);
+    } else if (ClassToolRegistry::takingMessage(api)) {
+        Q_EMIT signal_onReceivedClassToolCmd(api, command(), version(), senderOf(json));
     } else if (api == QLatin1String("workingspace")) {
         const int width = json.getInt(QStringLiteral("width"), 0);
         Q_EMIT signal_workingSpace(width, json.getInt(QStringLiteral("height"), 0));

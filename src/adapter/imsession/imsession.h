@@ -153,6 +153,11 @@ Q_SIGNALS:
     void signal_onRecievedDiceCmd(const QString &command,
                                   const QString &version,
                                   const QString &senderId);
+    // A command of a type a registered class tool takes (its "api").
+    void signal_onReceivedClassToolCmd(const QString &type,
+                                       const QString &command,
+                                       const QString &version,
+                                       const QString &senderId);
     void signal_onRecievedOnlineReadCmd(const QString &command,
                                         const QString &version,
                                         const QString &senderId);

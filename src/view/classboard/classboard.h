@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classtools/classtool.h"
 #include "model/classtypes.h"
 
 #include <QDateTime>
@@ -27,7 +28,6 @@ class ClassEntry;
 class ClassRewardPlayer;
 class CoreVideoFrame;
 class CourswareJsPenetrateImSession;
-class DiceDialogManager;
 enum NetworkQuality : int;
 class ExploreFrame;
 class FloatExploreFrame;
@@ -92,7 +92,7 @@ class Replayer;
  * The definition is split by area, one marker per area below: the part-file
  * of each area is named in its marker.
  */
-class ClassBoard : public QFrame
+class ClassBoard : public QFrame, public ClassToolHost
 {
     Q_OBJECT
 
@@ -244,9 +244,10 @@ protected:
     int m_coreSlideFrameWidth = 0;
     CoreVideoFrame *m_coreVideoFrame = nullptr;
     VideoHolder *m_coreVideoHolder = nullptr;
+    // The registered tools the board has made, by kind name.
+    QHash<QString, QPointer<ClassTool>> m_classTools;
     QPointer<ClassEntry> m_currentClass;
     bool m_destroying = false;
-    QPointer<DiceDialogManager> m_diceDialogManager;
     ExploreFrame *m_exploreFrame = nullptr;
     FloatExploreFrame *m_floatExploreFrame = nullptr;
     // No parent: it follows the board, not the widget tree.
@@ -729,9 +730,17 @@ public Q_SLOTS:
 
 protected:
     // What a finished class or a departed teacher leaves of the class tools
-    // both roles share: the dice are reset, the online test's strip and
-    // window close.
-    void resetDiceAndOnlineTest();
+    // both roles share: the registered tools close, the online test's strip
+    // and window close.
+    void resetClassToolsAndOnlineTest();
+    // The board's tool of a registered kind, made the first time it is asked
+    // for; null for a name no kind has.
+    ClassTool *classTool(const QString &name);
+    // The tool of that name if the board has made it, else null.
+    ClassTool *madeClassTool(const QString &name) const;
+    void closeClassTools();
+    QWidget *toolWindowParent() const override { return getToolParentWidget(); }
+    bool raisesToolWindows() const override { return m_isScreenSharing; }
     // The red-packet game window that the game's messages go to; null, after
     // the warning that drops the message, while there is none.
     RedPacketDialog *redPacketDialogOrWarn() const;

@@ -3,10 +3,10 @@
 
 #include "view/classboard/classboard.h"
 
+#include "classtools/classtoolregistry.h"
 #include "modules/red_packet/redpacketdialog.h"
 #include "view/classboard/classboard_p.h"
 #include "view/dialog/webonlinetestdialog.h"
-#include "view/diceview/dicedialogmanager.h"
 #include "view/popup/webonlinetestpopup.h"
 
 void ClassBoard::closeOnlineTestDialog(bool fromPage)
@@ -27,12 +27,36 @@ void ClassBoard::closeOnlineTestPopup()
     m_onlineTestPopup = nullptr;
 }
 
-void ClassBoard::resetDiceAndOnlineTest()
+void ClassBoard::resetClassToolsAndOnlineTest()
 {
-    if (m_diceDialogManager)
-        m_diceDialogManager->reset();
+    closeClassTools();
     closeOnlineTestPopup();
     closeOnlineTestDialog(false);
+}
+
+ClassTool *ClassBoard::classTool(const QString &name)
+{
+    if (ClassTool *made = madeClassTool(name))
+        return made;
+    const ClassToolKind *kind = ClassToolRegistry::named(name);
+    if (!kind)
+        return nullptr;
+    ClassTool *tool = kind->make(this);
+    m_classTools.insert(name, tool);
+    return tool;
+}
+
+ClassTool *ClassBoard::madeClassTool(const QString &name) const
+{
+    return m_classTools.value(name);
+}
+
+void ClassBoard::closeClassTools()
+{
+    for (const QPointer<ClassTool> &tool : qAsConst(m_classTools)) {
+        if (tool)
+            tool->close();
+    }
 }
 
 RedPacketDialog *ClassBoard::redPacketDialogOrWarn() const

@@ -283,6 +283,11 @@ void StudentClassBoard::connectSetupSignals()
                 &ImSession::signal_onRecievedDiceCmd,
                 this,
                 &StudentClassBoard::onRecievedDiceCmd);
+    if (session)
+        connect(session,
+                &ImSession::signal_onReceivedClassToolCmd,
+                this,
+                &StudentClassBoard::onReceivedClassToolCmd);
 }
 
 void StudentClassBoard::setupWithoutCreate()

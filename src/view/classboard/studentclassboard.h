@@ -492,6 +492,12 @@ public Q_SLOTS:
     void onRecievedDiceCmd(const QString &command,
                            const QString &version,
                            const QString &senderId = QString());
+    // A command for a registered class tool: handed to the board's tool of
+    // the kind that takes its type.
+    void onReceivedClassToolCmd(const QString &type,
+                                const QString &command,
+                                const QString &version,
+                                const QString &senderId = QString());
 
 private Q_SLOTS:
     void onRecievedTimerCmd(const QString &msg,

@@ -33,7 +33,6 @@
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/webonlinetestdialog.h"
-#include "view/diceview/dicedialogmanager.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/mainwindow.h"
@@ -486,7 +485,7 @@ void StudentClassBoard::resetClassTools()
 {
     if (m_responderController)
         m_responderController->reset();
-    resetDiceAndOnlineTest();
+    resetClassToolsAndOnlineTest();
     m_currentOnlineTestId = -1;
 }
 

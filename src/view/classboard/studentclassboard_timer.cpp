@@ -4,11 +4,11 @@
 
 #include "view/classboard/studentclassboard.h"
 
+#include "classtools/classtoolregistry.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "view/classboard/classboard_p.h"
-#include "view/diceview/dicedialogmanager.h"
 #include "view/mainwindow.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/responder/studentrespondercontroller.h"
@@ -194,11 +194,18 @@ void StudentClassBoard::onRecievedDiceCmd(const QString &command,
                                           const QString &version,
                                           const QString &senderId)
 {
+    onReceivedClassToolCmd(QStringLiteral("dice"), command, version, senderId);
+}
+
+void StudentClassBoard::onReceivedClassToolCmd(const QString &type,
+                                               const QString &command,
+                                               const QString &version,
+                                               const QString &senderId)
+{
     Q_UNUSED(version)
-    if (!isTeacherToolCommand(senderId, "dice"))
+    const ClassToolKind *kind = ClassToolRegistry::takingMessage(type);
+    if (!kind || !isTeacherToolCommand(senderId, qPrintable(type)))
         return;
-    if (!m_diceDialogManager)
-        m_diceDialogManager = new DiceDialogManager(this);
-    m_diceDialogManager->setParentWidget(getToolParentWidget());
-    m_diceDialogManager->reciveDiceMessage(command);
+    if (ClassTool *tool = classTool(kind->name))
+        tool->receive(*this, type, command);
 }

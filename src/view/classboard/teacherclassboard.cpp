@@ -35,7 +35,6 @@
 #include "view/common/transparentlayer.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
-#include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
@@ -296,6 +295,11 @@ void TeacherClassBoard::connectSessionsAndTools()
             &TeacherClassBoard::slot_onClickDice,
             Qt::QueuedConnection);
     connect(center,
+            &NotificationCenter::signal_classToolClicked,
+            this,
+            &TeacherClassBoard::openClassTool,
+            Qt::QueuedConnection);
+    connect(center,
             &NotificationCenter::signal_systemSpeakerChange,
             this,
             &TeacherClassBoard::resetSdkSpeaker,
@@ -489,8 +493,7 @@ void TeacherClassBoard::reset()
     m_blackBoardSaveDirs.clear();
     if (m_responderController)
         m_responderController->reset();
-    if (m_diceDialogManager)
-        m_diceDialogManager->reset();
+    closeClassTools();
 
     if (m_tabBar && m_tabBar->isVisible())
         m_tabBar->hide();

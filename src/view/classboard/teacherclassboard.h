@@ -653,6 +653,8 @@ protected Q_SLOTS:
     void slot_onClickTimer();
     void slot_onClickResponder();
     void slot_onClickDice();
+    // A registered class tool, once the channel is ready.
+    void openClassTool(const QString &name);
     void slot_timeToSyncTimerState();
     // senderId: who sent the message (empty when the channel named nobody).
     void onRecievedSyncStateRequest(const QString &msg,

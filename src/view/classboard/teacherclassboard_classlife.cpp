@@ -45,7 +45,6 @@
 #include "view/common/transparentlayer.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
-#include "view/diceview/dicedialogmanager.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/exploreframe/floatexploreframe.h"
@@ -641,7 +640,7 @@ void TeacherClassBoard::classEndReset()
     ClassBoard::classEndReset();
     if (m_responderController)
         m_responderController->reset();
-    resetDiceAndOnlineTest();
+    resetClassToolsAndOnlineTest();
     if (m_allStepDownButton)
         m_allStepDownButton->hide();
 }

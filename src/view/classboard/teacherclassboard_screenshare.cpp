@@ -31,7 +31,6 @@
 #include "view/classboard/playerentry.h"
 #include "view/common/framebase.h"
 #include "view/common/uisettings.h"
-#include "view/diceview/dicedialogmanager.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/exploreframe/floatexploreframe.h"
@@ -412,8 +411,7 @@ StreamType TeacherClassBoard::addScreenCaptureStreamSession()
 void TeacherClassBoard::closeIsolatedToolsOnScreenshare()
 {
     closeOnlineTestPopup();
-    if (m_diceDialogManager)
-        m_diceDialogManager->reset();
+    closeClassTools();
     if (m_responderController)
         m_responderController->reset();
     if (m_timerDialog)

@@ -13,7 +13,7 @@
 #include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "view/classboard/classboard_p.h"
-#include "view/diceview/dicedialogmanager.h"
+#include "view/exploreframe/toolcasepopup.h"
 #include "view/mainwindow.h"
 #include "view/responder/respondercontroller.h"
 #include "view/timer/teachertimerdialog.h"
@@ -84,21 +84,16 @@ void TeacherClassBoard::slot_onClickResponder()
 
 void TeacherClassBoard::slot_onClickDice()
 {
-    qCInfo(lcClassBoard) << "TeacherClassBoard::slot_onClickDice";
+    openClassTool(ToolName::dice);
+}
+
+void TeacherClassBoard::openClassTool(const QString &name)
+{
+    qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::openClassTool" << name;
     if (!toolChannelReady())
         return;
-    if (!m_diceDialogManager)
-        m_diceDialogManager = new DiceDialogManager(this);
-    m_diceDialogManager->setParentWidget(getToolParentWidget());
-    m_diceDialogManager->setRaiseWindow(m_isScreenSharing);
-    m_diceDialogManager->startDice();
-    ReportUserOptWithParas(QStringLiteral("common"),
-                           QStringLiteral("74"),
-                           QStringLiteral("Dice_Click"),
-                           {},
-                           QStringLiteral("Dice_Click"),
-                           0);
-    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Dice_Click);
+    if (ClassTool *tool = classTool(name))
+        tool->openForTeacher(*this);
 }
 
 // A new timer window with the next index, built but not shown yet.

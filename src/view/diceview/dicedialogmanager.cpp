@@ -4,14 +4,19 @@
 
 #include "adapter/imsession/commandidentity.h"
 #include "adapter/imsession/imsession.h"
+#include "classtools/classtoolregistry.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "report/modules/reportcommonlog.h"
 #include "utils/mac/machelper.h"
 #include "utils/templatefill.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/roomaccess.h"
+#include "view/exploreframe/toolcasepopup.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,13 +24,44 @@
 
 Q_LOGGING_CATEGORY(lcDice, "classdesk.dice")
 
+namespace {
+
+// The tool case places the dice itself.
+const bool kRegistered = ClassToolRegistry::add(
+        {ToolName::dice, {QStringLiteral("dice")}, {}, [](QObject *parent) -> ClassTool * {
+             return new DiceDialogManager(parent);
+         }});
+
+} // namespace
+
 DiceDialogManager::DiceDialogManager(QObject *parent)
-    : QObject(parent)
+    : ClassTool(parent)
 {}
 
 DiceDialogManager::~DiceDialogManager()
 {
     closeDialog();
+}
+
+void DiceDialogManager::openForTeacher(ClassToolHost &host)
+{
+    setParentWidget(host.toolWindowParent());
+    setRaiseWindow(host.raisesToolWindows());
+    startDice();
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("74"),
+                           QStringLiteral("Dice_Click"),
+                           {},
+                           QStringLiteral("Dice_Click"),
+                           0);
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Dice_Click);
+}
+
+void DiceDialogManager::receive(ClassToolHost &host, const QString &type, const QString &command)
+{
+    Q_UNUSED(type)
+    setParentWidget(host.toolWindowParent());
+    reciveDiceMessage(command);
 }
 
 void DiceDialogManager::startDice()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "classtools/classtool.h"
+
 #include <QPointer>
 
 class DiceDisplayDialog;
@@ -14,16 +15,21 @@ class QWidget;
  * {"cmd", "userid", "roomid"[, "number"]} inside the "dice" envelope; one
  * this user sent or of another class is ignored.
  *
- * The board sets the parent widget of the window and whether a new window is
- * raised above a shared screen. GUI thread.
+ * As a board's class tool it takes the parent widget of the window and
+ * whether a new window is raised above a shared screen from the board.
+ * GUI thread.
  */
-class DiceDialogManager : public QObject
+class DiceDialogManager : public ClassTool
 {
     Q_OBJECT
 
 public:
     explicit DiceDialogManager(QObject *parent = nullptr);
     ~DiceDialogManager() override;
+
+    void openForTeacher(ClassToolHost &host) override;
+    void receive(ClassToolHost &host, const QString &type, const QString &command) override;
+    void close() override { reset(); }
 
     void setParentWidget(QWidget *widget) { m_parentWidget = widget; }
     void setRaiseWindow(bool raise) { m_raiseWindow = raise; }

@@ -1,5 +1,6 @@
 #include "view/exploreframe/toolcasepopup.h"
 
+#include "classtools/classtoolregistry.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/statelocalsaver.h"
@@ -40,7 +41,7 @@ bool isTeacherSharing()
     return roomaccess::mainWindow() && roomaccess::isScreenShared();
 }
 
-QStringList toolsFor(const ClientContext &context)
+QStringList placedToolsFor(const ClientContext &context)
 {
     const ClassEntry *entry = context.currentClass;
     if (!entry)
@@ -77,6 +78,18 @@ QStringList toolsFor(const ClientContext &context)
         return tools;
     }
     return {ToolName::onlineTest, ToolName::redPacket, ToolName::dice, ToolName::timer};
+}
+
+// The tools the case places itself, then the registered tools that say
+// when they are offered.
+QStringList toolsFor(const ClientContext &context)
+{
+    QStringList tools = placedToolsFor(context);
+    for (const ClassToolKind &kind : ClassToolRegistry::kinds()) {
+        if (kind.offered && !tools.contains(kind.name) && kind.offered(context))
+            tools << kind.name;
+    }
+    return tools;
 }
 
 void toolCasePopUpMetricpost(const QString &event)
@@ -210,6 +223,10 @@ void ToolCasePopUp::slot_BtnClicked()
             (this->*handler.second)();
             return;
         }
+    }
+    if (ClassToolRegistry::named(item->objectName())) {
+        hide();
+        Q_EMIT NotificationCenter::instance()->signal_classToolClicked(item->objectName());
     }
 }
 

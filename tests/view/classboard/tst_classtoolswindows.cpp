@@ -107,7 +107,7 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
     emit NotificationCenter::instance()->signal_timerClicked();
     QTRY_VERIFY(m_board->m_timerDialog);
     ResponderView *panel = m_board->m_responderController->view();
-    DiceDisplayDialog *dice = m_board->m_diceDialogManager->dialog();
+    DiceDisplayDialog *dice = m_board->dice()->dialog();
     for (QWidget *window : {static_cast<QWidget *>(panel),
                             static_cast<QWidget *>(dice),
                             static_cast<QWidget *>(m_board->m_timerDialog.data())}) {
@@ -121,7 +121,7 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
 
     m_board->m_timerDialog->closeFrame();
     m_board->m_responderController->reset();
-    m_board->m_diceDialogManager->reset();
+    m_board->dice()->reset();
     QTRY_VERIFY(!m_board->m_timerDialog);
 }
 

@@ -343,7 +343,7 @@ void tst_StudentClassBoardTimer::onlyTheTeacherAndTheAddresseeAreObeyed()
              obeyed);
     emit m_room->im.signal_onRecievedDiceCmd(
             compact({{"cmd", "open"}, {"userid", "t1"}, {"roomid", "c1"}}), version, sender);
-    QCOMPARE(bool(m_board->m_diceDialogManager && m_board->m_diceDialogManager->dialog()), obeyed);
+    QCOMPARE(bool(m_board->dice() && m_board->dice()->dialog()), obeyed);
 }
 
 void tst_StudentClassBoardTimer::windowMadeWhileMinimisedWaitsForTheWindow()
@@ -476,7 +476,7 @@ void tst_StudentClassBoardTimer::diceFollowsTheTeacher()
         emit m_room->im.signal_onRecievedDiceCmd(compact(command), "0.9", kTeacher);
     };
     dice({{"cmd", "start"}, {"number", 4}});
-    DiceDialogManager *manager = m_board->m_diceDialogManager;
+    DiceDialogManager *manager = m_board->dice();
     QVERIFY(manager && manager->dialog());
     QPointer<DiceDisplayDialog> dialog = manager->dialog();
     QCOMPARE(dialog->currentNumber(), 4);

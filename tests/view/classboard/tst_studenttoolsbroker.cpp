@@ -178,10 +178,9 @@ void tst_StudentToolsBroker::followsTheTeachersTools()
 
     // The dice opens and closes with the teacher's.
     sendAs(m_teacher, kTeacher, "dice", {{"cmd", "open"}});
-    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_diceDialogManager && m_board->m_diceDialogManager->dialog(),
-                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->dice() && m_board->dice()->dialog(), kWaitMs);
     sendAs(m_teacher, kTeacher, "dice", {{"cmd", "close"}});
-    QTRY_VERIFY_WITH_TIMEOUT(!m_board->m_diceDialogManager->dialog(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->dice()->dialog(), kWaitMs);
 
     // The teacher closes the timer.
     sendAs(m_teacher, kTeacher, "timer", {{"cmd", "close"}, {"index", "2"}, {"cause", "close"}});

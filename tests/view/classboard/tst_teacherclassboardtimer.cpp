@@ -221,7 +221,7 @@ void tst_TeacherClassBoardTimer::toolsNeedTheChannel()
     QCoreApplication::processEvents();
     QVERIFY(!board->m_timerDialog);
     QVERIFY(!board->m_responderController);
-    QVERIFY(!board->m_diceDialogManager);
+    QVERIFY(!board->dice());
     QVERIFY(m_session->messages.isEmpty());
 }
 
@@ -744,8 +744,8 @@ void tst_TeacherClassBoardTimer::diceRollsForTheRoom()
 {
     ToolBoard *board = setUpBoard();
     emit NotificationCenter::instance()->signal_diceClicked();
-    QTRY_VERIFY(board->m_diceDialogManager && board->m_diceDialogManager->dialog());
-    DiceDialogManager *dice = board->m_diceDialogManager;
+    QTRY_VERIFY(board->dice() && board->dice()->dialog());
+    DiceDialogManager *dice = board->dice();
     DiceDisplayDialog *dialog = dice->dialog();
     const auto diceCommands = [this] {
         return sent("sendStreamMessage", "dice");
@@ -797,7 +797,7 @@ void tst_TeacherClassBoardTimer::toolsOpenedWhileSharingAreRaised()
     emit NotificationCenter::instance()->signal_timerClicked();
     QTRY_VERIFY(board->m_timerDialog);
     QCOMPARE(board->m_responderController->view()->windowLevel(), int(machelper::PopUpMenuLevel));
-    QCOMPARE(board->m_diceDialogManager->dialog()->windowLevel(), int(machelper::PopUpMenuLevel));
+    QCOMPARE(board->dice()->dialog()->windowLevel(), int(machelper::PopUpMenuLevel));
     QCOMPARE(board->m_timerDialog->windowLevel(), int(machelper::PopUpMenuLevel));
 
     // A timer re-opened after re-entry stays at the frames' level, even
