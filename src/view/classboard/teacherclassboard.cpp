@@ -205,6 +205,17 @@ void TeacherClassBoard::setup()
 
 void TeacherClassBoard::connectSessionsAndTools()
 {
+    connectInClassSession();
+    connectClassHub();
+    connectToolOpeners();
+    connectRecorderAndEngine();
+    if (isPlainGroupClass())
+        connectPlainGroupRows();
+    connectExercisesAndMembers();
+}
+
+void TeacherClassBoard::connectInClassSession()
+{
     if (ImSession *session = ImSession::imSession) {
         connect(session,
                 &ImSession::signal_onRecivedOnlineDocCmd,
@@ -219,7 +230,11 @@ void TeacherClassBoard::connectSessionsAndTools()
                 this,
                 &TeacherClassBoard::onRecievedResponderCmd);
     }
+}
 
+// The class's life, its documents and streams as the hub tells them.
+void TeacherClassBoard::connectClassHub()
+{
     NotificationCenter *center = NotificationCenter::instance();
     connect(center, &NotificationCenter::signal_openOnlineDoc, this, &TeacherClassBoard::openDoc);
     connect(center,
@@ -275,6 +290,25 @@ void TeacherClassBoard::connectSessionsAndTools()
             this,
             &TeacherClassBoard::onEnableStreamTalk);
     connect(center,
+            &NotificationCenter::signal_systemSpeakerChange,
+            this,
+            &TeacherClassBoard::resetSdkSpeaker,
+            Qt::QueuedConnection);
+    connect(center,
+            &NotificationCenter::signal_networkReconnected,
+            this,
+            &TeacherClassBoard::onNetSessionResumed);
+    connect(MutiDocManager::instance(),
+            &MutiDocManager::signal_notifyOpenDocType,
+            this,
+            &TeacherClassBoard::slot_notifyOpenDocType,
+            Qt::UniqueConnection);
+}
+
+void TeacherClassBoard::connectToolOpeners()
+{
+    NotificationCenter *center = NotificationCenter::instance();
+    connect(center,
             &NotificationCenter::signal_redPacketClicked,
             this,
             &TeacherClassBoard::slot_redPacketClicked);
@@ -299,12 +333,10 @@ void TeacherClassBoard::connectSessionsAndTools()
             this,
             &TeacherClassBoard::openClassTool,
             Qt::QueuedConnection);
-    connect(center,
-            &NotificationCenter::signal_systemSpeakerChange,
-            this,
-            &TeacherClassBoard::resetSdkSpeaker,
-            Qt::QueuedConnection);
+}
 
+void TeacherClassBoard::connectRecorderAndEngine()
+{
     // No recorder reports before the recording side made its event object.
     if (RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal()) {
         connect(recorder,
@@ -343,10 +375,11 @@ void TeacherClassBoard::connectSessionsAndTools()
             &SetupManager::signals_updateRenderMode,
             this,
             &TeacherClassBoard::slot_changeLocalVideoRenderMode);
+}
 
-    if (isPlainGroupClass())
-        connectPlainGroupRows();
-
+void TeacherClassBoard::connectExercisesAndMembers()
+{
+    NotificationCenter *center = NotificationCenter::instance();
     disconnect(center,
                &NotificationCenter::signal_showExercise,
                this,
@@ -369,15 +402,6 @@ void TeacherClassBoard::connectSessionsAndTools()
                     &TeacherClassBoard::slotMemberOffline);
         }
     }
-    connect(center,
-            &NotificationCenter::signal_networkReconnected,
-            this,
-            &TeacherClassBoard::onNetSessionResumed);
-    connect(MutiDocManager::instance(),
-            &MutiDocManager::signal_notifyOpenDocType,
-            this,
-            &TeacherClassBoard::slot_notifyOpenDocType,
-            Qt::UniqueConnection);
 }
 
 void TeacherClassBoard::connectPlainGroupRows()

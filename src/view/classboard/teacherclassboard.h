@@ -202,6 +202,11 @@ private:
     // The parent of the floating frames: the main window's transparent layer.
     QWidget *floatingFrameParent();
     void connectSessionsAndTools();
+    void connectInClassSession();
+    void connectClassHub();
+    void connectToolOpeners();
+    void connectRecorderAndEngine();
+    void connectExercisesAndMembers();
     void connectPlainGroupRows();
     void renewGatherConnection();
     void disconnectGatherConnection();
