@@ -148,6 +148,40 @@ its own; an include further up fails `scripts/layercheck.py` unless
 for what it needs through a narrow face, never through the main window's
 members.
 
+## Class tools
+
+Each class tool lives in its own folder. A tool behind `ClassTool`
+(`classtools/classtool.h`) is one object its board makes from the kind it
+registered (`classtools/classtoolregistry.h`); the tool case and the in-class
+message dispatch read the registry, and the board slots for it are one call
+each.
+
+| Tool | Folder | Behind `ClassTool` |
+|---|---|---|
+| Dice | `view/diceview/` | yes: `DiceDialogManager` |
+| Timer | `view/timer/` | not yet: the boards' `*_timer.cpp` |
+| Responder | `view/responder/` | not yet: the boards' `*_timer.cpp` |
+| Red packet | `modules/red_packet/` | not yet: `classboard_onlinetest.cpp` |
+| Roll call (sign-in) | `view/signin/` | not yet |
+| Random call | `modules/randomrollcall/` | not yet |
+| Exercises | `view/exercises/` | not yet |
+| Online test | `adapter/webonlinetest/` | not yet: `classboard_onlinetest.cpp` |
+| Grouping | `modules/gathermode/` | not yet |
+| Note board | `modules/note_board/` | not yet: `classboard_scribble.cpp` |
+
+To add a tool, in its own folder:
+1. A `ClassTool` subclass: `openForTeacher`, `receive` (a teacher's in-class
+   message of one of its types, on a student's board) and `close`.
+2. Its kind, registered once from its source with a file-static
+   `ClassToolRegistry::add({name, messageTypes, offered, make})`: `name` is the
+   tool case item's object name, icon (`:/icon/images/toolsetsubbtn/<name>.png`)
+   and text key; `offered` says when the tool case shows it.
+3. Its files in its folder's block of the CMakeLists, its texts in the UI
+   tables. The boards, the tool case and the session stay as they are: the
+   case shows the tool, a click opens it on the teacher's board, the
+   teacher's messages reach it on the students' boards and the class's end
+   closes it. `tests/classtools/tst_classtool.cpp` is the worked example.
+
 ## Rooms
 
 """
