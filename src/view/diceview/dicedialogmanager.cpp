@@ -27,7 +27,7 @@ Q_LOGGING_CATEGORY(lcDice, "classdesk.dice")
 namespace {
 
 // The tool case places the dice itself.
-const bool kRegistered = ClassToolRegistry::add(
+const bool kDiceKindRegistered = ClassToolRegistry::add(
         {ToolName::dice, {QStringLiteral("dice")}, {}, [](QObject *parent) -> ClassTool * {
              return new DiceDialogManager(parent);
          }});
