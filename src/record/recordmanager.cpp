@@ -208,11 +208,10 @@ void RecordManager::connectRecording()
     }
     // Only the teacher's board says when the screen share changes the
     // record type.
-    QObject *board = roomaccess::classBoard();
-    if (board && board->metaObject()->indexOfSignal("signal_updateRecordType(int)") >= 0) {
-        m_recordConnections << connect(
-                board, SIGNAL(signal_updateRecordType(int)), this, SLOT(onUpdateRecordType(int)));
-    }
+    const QMetaObject::Connection recordType
+            = roomaccess::onRecordTypeChange(this, [this](int type) { onUpdateRecordType(type); });
+    if (recordType)
+        m_recordConnections << recordType;
 }
 
 void RecordManager::destroy()
@@ -399,12 +398,7 @@ QWidget *RecordManager::getSliderFrame() const
         qCInfo(lcRecordManager) << "classRoomPage == nullptr.";
         return nullptr;
     }
-    const QObject *board = roomaccess::classBoard();
-    if (!board) {
-        qCInfo(lcRecordManager) << "classBoard == nullptr.";
-        return nullptr;
-    }
-    QWidget *frame = board->findChild<QWidget *>(QStringLiteral("sliderFrame"));
+    QWidget *frame = roomaccess::slideFrame();
     if (!frame)
         qCInfo(lcRecordManager) << "sliderFrame == nullptr.";
     return frame;

@@ -4,6 +4,7 @@
 #include "view/common/roomaccess.h"
 
 #include "view/classboard/classboard.h"
+#include "view/classboard/teacherclassboard.h"
 #include "view/classroompage/classroompage.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/mainwindow.h"
@@ -123,15 +124,13 @@ QWidget *exploreFrame()
     return roomPage ? static_cast<QWidget *>(roomPage->getExploreFrame()) : nullptr;
 }
 
-QObject *classBoard()
+QMetaObject::Connection onRecordTypeChange(QObject *context, std::function<void(int)> handler)
 {
-    return board();
-}
-
-QWidget *contentFrame()
-{
-    const ClassBoard *classBoard = board();
-    return classBoard ? classBoard->getContentFrame() : nullptr;
+    auto *teacherBoard = qobject_cast<TeacherClassBoard *>(board());
+    if (!teacherBoard)
+        return {};
+    return QObject::connect(
+            teacherBoard, &TeacherClassBoard::signal_updateRecordType, context, std::move(handler));
 }
 
 QWidget *slideFrame()

@@ -58,10 +58,11 @@ QWidget *classRoomPage();
 // The class room page's seat strip and its side panel.
 QWidget *seatContainer();
 QWidget *exploreFrame();
-// The board of the class room: an object to connect its signals by name.
-QObject *classBoard();
+// Calls handler, while context lives, with each record type (0 the class,
+// 1 a shared screen) the class room's teacher's board reports from now on;
+// an invalid connection when the room holds no teacher's board.
+QMetaObject::Connection onRecordTypeChange(QObject *context, std::function<void(int)> handler);
 // The board's parts.
-QWidget *contentFrame();
 QWidget *slideFrame();
 WhiteBoardPanel *whiteBoardPanel();
 ScribbleRoom *whiteboardRoom();

@@ -7,7 +7,9 @@
 #include "uisupport.h"
 #include "view/chatviews/cefchatwebview.h"
 #include "view/classboard/classboard.h"
+#include "view/classboard/teacherclassboard.h"
 #include "view/classroompage/classroompage.h"
+#include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/exploreframe/exploreframe.h"
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void lightWeightLeaveTellsTheStartPage_data();
     void lightWeightLeaveTellsTheStartPage();
     void userRemovalLeavesOnlyForTheOwnUser();
+    void theRoomFaceAnswersWithItsBoard_data();
+    void theRoomFaceAnswersWithItsBoard();
 
 private:
     void setUser(const QString &type);
@@ -519,6 +523,40 @@ void tst_ClassRoomPage::userRemovalLeavesOnlyForTheOwnUser()
     QCOMPARE(boardLeft.at(0).at(1).value<eLeaveFrom>(), eLeaveFromUserRemoved);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QCOMPARE(finished.at(0).at(0).value<eLeaveFrom>(), eLeaveFromUserRemoved);
+}
+
+void tst_ClassRoomPage::theRoomFaceAnswersWithItsBoard_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("toldRecordTypes");
+
+    QTest::newRow("teacher") << "teacher" << true;
+    QTest::newRow("student") << "student" << false;
+}
+
+// The room's face gives the main window's class board's slide frame, and
+// the record types only a teacher's board reports, by their typed signal.
+void tst_ClassRoomPage::theRoomFaceAnswersWithItsBoard()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, toldRecordTypes);
+    setUser(role);
+    m_mainWindow->setupClassRoomPage();
+    ClassRoomPage *page = m_mainWindow->getClassRoomPage();
+    QVERIFY(page && page->getClassBoard());
+    QVERIFY(roomaccess::slideFrame());
+    QCOMPARE(roomaccess::slideFrame(), page->getClassBoard()->getSlideFrame());
+
+    QObject context;
+    QList<int> told;
+    const QMetaObject::Connection connection
+            = roomaccess::onRecordTypeChange(&context, [&told](int type) { told << type; });
+    QCOMPARE(bool(connection), toldRecordTypes);
+    if (auto *teacher = qobject_cast<TeacherClassBoard *>(page->getClassBoard())) {
+        emit teacher->signal_updateRecordType(1);
+        emit teacher->signal_updateRecordType(0);
+    }
+    QCOMPARE(told, toldRecordTypes ? (QList<int>{1, 0}) : QList<int>{});
 }
 
 QTEST_MAIN(tst_ClassRoomPage)
