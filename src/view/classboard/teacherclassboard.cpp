@@ -206,7 +206,8 @@ void TeacherClassBoard::setup()
 void TeacherClassBoard::connectSessionsAndTools()
 {
     connectInClassSession();
-    connectClassHub();
+    connectClassLife();
+    connectDocuments();
     connectToolOpeners();
     connectRecorderAndEngine();
     if (isPlainGroupClass())
@@ -232,19 +233,10 @@ void TeacherClassBoard::connectInClassSession()
     }
 }
 
-// The class's life, its documents and streams as the hub tells them.
-void TeacherClassBoard::connectClassHub()
+// The class's life and its streams as the hub tells them.
+void TeacherClassBoard::connectClassLife()
 {
     NotificationCenter *center = NotificationCenter::instance();
-    connect(center, &NotificationCenter::signal_openOnlineDoc, this, &TeacherClassBoard::openDoc);
-    connect(center,
-            &NotificationCenter::signal_openOnlineNewDoc,
-            this,
-            &TeacherClassBoard::openNewDoc);
-    connect(center,
-            &NotificationCenter::signal_docManagerOpenNewDoc,
-            this,
-            &TeacherClassBoard::slot_docManagerOpenNewDoc);
     connect(center,
             &NotificationCenter::signal_startClassFailed,
             this,
@@ -269,6 +261,34 @@ void TeacherClassBoard::connectClassHub()
             &NotificationCenter::signal_LargeClassSignIn,
             this,
             &TeacherClassBoard::onLargeClassSignIn);
+    connect(center,
+            &NotificationCenter::signal_enableStreamTalk,
+            this,
+            &TeacherClassBoard::onEnableStreamTalk);
+    connect(center,
+            &NotificationCenter::signal_systemSpeakerChange,
+            this,
+            &TeacherClassBoard::resetSdkSpeaker,
+            Qt::QueuedConnection);
+    connect(center,
+            &NotificationCenter::signal_networkReconnected,
+            this,
+            &TeacherClassBoard::onNetSessionResumed);
+}
+
+// The documents, their pages and the whiteboards' saving as the hub tells them.
+void TeacherClassBoard::connectDocuments()
+{
+    NotificationCenter *center = NotificationCenter::instance();
+    connect(center, &NotificationCenter::signal_openOnlineDoc, this, &TeacherClassBoard::openDoc);
+    connect(center,
+            &NotificationCenter::signal_openOnlineNewDoc,
+            this,
+            &TeacherClassBoard::openNewDoc);
+    connect(center,
+            &NotificationCenter::signal_docManagerOpenNewDoc,
+            this,
+            &TeacherClassBoard::slot_docManagerOpenNewDoc);
     // Saving must finish inside the emitter's call (before the page or the
     // document changes).
     connect(center,
@@ -285,19 +305,6 @@ void TeacherClassBoard::connectClassHub()
             &NotificationCenter::signal_AutoAdjustLayoutStatuChange,
             this,
             &TeacherClassBoard::slot_AutoAdjustLayoutStatuChange);
-    connect(center,
-            &NotificationCenter::signal_enableStreamTalk,
-            this,
-            &TeacherClassBoard::onEnableStreamTalk);
-    connect(center,
-            &NotificationCenter::signal_systemSpeakerChange,
-            this,
-            &TeacherClassBoard::resetSdkSpeaker,
-            Qt::QueuedConnection);
-    connect(center,
-            &NotificationCenter::signal_networkReconnected,
-            this,
-            &TeacherClassBoard::onNetSessionResumed);
     connect(MutiDocManager::instance(),
             &MutiDocManager::signal_notifyOpenDocType,
             this,

@@ -203,7 +203,8 @@ private:
     QWidget *floatingFrameParent();
     void connectSessionsAndTools();
     void connectInClassSession();
-    void connectClassHub();
+    void connectClassLife();
+    void connectDocuments();
     void connectToolOpeners();
     void connectRecorderAndEngine();
     void connectExercisesAndMembers();
