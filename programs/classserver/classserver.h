@@ -36,6 +36,17 @@ class MediaRoomHost;
  * read or keep whole files run on worker threads, log-ins (which hash
  * passwords) on workers of their own, and a log-in is answered once the
  * broker takes its token, which nothing else waits for.
+ *
+ * The definition is split by concern:
+ *   classserver.cpp            construction, listening, routing, the caller
+ *                              and member checks, plain records
+ *   classserver_classes.cpp    log-in and tokens, classes, configuration,
+ *                              the class as its pages read it
+ *   classserver_tools.cpp      chat, notices, exercises, settings, sign-in,
+ *                              homework, red packets, rewards, groups, the
+ *                              online test's records
+ *   classserver_media.cpp      phone pictures, uploads, media and updates
+ * and the answers' forms all of them give are in serverreplies.h.
  */
 class ClassServer : public QObject
 {
