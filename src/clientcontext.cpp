@@ -260,6 +260,8 @@ bool ClientContext::loadLocalData()
     localData.clear();
     for (auto it = stored.begin(); it != stored.end(); ++it)
         localData.insert(it.key(), decodeFromBase64(Json::getValueString(it.value())));
+    m_localDataInFile = localData;
+    m_localDataInFileKnown = true;
 
     restoreUserFromLocalData();
     const QString storedUsign = getLocalData(QStringLiteral("usign"));
@@ -300,6 +302,8 @@ void ClientContext::saveLocalData()
     if (currentUser && currentUser->isAssistant())
         return;
     const QString path = getLoadDataFileName();
+    if (m_localDataInFileKnown && localData == m_localDataInFile && QFile::exists(path))
+        return;
     if (localData.isEmpty()) {
         QFile::remove(path);
         qCDebug(lcContext) << "delete local data";
@@ -322,6 +326,8 @@ void ClientContext::saveLocalData()
                 << "ClientContext::saveLocalData: writing local data failed:" << error;
         return;
     }
+    m_localDataInFile = localData;
+    m_localDataInFileKnown = true;
     qCDebug(lcContext) << "write local data successed";
 }
 

@@ -179,6 +179,12 @@ private:
     // The context in use leaves its class room, or reloads the schedule page
     // outside a class, when the screen is unlocked after a lock.
     void leaveAfterScreenUnlock();
+
+    // What the local data file holds as far as this run knows: read from it
+    // or last written to it. The same table is not written again (each
+    // write is flushed to the disk, which may take long on a busy one).
+    QHash<QString, QString> m_localDataInFile;
+    bool m_localDataInFileKnown = false;
 };
 
 // The class cloud configuration's mirroring switch ("mirroring_status").

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // The local data file, the virtual device names and the context queries.
 class tst_LocalData : public QObject
 {
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void roundTrip();
     void refusesWithoutCipher();
     void emptyTableDeletesFile();
+    void sameTableIsNotWrittenAgain_data();
+    void sameTableIsNotWrittenAgain();
     void assistantNeverWrites();
     void otherRoleIsNotTaken();
     void droppedFileIsSaidOnce_data();
@@ -176,6 +180,66 @@ void tst_LocalData::emptyTableDeletesFile()
     m_context->saveLocalData();
     QVERIFY(!QFile::exists(localDataPath()));
     QVERIFY(log.contains("delete local data"));
+}
+
+// The file is replaced whole by each write: a new file, a new inode.
+ino_t inodeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+void tst_LocalData::sameTableIsNotWrittenAgain_data()
+{
+    QTest::addColumn<bool>("readBack");
+    QTest::addColumn<bool>("fileRemoved");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("otherKey");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("same table") << false << false << "en" << QString() << false;
+    QTest::newRow("same table, as read from the file")
+            << true << false << "en" << QString() << false;
+    QTest::newRow("a value changed") << false << false << "ch" << QString() << true;
+    QTest::newRow("a key added") << false << false << "en"
+                                 << "usign" << true;
+    QTest::newRow("changed after reading") << true << false << "ch" << QString() << true;
+    QTest::newRow("same table, the file removed meanwhile")
+            << false << true << "en" << QString() << true;
+}
+
+void tst_LocalData::sameTableIsNotWrittenAgain()
+{
+    QFETCH(bool, readBack);
+    QFETCH(bool, fileRemoved);
+    QFETCH(QString, language);
+    QFETCH(QString, otherKey);
+    QFETCH(bool, written);
+
+    writeLocalData({{"language", "en"}});
+    if (readBack) {
+        m_context = std::make_unique<ClientContext>();
+        ClientContext::clientContext = m_context.get();
+        m_context->setParameter(QStringLiteral("clienttype"), QStringLiteral("teacher"));
+        QVERIFY(m_context->loadLocalData());
+        QCOMPARE(m_context->getLocalData("language"), QStringLiteral("en"));
+    }
+    if (fileRemoved)
+        QVERIFY(QFile::remove(localDataPath()));
+    const ino_t before = inodeOf(localDataPath());
+    m_context->localData.insert("language", language);
+    if (!otherKey.isEmpty())
+        m_context->localData.insert(otherKey, "value");
+    m_context->saveLocalData();
+
+    QCOMPARE(inodeOf(localDataPath()) != before, written);
+    // What the file holds is the table, either way.
+    m_context = std::make_unique<ClientContext>();
+    ClientContext::clientContext = m_context.get();
+    m_context->setParameter(QStringLiteral("clienttype"), QStringLiteral("teacher"));
+    QVERIFY(m_context->loadLocalData());
+    QCOMPARE(m_context->getLocalData("language"), language);
+    QCOMPARE(m_context->getLocalData(otherKey), otherKey.isEmpty() ? QString() : "value");
 }
 
 void tst_LocalData::assistantNeverWrites()

@@ -313,13 +313,39 @@ QImage sampleImage(GstSample *sample)
     int height = 0;
     gst_structure_get_int(structure, "width", &width);
     gst_structure_get_int(structure, "height", &height);
-    GstMapInfo map;
+    // The picture is the sample's own memory, held mapped for as long as
+    // the picture or a copy of it lives: at the stream's rate, copying each
+    // picture whole cost more than any other step between it and the
+    // screen. Nothing writes to it (a writer gets a copy of its own).
+    struct MappedSample
+    {
+        GstSample *sample;
+        GstMapInfo map;
+    };
+    auto *mapped = new MappedSample{gst_sample_ref(sample), {}};
     GstBuffer *buffer = gst_sample_get_buffer(sample);
-    if (width <= 0 || height <= 0 || !buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+    const auto release = [](void *held) {
+        auto *mapped = static_cast<MappedSample *>(held);
+        gst_buffer_unmap(gst_sample_get_buffer(mapped->sample), &mapped->map);
+        gst_sample_unref(mapped->sample);
+        delete mapped;
+    };
+    if (width <= 0 || height <= 0 || !buffer
+        || !gst_buffer_map(buffer, &mapped->map, GST_MAP_READ)) {
+        gst_sample_unref(mapped->sample);
+        delete mapped;
         return QImage();
-    const int stride = int(map.size) / height;
-    const QImage picture = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
-    gst_buffer_unmap(buffer, &map);
+    }
+    const int stride = int(mapped->map.size) / height;
+    const QImage picture(static_cast<const uchar *>(mapped->map.data),
+                         width,
+                         height,
+                         stride,
+                         QImage::Format_RGB32,
+                         release,
+                         mapped);
+    if (picture.isNull())
+        release(mapped);
     return picture;
 }
 
