@@ -24,6 +24,7 @@
 #include <cefmanager.h>
 #include <cefwebview.h>
 
+#include <QCursor>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -56,6 +57,10 @@ QPoint centreOf(const QWidget *widget)
 
 bool clickAt(const QPoint &global)
 {
+    // The move waits (--sync) for the pointer to move, which it never does
+    // when an earlier click left it there.
+    if (QCursor::pos() == global)
+        return WindowManager::xdotool({"click", "1"}).has_value();
     return WindowManager::xdotool({"mousemove",
                                    "--sync",
                                    QString::number(global.x()),
@@ -121,6 +126,7 @@ private Q_SLOTS:
     void groupingWindowDrawsItsPageAndCloses();
     void redPacketWithoutItsPageOpensNoWindow();
     void rewardVeilShowsTheRoom();
+    void responderShowsTheRoomAndTakesTheFirstClick_data();
     void responderShowsTheRoomAndTakesTheFirstClick();
     void exerciseMaskKeepsTheRoomDrawing();
     void exerciseBarLeavesTheFocusWhereTheUserWorks_data();
@@ -311,8 +317,21 @@ void tst_WindowsOverRoom::rewardVeilShowsTheRoom()
     QCOMPARE(onscreen::grab().pixelColor(QPoint(50, 50)), desktop);
 }
 
+void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick_data()
+{
+    // Where the user works when the race starts: a teacher trying the
+    // program out has just pressed "Start" in her own client beside.
+    QTest::addColumn<bool>("inAnotherProgram");
+    QTest::newRow("the user in another program") << true;
+    QTest::newRow("the user in the class") << false;
+}
+
 void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick()
 {
+    QFETCH(bool, inAnotherProgram);
+    QProcess notes;
+    QByteArray focused;
+    focusWhereTheUserWorks(inAnotherProgram, notes, &focused);
     QPointer<StudentResponderView> view = new StudentResponderView(m_room.get());
     view->setSecondMs(200);
     view->setupView();
@@ -327,6 +346,8 @@ void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick()
     QCOMPARE(view->stage(), int(StudentResponderView::Stage_Answered));
     view->closeView();
     QTRY_VERIFY(!view);
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
 }
 
 void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()

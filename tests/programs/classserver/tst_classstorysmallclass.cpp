@@ -153,7 +153,8 @@ bool clickThePick(const QProcess *teacher, quint16 port)
  * floats the seat onto the board and brings it back, by a double click and
  * by "All step down", and the students' boards follow; the layout switches
  * between six and sixteen seats; a raised hand shows on the student's seat;
- * Random Call's pick reaches the student it picks.
+ * a student's first click wins the quick-answer race; Random Call's pick
+ * reaches the student it picks.
  */
 class tst_ClassStorySmallClass : public QObject
 {
@@ -349,6 +350,13 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     QVERIFY(bringToFront(teacher));
     QVERIFY(within([&] { return pixelsNear(tomSeat, kHandColour) > beforeTheHand + 100; },
                    kShortBoundMs));
+
+    // The quick-answer race: Tom's first click with the pointer on his
+    // "Answer", once it shows, wins it.
+    QVERIFY(openTool(teacher, "Responder"));
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(clickOn(tom, "Answer"));
+    QVERIFY(find(teacher, "Tom answered successfully"));
 
     // Random Call: its window shows on the teacher's screen, and its pick
     // reaches the students: the one picked is told so, the other reads the
