@@ -19,6 +19,7 @@
 #include "view/exercises/exercisesview.h"
 #include "view/headview/dragbar.h"
 #include "view/mainwindow.h"
+#include "view/responder/responderview.h"
 #include "view/responder/studentresponderview.h"
 
 #include <cefmanager.h>
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void translucencyFollowsTheCompositor_data();
     void translucencyFollowsTheCompositor();
     void diceDrawsItsPageAndCloses();
+    void toolWindowsLieInTheRoomsPart_data();
+    void toolWindowsLieInTheRoomsPart();
     void groupingWindowDrawsItsPageAndCloses();
     void redPacketWithoutItsPageOpensNoWindow();
     void rewardVeilShowsTheRoom();
@@ -262,6 +265,44 @@ void tst_WindowsOverRoom::diceDrawsItsPageAndCloses()
     QVERIFY(dialog->closeButton()->isVisible());
     QVERIFY(clickAt(centreOf(dialog->closeButton())));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs);
+}
+
+void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("the dice") << "dice";
+    QTest::newRow("the teacher's responder panel") << "responder";
+}
+
+// The room in the right part of the screen, as the second of two clients
+// tried out side by side: the tool windows it opens come up inside that
+// part, not in the screen's middle over the other.
+void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart()
+{
+    QFETCH(QString, window);
+    const QRect part(1000, 100, 800, 800);
+    qputenv("CLASSDESK_ROOM_GEOMETRY", "800x800+1000+100");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QPointer<BaseDragFrame> frame;
+    if (window == "dice") {
+        frame = new DiceDisplayDialog(m_room.get());
+        frame->setFrameSize(DiceDisplayDialog::frameWidth, DiceDisplayDialog::frameHeight);
+    } else {
+        frame = new ResponderView(m_room.get());
+        frame->setFrameSize(300, 200);
+    }
+    frame->setupView();
+    frame->showFrame();
+    QVERIFY(WindowManager::waitForExposed(frame));
+    const QRect shown = frame->frameGeometry();
+    qunsetenv("CLASSDESK_ROOM_GEOMETRY");
+    QVERIFY2(part.translated(available.topLeft()).contains(shown),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+    delete frame;
 }
 
 void tst_WindowsOverRoom::groupingWindowDrawsItsPageAndCloses()
