@@ -1,5 +1,6 @@
 #include "updatersession.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,19 @@ Q_LOGGING_CATEGORY(lcUpdater, "classdesk.updater")
 namespace updater {
 
 namespace {
+
+// The program's window the user looks at: the active one, else the first
+// shown; null when none shows.
+QWidget *windowInSight()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Window)
+            return window;
+    }
+    return nullptr;
+}
 
 const int kTransferTimeoutMs = 30000;
 const qint64 kFeedBytes = 1024 * 1024;
@@ -195,6 +209,13 @@ void UpdaterSession::offer()
         }
     });
     m_question = question;
+    // Over the program's window rather than in the screen's middle, where
+    // it lay over another program beside it (a second client of a class
+    // tried out on one screen). Not its child: the window stays usable.
+    if (const QWidget *over = windowInSight()) {
+        question->adjustSize();
+        question->move(over->geometry().center() - question->rect().center());
+    }
     question->open();
 }
 

@@ -260,18 +260,29 @@ QRect geometryOf(const QStringList &arguments)
             values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
+// The client's visible windows, each by its id with its place on the screen.
+QList<QPair<QByteArray, QRect>> windowsShownBy(const QProcess *client)
+{
+    QList<QPair<QByteArray, QRect>> shown;
+    const QByteArray windows
+            = WindowManager::xdotool(
+                      {"search", "--onlyvisible", "--pid", QString::number(client->processId())})
+                      .value_or(QByteArray());
+    for (const QByteArray &window : windows.trimmed().split('\n')) {
+        if (!window.isEmpty())
+            shown.append(
+                    {window,
+                     geometryOf({"getwindowgeometry", "--shell", QString::fromLatin1(window)})});
+    }
+    return shown;
+}
+
 // The client's largest visible window made the active one.
 bool activateLargestWindow(const QProcess *client)
 {
-    const std::optional<QByteArray> windows = WindowManager::xdotool(
-            {"search", "--onlyvisible", "--pid", QString::number(client->processId())});
-    if (!windows)
-        return false;
     QByteArray largest;
     qint64 largestArea = 0;
-    for (const QByteArray &window : windows->trimmed().split('\n')) {
-        const QRect shape
-                = geometryOf({"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+    for (const auto &[window, shape] : windowsShownBy(client)) {
         const qint64 area = qint64(shape.width()) * shape.height();
         if (area > largestArea) {
             largestArea = area;
@@ -850,28 +861,20 @@ bool pressKeys(const QStringList &keys)
     return bool(WindowManager::xdotool(QStringList{"key", "--delay", "100"} + keys));
 }
 
+QList<QRect> windowAreas(const QProcess *client)
+{
+    QList<QRect> areas;
+    for (const auto &shown : windowsShownBy(client))
+        areas.append(shown.second);
+    return areas;
+}
+
 QStringList
 windowsOutside(const QProcess *client, const QRect &part, const QList<QRect> &passedOver)
 {
     QStringList outside;
-    const QByteArray windows
-            = WindowManager::xdotool(
-                      {"search", "--onlyvisible", "--pid", QString::number(client->processId())})
-                      .value_or(QByteArray());
-    for (const QByteArray &window : windows.trimmed().split('\n')) {
-        const std::optional<QByteArray> shape = WindowManager::xdotool(
-                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
-        if (window.isEmpty() || !shape)
-            continue;
-        QHash<QString, int> values;
-        for (const QString &line : QString::fromLatin1(*shape).split(QLatin1Char('\n')))
-            values.insert(line.section(QLatin1Char('='), 0, 0),
-                          line.section(QLatin1Char('='), 1).toInt());
-        const QRect rect(values.value("X"),
-                         values.value("Y"),
-                         values.value("WIDTH"),
-                         values.value("HEIGHT"));
-        if (part.contains(rect) || passedOver.contains(rect))
+    for (const auto &[window, rect] : windowsShownBy(client)) {
+        if (!rect.isValid() || part.contains(rect) || passedOver.contains(rect))
             continue;
         const QString name = QString::fromUtf8(
                 WindowManager::xdotool({"getwindowname", QString::fromLatin1(window)})

@@ -346,6 +346,9 @@ bool openTool(const QProcess *teacher, const QString &tool);
 // did.
 bool pressKeys(const QStringList &keys);
 
+// Where the client's windows on the screen lie.
+QList<QRect> windowAreas(const QProcess *client);
+
 // The client's windows on the screen that do not lie inside the part, each
 // as its name and rectangle; a window of one of the rectangles passed over
 // (a layer that has to cover a shared screen) is not counted.

@@ -312,16 +312,28 @@ void tst_NativeWindows::higherLevelStaysAboveALowerOneThatComesUp()
 void tst_NativeWindows::levelKeepsAboveOnlyItsOwnProgramBelowTheMenus_data()
 {
     QTest::addColumn<int>("level");
+    // A share's window of the program beside it: "none", "shown" before the
+    // window, "shown later" or "gone" (shown, then hidden) before the other
+    // program comes up.
+    QTest::addColumn<QString>("share");
     QTest::addColumn<bool>("coveredByTheOtherProgram");
+    const int dialogs = 102;
     // The room's floating frames, as its docked tool bar.
-    QTest::addRow("frames' level") << 3 << true;
+    QTest::addRow("frames' level") << 3 << "none" << true;
     // The share's bars over a shared screen of another program.
-    QTest::addRow("pop-up menu level") << int(machelper::PopUpMenuLevel) << false;
+    QTest::addRow("pop-up menu level") << int(machelper::PopUpMenuLevel) << "none" << false;
+    // The dialogs raised over the share's bars: over the shared screen while
+    // a share runs, over their own program only else.
+    QTest::addRow("dialogs' level") << dialogs << "none" << true;
+    QTest::addRow("dialogs' level, a share running") << dialogs << "shown" << false;
+    QTest::addRow("dialogs' level, a share started later") << dialogs << "shown later" << false;
+    QTest::addRow("dialogs' level, the share ended") << dialogs << "gone" << true;
 }
 
 void tst_NativeWindows::levelKeepsAboveOnlyItsOwnProgramBelowTheMenus()
 {
     QFETCH(int, level);
+    QFETCH(QString, share);
     QFETCH(bool, coveredByTheOtherProgram);
     const QColor roomColour(0x30, 0x50, 0xC0);
     const QColor barColour(0xE0, 0x80, 0x10);
@@ -330,12 +342,26 @@ void tst_NativeWindows::levelKeepsAboveOnlyItsOwnProgramBelowTheMenus()
     room.setGeometry(100, 100, 700, 500);
     room.show();
     QVERIFY(QTest::qWaitForWindowExposed(&room, kExposeBoundMs));
+    // Away from the other program's window and the bar.
+    QWidget shareBar(&room, Qt::Tool | Qt::FramelessWindowHint);
+    shareBar.setGeometry(110, 110, 60, 40);
+    ViewLayerController::setWindowLayerForMac(&shareBar, machelper::PopUpMenuLevel);
+    const auto showTheShare = [&] {
+        shareBar.show();
+        return QTest::qWaitForWindowExposed(&shareBar, kExposeBoundMs);
+    };
+    if (share == "shown" || share == "gone")
+        QVERIFY(showTheShare());
     QWidget bar(&room, Qt::Tool | Qt::FramelessWindowHint);
     fill(bar, barColour);
     bar.setGeometry(300, 300, 200, 100);
     ViewLayerController::setWindowLayerForMac(&bar, level);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar, kExposeBoundMs));
+    if (share == "shown later")
+        QVERIFY(showTheShare());
+    if (share == "gone")
+        shareBar.hide();
     const QPoint onTheBar(400, 350);
     QVERIFY(onscreen::shows(onTheBar, barColour));
 

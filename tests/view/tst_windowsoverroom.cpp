@@ -19,11 +19,13 @@
 #include "view/exercises/exercisesview.h"
 #include "view/headview/dragbar.h"
 #include "view/mainwindow.h"
+#include "view/responder/responderview.h"
 #include "view/responder/studentresponderview.h"
 
 #include <cefmanager.h>
 #include <cefwebview.h>
 
+#include <QCursor>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -56,6 +58,10 @@ QPoint centreOf(const QWidget *widget)
 
 bool clickAt(const QPoint &global)
 {
+    // The move waits (--sync) for the pointer to move, which it never does
+    // when an earlier click left it there.
+    if (QCursor::pos() == global)
+        return WindowManager::xdotool({"click", "1"}).has_value();
     return WindowManager::xdotool({"mousemove",
                                    "--sync",
                                    QString::number(global.x()),
@@ -118,9 +124,12 @@ private Q_SLOTS:
     void translucencyFollowsTheCompositor_data();
     void translucencyFollowsTheCompositor();
     void diceDrawsItsPageAndCloses();
+    void toolWindowsLieInTheRoomsPart_data();
+    void toolWindowsLieInTheRoomsPart();
     void groupingWindowDrawsItsPageAndCloses();
     void redPacketWithoutItsPageOpensNoWindow();
     void rewardVeilShowsTheRoom();
+    void responderShowsTheRoomAndTakesTheFirstClick_data();
     void responderShowsTheRoomAndTakesTheFirstClick();
     void exerciseMaskKeepsTheRoomDrawing();
     void exerciseBarLeavesTheFocusWhereTheUserWorks_data();
@@ -258,6 +267,44 @@ void tst_WindowsOverRoom::diceDrawsItsPageAndCloses()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWaitMs);
 }
 
+void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("the dice") << "dice";
+    QTest::newRow("the teacher's responder panel") << "responder";
+}
+
+// The room in the right part of the screen, as the second of two clients
+// tried out side by side: the tool windows it opens come up inside that
+// part, not in the screen's middle over the other.
+void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart()
+{
+    QFETCH(QString, window);
+    const QRect part(1000, 100, 800, 800);
+    qputenv("CLASSDESK_ROOM_GEOMETRY", "800x800+1000+100");
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QPointer<BaseDragFrame> frame;
+    if (window == "dice") {
+        frame = new DiceDisplayDialog(m_room.get());
+        frame->setFrameSize(DiceDisplayDialog::frameWidth, DiceDisplayDialog::frameHeight);
+    } else {
+        frame = new ResponderView(m_room.get());
+        frame->setFrameSize(300, 200);
+    }
+    frame->setupView();
+    frame->showFrame();
+    QVERIFY(WindowManager::waitForExposed(frame));
+    const QRect shown = frame->frameGeometry();
+    qunsetenv("CLASSDESK_ROOM_GEOMETRY");
+    QVERIFY2(part.translated(available.topLeft()).contains(shown),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+    delete frame;
+}
+
 void tst_WindowsOverRoom::groupingWindowDrawsItsPageAndCloses()
 {
     QPointer<StudentGroupDialog> dialog = new StudentGroupDialog(m_room.get(), false);
@@ -311,8 +358,21 @@ void tst_WindowsOverRoom::rewardVeilShowsTheRoom()
     QCOMPARE(onscreen::grab().pixelColor(QPoint(50, 50)), desktop);
 }
 
+void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick_data()
+{
+    // Where the user works when the race starts: a teacher trying the
+    // program out has just pressed "Start" in her own client beside.
+    QTest::addColumn<bool>("inAnotherProgram");
+    QTest::newRow("the user in another program") << true;
+    QTest::newRow("the user in the class") << false;
+}
+
 void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick()
 {
+    QFETCH(bool, inAnotherProgram);
+    QProcess notes;
+    QByteArray focused;
+    focusWhereTheUserWorks(inAnotherProgram, notes, &focused);
     QPointer<StudentResponderView> view = new StudentResponderView(m_room.get());
     view->setSecondMs(200);
     view->setupView();
@@ -327,6 +387,8 @@ void tst_WindowsOverRoom::responderShowsTheRoomAndTakesTheFirstClick()
     QCOMPARE(view->stage(), int(StudentResponderView::Stage_Answered));
     view->closeView();
     QTRY_VERIFY(!view);
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
 }
 
 void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()

@@ -57,7 +57,10 @@ QVector<WindowLevelKeeper *> &levelKeepers()
  *
  * A level below the main menu's keeps the window above its own program's
  * windows only, as a transient of the window it belongs to or of its
- * program's group; higher levels keep it above every program's.
+ * program's group; the levels of the share's windows (from the main menu's
+ * to the pop-up menu's) keep it above every program's, over the shared
+ * screen. A window raised over those (a dialog) floats over every program
+ * only while one of them shows, and over its own program's windows else.
  *
  * Within either, the last window shown, raised or newly kept above lies on
  * top (or, as the window manager sees fit, right under the focused window): a
@@ -90,6 +93,7 @@ public:
         m_level = level;
         apply();
         keepLevelsInOrder();
+        applyOverTheShareIfAtItsLevels();
     }
 
 protected:
@@ -101,12 +105,15 @@ protected:
                 handle->installEventFilter(this);
         } else if (watched == m_window && event->type() == QEvent::ZOrderChange) {
             keepLevelsInOrder();
+        } else if (watched == m_window && event->type() == QEvent::Hide) {
+            applyOverTheShareIfAtItsLevels();
         } else if (m_reapplyOnExpose && event->type() == QEvent::Expose
                    && watched == m_window->windowHandle()
                    && m_window->windowHandle()->isExposed()) {
             m_reapplyOnExpose = false;
             apply();
             keepLevelsInOrder();
+            applyOverTheShareIfAtItsLevels();
         }
         return false;
     }
@@ -117,7 +124,34 @@ private:
     // The levels from the main menu's up float over every program, as the
     // share's bars must over the shared screen; the lower ones only over the
     // program's own windows.
-    bool aboveEveryProgram() const { return m_level >= machelper::MainMenuLevel; }
+    bool atTheShareLevels() const
+    {
+        return m_level >= machelper::MainMenuLevel && m_level <= machelper::PopUpMenuLevel;
+    }
+    bool overTheShare() const { return m_level > machelper::PopUpMenuLevel; }
+    static bool shareWindowShown()
+    {
+        return std::any_of(levelKeepers().cbegin(),
+                           levelKeepers().cend(),
+                           [](const WindowLevelKeeper *keeper) {
+                               return keeper->atTheShareLevels() && keeper->shownAbove();
+                           });
+    }
+    bool aboveEveryProgram() const
+    {
+        return atTheShareLevels() || (overTheShare() && shareWindowShown());
+    }
+
+    // A share's window come or gone: the windows over it follow.
+    void applyOverTheShareIfAtItsLevels() const
+    {
+        if (!atTheShareLevels())
+            return;
+        for (WindowLevelKeeper *keeper : qAsConst(levelKeepers())) {
+            if (keeper->overTheShare() && keeper->shownAbove())
+                keeper->apply();
+        }
+    }
 
     void apply()
     {

@@ -98,8 +98,15 @@ void centerWindow(QWidget *window)
     if (area.isNull())
         return;
     const QSize size = window->frameGeometry().size();
-    window->move(area.x() + halfDown(area.width() - size.width()),
-                 area.y() + halfDown(area.height() - size.height()));
+    // Not shown yet, a window's frame is a pixel short of the window.
+    const QRect centred(QPoint(area.x() + halfDown(area.width() - size.width()),
+                               area.y() + halfDown(area.height() - size.height())),
+                        size.expandedTo(window->size()));
+    // One larger than the room's part (the start page in half the screen)
+    // reaches beyond the part, but not beyond the screen, where its title
+    // bar's buttons would be out of reach.
+    const QScreen *screen = screenOfMainWindow();
+    window->move(screen ? keptInside(centred, screen->availableGeometry()) : centred.topLeft());
 }
 
 void centerWindow(QWidget *window, QWidget *over)

@@ -1,3 +1,4 @@
+#include "browserpages.h"
 #include "classserverrun.h"
 #include "classstory.h"
 #include "programrun.h"
@@ -96,6 +97,51 @@ QByteArray windowsShown(const QProcess *client)
             .trimmed();
 }
 
+// Random Call's page in a client's browser, and the text of its pick.
+const char kRollCallPage[] = "/pages/rollcall";
+const char kPickedText[] = "document.getElementById('picked').textContent";
+
+// What the Random Call pages of the client at port show as picked.
+QStringList pickedOn(quint16 port)
+{
+    QStringList picked;
+    for (const QJsonValue &value : browserpages::evaluate(port, kRollCallPage, kPickedText))
+        picked.append(value.toString());
+    return picked;
+}
+
+// The teacher's pick clicked with the pointer where the page lays its
+// button out: the page's place on the screen is its background's in the
+// smallest of the teacher's windows that holds the page.
+bool clickThePick(const QProcess *teacher, quint16 port)
+{
+    const QList<QJsonValue> laidOut
+            = browserpages::evaluate(port, kRollCallPage, R"JS((function () {
+                var pick = Array.prototype.find.call(document.querySelectorAll('button'),
+                    function (button) { return button.textContent === 'Pick a student'; });
+                if (!pick) return null;
+                var place = pick.getBoundingClientRect();
+                return [place.x + place.width / 2, place.y + place.height / 2,
+                        window.innerWidth, window.innerHeight];
+            })())JS");
+    const QJsonArray layout = laidOut.value(0).toArray();
+    if (layout.size() != 4 || !bringToFront(teacher))
+        return false;
+    const QSize page(layout.at(2).toInt(), layout.at(3).toInt());
+    QRect window;
+    for (const QRect &area : windowAreas(teacher)) {
+        const bool holdsThePage = area.width() >= page.width() && area.height() >= page.height();
+        if (holdsThePage
+            && (window.isNull() || area.width() * area.height() < window.width() * window.height()))
+            window = area;
+    }
+    const QRect background = areaOf(grabScreen(window), QColor(245, 247, 250));
+    if (background.width() < page.width() / 2)
+        return false;
+    const QPoint centre(qRound(layout.at(0).toDouble()), qRound(layout.at(1).toDouble()));
+    return clickAt(window.topLeft() + background.topLeft() + centre);
+}
+
 } // namespace
 
 /*
@@ -106,7 +152,9 @@ QByteArray windowsShown(const QProcess *client)
  * reaches the student, the seat's count and the server's; the teacher
  * floats the seat onto the board and brings it back, by a double click and
  * by "All step down", and the students' boards follow; the layout switches
- * between six and sixteen seats; a raised hand shows on the student's seat.
+ * between six and sixteen seats; a raised hand shows on the student's seat;
+ * a student's first click wins the quick-answer race; Random Call's pick
+ * reaches the student it picks.
  */
 class tst_ClassStorySmallClass : public QObject
 {
@@ -176,6 +224,11 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     const auto teacherRun = clientOnDisplay(m_program, kTeacherPicture);
     const auto tomRun = clientOnDisplay(m_program, kStudentPicture);
     const auto amyRun = clientOnDisplay(m_program, kSecondStudentPicture);
+    // Random Call's pages, read without slowing their clients.
+    const quint16 teacherPages = browserpages::openToInspection(*teacherRun);
+    const quint16 tomPages = browserpages::openToInspection(*tomRun);
+    const quint16 amyPages = browserpages::openToInspection(*amyRun);
+    QVERIFY(teacherPages && tomPages && amyPages);
     // Before the report, which reads their logs when it ends.
     std::vector<std::unique_ptr<ProgramRun>> simulatedRuns;
     FailureReport report(m_server);
@@ -297,6 +350,30 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
     QVERIFY(bringToFront(teacher));
     QVERIFY(within([&] { return pixelsNear(tomSeat, kHandColour) > beforeTheHand + 100; },
                    kShortBoundMs));
+
+    // The quick-answer race: Tom's first click with the pointer on his
+    // "Answer", once it shows, wins it.
+    QVERIFY(openTool(teacher, "Responder"));
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(clickOn(tom, "Answer"));
+    QVERIFY(find(teacher, "Tom answered successfully"));
+
+    // Random Call: its window shows on the teacher's screen, and its pick
+    // reaches the students: the one picked is told so, the other reads the
+    // name. A pick of a simulated student (who only watches) is picked again.
+    QVERIFY(openTool(teacher, "Random Call"));
+    const auto toldOfThePick = [&] {
+        const QString name = pickedOn(teacherPages).value(0);
+        const QStringList tomReads = pickedOn(tomPages);
+        const QStringList amyReads = pickedOn(amyPages);
+        return (name == "Tom" && tomReads == QStringList{"You are picked!"}
+                && amyReads == QStringList{"Tom"})
+               || (name == "Amy" && amyReads == QStringList{"You are picked!"}
+                   && tomReads == QStringList{"Amy"});
+    };
+    QVERIFY(within([&] {
+        return clickThePick(teacher, teacherPages) && within(toldOfThePick, kShortBoundMs);
+    }));
 
     for (QProcess *client : QList<QProcess *>{teacher, tom, amy} + simulated) {
         client->terminate();

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void cancelledDownload_data();
     void cancelledDownload();
     void stateFollowsRequests();
+    void offerComesUpOverTheProgramsWindow();
 
 private:
     void serveFeed(const QByteArray &appcast);
@@ -423,6 +424,29 @@ void tst_SparkleUpdater::cancelledDownload()
     QCOMPARE(toQuit.count(), critical ? 1 : 0);
     QVERIFY(log.contains(" [Sparkle update] user canceled download"));
     QVERIFY(!QFile::exists(installedMarker()));
+}
+
+// A client in the right part of the screen, as the second of two tried
+// out side by side: its offer comes up over it, not in the screen's middle
+// over the other.
+void tst_SparkleUpdater::offerComesUpOverTheProgramsWindow()
+{
+    QWidget startPage;
+    startPage.setGeometry(500, 50, 280, 400);
+    startPage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&startPage));
+    serveFeed(appcastOf({{"2.0.0", false, m_key.updateSignatureBase64("2.0.0", m_package)}},
+                        m_server.url("/classdesk-2.0.deb"),
+                        m_package.size()));
+    startCheck();
+    QMessageBox *question = nullptr;
+    QTRY_VERIFY((question = shownBox("updaterInstallQuestion")));
+    QVERIFY2(startPage.geometry().contains(question->geometry().center()),
+             qPrintable(QStringLiteral("the offer's middle at %1,%2")
+                                .arg(question->geometry().center().x())
+                                .arg(question->geometry().center().y())));
+    question->findChild<QAbstractButton *>("laterButton")->click();
+    QTRY_VERIFY(!updater::Updater::sharedUpdater()->sessionInProgress());
 }
 
 void tst_SparkleUpdater::stateFollowsRequests()

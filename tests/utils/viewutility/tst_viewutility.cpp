@@ -315,6 +315,13 @@ void tst_ViewUtility::windowsStayInTheRoomsPart_data()
     QTest::newRow("over a widget at the room's left edge, kept inside")
             << "400x600+400+0" << QRect(400, 100, 100, 100) << QSize(300, 200)
             << QRect(400, 50, 300, 200) << right;
+    // The start page, wider than half the screen: beyond the part, on the
+    // screen.
+    QTest::newRow("wider than the right half, kept on the screen")
+            << "400x600+400+0" << QRect() << QSize(500, 100) << QRect(300, 250, 500, 100) << right;
+    QTest::newRow("wider than the left half, kept on the screen")
+            << "400x600+0+0" << QRect() << QSize(500, 100) << QRect(0, 250, 500, 100)
+            << QRect(0, 0, 400, 600);
     QTest::newRow("a part outside the screen is ignored")
             << "400x600+900+0" << QRect() << QSize(200, 100) << QRect(300, 250, 200, 100) << screen;
     QTest::newRow("a malformed part is ignored")
