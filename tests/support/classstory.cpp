@@ -260,6 +260,11 @@ QRect geometryOf(const QStringList &arguments)
             values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
+QRect geometryOfWindow(const QByteArray &window)
+{
+    return geometryOf({"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+}
+
 // The client's largest visible window made the active one.
 bool activateLargestWindow(const QProcess *client)
 {
@@ -270,8 +275,7 @@ bool activateLargestWindow(const QProcess *client)
     QByteArray largest;
     qint64 largestArea = 0;
     for (const QByteArray &window : windows->trimmed().split('\n')) {
-        const QRect shape
-                = geometryOf({"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+        const QRect shape = geometryOfWindow(window);
         const qint64 area = qint64(shape.width()) * shape.height();
         if (area > largestArea) {
             largestArea = area;
@@ -859,19 +863,10 @@ windowsOutside(const QProcess *client, const QRect &part, const QList<QRect> &pa
                       {"search", "--onlyvisible", "--pid", QString::number(client->processId())})
                       .value_or(QByteArray());
     for (const QByteArray &window : windows.trimmed().split('\n')) {
-        const std::optional<QByteArray> shape = WindowManager::xdotool(
-                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
-        if (window.isEmpty() || !shape)
+        if (window.isEmpty())
             continue;
-        QHash<QString, int> values;
-        for (const QString &line : QString::fromLatin1(*shape).split(QLatin1Char('\n')))
-            values.insert(line.section(QLatin1Char('='), 0, 0),
-                          line.section(QLatin1Char('='), 1).toInt());
-        const QRect rect(values.value("X"),
-                         values.value("Y"),
-                         values.value("WIDTH"),
-                         values.value("HEIGHT"));
-        if (part.contains(rect) || passedOver.contains(rect))
+        const QRect rect = geometryOfWindow(window);
+        if (rect.isNull() || part.contains(rect) || passedOver.contains(rect))
             continue;
         const QString name = QString::fromUtf8(
                 WindowManager::xdotool({"getwindowname", QString::fromLatin1(window)})
