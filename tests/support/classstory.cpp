@@ -428,10 +428,20 @@ QByteArray speakerSound(const SoundServer &sound, const QString &whose)
                     "--latency-msec=50"});
     if (!recorder.waitForStarted())
         return QByteArray();
-    QTest::qWait(1500);
+    // A second and a half of sound, however long the recorder takes to
+    // reach the server: on a loaded machine that can be longer than the
+    // sound itself.
+    const int wantedBytes = kSpeakerRate * 2 * 3 / 2;
+    QByteArray bytes;
+    const auto enough = [&] {
+        bytes += recorder.readAllStandardOutput();
+        return bytes.size() >= wantedBytes;
+    };
+    if (!QTest::qWaitFor(enough, kShortBoundMs))
+        qInfo() << "the recorder gave" << bytes.size() / 2 << "samples within the bound";
     recorder.terminate();
     ProgramRun::finished(&recorder, kShortBoundMs);
-    const QByteArray bytes = recorder.readAllStandardOutput();
+    bytes += recorder.readAllStandardOutput();
     TestEnvironment::writeFile(
             QStringLiteral("%1/speaker-%2.raw").arg(TestEnvironment::root(), whose), bytes);
     return bytes;

@@ -198,8 +198,8 @@ bool seatShows(const QProcess *client, const QString &name, const QColor &pictur
 // A sound server of a client's own: a null sink "speakers" as its speaker
 // and a sine source of the tone as its microphone, both the server's defaults.
 bool startSoundWithTone(SoundServer &sound, int toneHz);
-// What the sound server's speaker played over a second or so: its monitor
-// recorded as 16-bit mono samples at 48 kHz, kept (the last look) beside the
+// What the sound server's speaker played over a second and a half: its
+// monitor recorded as 16-bit mono samples at 48 kHz, kept (the last look) beside the
 // test's other leavings under whose name.
 QByteArray speakerSound(const SoundServer &sound, const QString &whose);
 // The sound's level as the client's meters count it: decibels of its root

@@ -88,6 +88,48 @@ bool WindowManager::waitForExposed(QWidget *window, int timeoutMs)
     return true;
 }
 
+QPoint WindowManager::placeOnScreen(const QWidget *window)
+{
+    xcb_connection_t *connection = QX11Info::connection();
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+            connection,
+            xcb_translate_coordinates(
+                    connection, xcb_window_t(window->winId()), QX11Info::appRootWindow(), 0, 0),
+            nullptr);
+    const QPoint place = origin ? QPoint(origin->dst_x, origin->dst_y) : QPoint();
+    free(origin);
+    return place;
+}
+
+void WindowManager::tellLatePlace(const QWidget *window, const QPoint &position)
+{
+    xcb_connection_t *connection = QX11Info::connection();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    xcb_configure_notify_event_t configure{};
+    configure.response_type = XCB_CONFIGURE_NOTIFY;
+    configure.event = id;
+    configure.window = id;
+    configure.x = qint16(position.x());
+    configure.y = qint16(position.y());
+    configure.width = quint16(window->width());
+    configure.height = quint16(window->height());
+    xcb_send_event(connection,
+                   0,
+                   id,
+                   XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&configure));
+    xcb_map_notify_event_t mapped{};
+    mapped.response_type = XCB_MAP_NOTIFY;
+    mapped.event = id;
+    mapped.window = id;
+    xcb_send_event(connection,
+                   0,
+                   id,
+                   XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&mapped));
+    xcb_flush(connection);
+}
+
 std::optional<QByteArray> WindowManager::xdotool(const QStringList &arguments)
 {
     return runTool(QStringLiteral("xdotool"), arguments);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QProcess>
 #include <QStringList>
 
@@ -28,6 +29,13 @@ public:
     // leaves a newly mapped window unmanaged for good (seen under load, on
     // any kind of window); hidden and shown again, it is taken over.
     static bool waitForExposed(QWidget *window, int timeoutMs = 30000);
+    // Where the window system shows the window's top left corner.
+    static QPoint placeOnScreen(const QWidget *window);
+    // Tells the window, in the window manager's name, what a manager's
+    // take-over can leave a window with when the window reads a notice late:
+    // that it stands at position (a configure notice the manager sent), then
+    // that it is mapped. The window itself stays where it is.
+    static void tellLatePlace(const QWidget *window, const QPoint &position);
 
     // The tool's standard output; nothing when it fails.
     static std::optional<QByteArray> xdotool(const QStringList &arguments);

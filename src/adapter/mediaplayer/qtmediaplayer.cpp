@@ -152,6 +152,9 @@ void QtMediaPlayer::startNewMedia()
     m_errorReported = false;
     m_ended = false;
     m_engineStarted = false;
+    // Whatever the media before reached, this one is not loaded yet.
+    m_mediaReady = false;
+    m_loadedSent = false;
 }
 
 void QtMediaPlayer::play()

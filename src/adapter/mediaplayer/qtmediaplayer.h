@@ -66,7 +66,7 @@ private slots:
     void playEnd();
 
 private:
-    // Media was added or selected: it may fail and end again.
+    // Media was added or selected: it may load, fail and end again.
     void startNewMedia();
     void noteEngineStarted();
     void sendLoadedOnce();

@@ -63,10 +63,8 @@ void ZegoPlayerAdapterInner::setStream(const QString &streamId, StreamType type)
         return;
     if (!oldStreamId.isEmpty())
         stopPlayStream(oldStreamId);
-    if (!streamId.isEmpty()) {
-        m_retryCount = 0;
-        doPlay();
-    }
+    if (!streamId.isEmpty())
+        startTries();
 }
 
 void ZegoPlayerAdapterInner::stopPlayStream(const QString &streamId)
@@ -104,10 +102,14 @@ void ZegoPlayerAdapterInner::play()
     if (!m_stopped)
         return;
     m_stopped = false;
-    if (!m_streamId.isEmpty()) {
-        m_retryCount = 0;
-        doPlay();
-    }
+    if (!m_streamId.isEmpty())
+        startTries();
+}
+
+void ZegoPlayerAdapterInner::startTries()
+{
+    m_retryCount = 0;
+    doPlay();
 }
 
 void ZegoPlayerAdapterInner::stop()

@@ -47,8 +47,12 @@ public:
 public slots:
     // The kit's result of a play, for any stream.
     void onPlayStateUpdated(const QString &channelId, const QString &streamId, int state);
-    // Plays the stored stream again (also when it is published anew).
+    // Plays the stored stream again, a retry of the tries under way.
     void doPlay();
+    // Plays the stored stream with every retry before it: a new stream, a
+    // player started again, or the publisher's notice that the stream is
+    // there, also after the player gave up on it.
+    void startTries();
     void stopPlayStream(const QString &streamId);
 
 private:

@@ -346,8 +346,10 @@ void ZegoStreamContext::playStream(const QString &channelId, const QString &stre
         return;
     }
     // Only streams a board asked for are played: the others have no player.
+    // The player may have given up on the stream before its publisher got
+    // it out (slow on a loaded machine): the notice starts its tries over.
     if (ZegoPlayerAdapterInner *player = tablePlayerOf(streamId))
-        player->doPlay();
+        player->startTries();
 }
 
 void ZegoStreamContext::stopPlayStream(const QString &channelId, const QString &streamId)

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void addressLoads();
     void playsOnAfterThePauseAtItsLoad_data();
     void playsOnAfterThePauseAtItsLoad();
+    void eachMediaLoads_data();
+    void eachMediaLoads();
     void errorOncePerMedia_data();
     void errorOncePerMedia();
     void engineReports_data();
@@ -286,6 +288,41 @@ void tst_QtMediaPlayer::playsOnAfterThePauseAtItsLoad()
     QTRY_VERIFY_WITH_TIMEOUT(player.position() >= pausedAt + 1000, kPlayTimeoutMs);
     QVERIFY(player.duration() > 0);
     QVERIFY(m_sound.pactl({"list", "sink-inputs"}).value_or("").contains("Corked: no"));
+}
+
+void tst_QtMediaPlayer::eachMediaLoads_data()
+{
+    QTest::addColumn<bool>("pausedAtLoad");
+
+    QTest::newRow("first-playing") << false;
+    // As the views' preload leaves a document.
+    QTest::newRow("first-paused-at-its-load") << true;
+}
+
+// A second document given to the player before the first has ended is
+// loaded in its turn: the views wait for it before they show it.
+void tst_QtMediaPlayer::eachMediaLoads()
+{
+    QFETCH(bool, pausedAtLoad);
+    QtMediaPlayer player;
+    MediaPlayerTrail trail(&player);
+    player.setNotifyInterval(kNotifyIntervalMs);
+    player.setMute(true);
+    // The longest of the media, so that it is far from its end.
+    player.addToPlaylist({m_lowRateMp3});
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(trail.filtered("loaded").size(), 1, kPlayTimeoutMs);
+    if (pausedAtLoad) {
+        player.pause();
+        QTRY_COMPARE(player.playerState(), QMediaPlayer::PausedState);
+    }
+
+    player.addToPlaylist({m_tone});
+    player.play();
+
+    QTRY_COMPARE_WITH_TIMEOUT(trail.filtered("loaded").size(), 2, kPlayTimeoutMs);
+    QCOMPARE(player.currentMediaUrl(), QUrl::fromLocalFile(m_tone).toString());
+    QCOMPARE(trail.filtered("error"), QStringList());
 }
 
 void tst_QtMediaPlayer::errorOncePerMedia_data()

@@ -50,6 +50,7 @@ private slots:
     void publishResults();
     void playRequestsOfOtherChannelsOrUnaskedStreams();
     void audioStreamsPlayOnTheAudioPlayer();
+    void publishNoticeStartsTheTriesOverAfterThePlayerGaveUp();
     void playerTableHoldsFiftyPlayers();
     void lateJoinerHearsTheSharedScreen_data();
     void lateJoinerHearsTheSharedScreen();
@@ -169,6 +170,7 @@ void tst_ZegoRoom::init()
 
 void tst_ZegoRoom::cleanup()
 {
+    ZegoPlayerAdapterInner::setRetryDelayMs(ZegoPlayerAdapterInner::defaultRetryDelayMs);
     QVERIFY(ZegoTestEngine::stop());
     ImSession::imSession = nullptr;
     m_im.reset();
@@ -405,6 +407,34 @@ void tst_ZegoRoom::audioStreamsPlayOnTheAudioPlayer()
     emit session->signal_streamStopped("R", "audio_R_s1_4");
     QCOMPARE(ZegoKitTest::journalOf({"StopPlayStream"}),
              QStringList{"StopPlayStream(\"audio_R_s1_4\")"});
+}
+
+// A board's player tried a stream its publisher had not got out yet (slow
+// on a loaded machine) until it gave up; the publisher's notice that the
+// stream is there then starts its tries over, so that one more miss on the
+// way is not the end of the stream.
+void tst_ZegoRoom::publishNoticeStartsTheTriesOverAfterThePlayerGaveUp()
+{
+    QVERIFY(startEngine());
+    QVERIFY(enterRoom());
+    ZegoPlayerAdapterInner::setRetryDelayMs(20);
+    ZegoKitTest::setAnswerCode(QStringLiteral("PlayStream"), ZegoKitTest::ErrorPlayStreamNotExist);
+    ZegoKitTest::takeJournal();
+    const std::unique_ptr<ZegoPlayerAdapterInner> player(engine()->createRealPlayerAdapter());
+    QVERIFY(player);
+    LogCapture log;
+    const QString gaveUp = QStringLiteral("reach max try count");
+    player->setStream(QStringLiteral("R_t2_1"), StreamType_Audio);
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(gaveUp), 30000);
+    QCOMPARE(ZegoKitTest::journalOf({"PlayStream"}).size(), 6);
+    log.clear();
+
+    emit qobject_cast<ZegoStreamSession *>(StreamContext::streamSession)
+            ->signal_streamPublished("R", "R_t2_1");
+
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(gaveUp), 30000);
+    QCOMPARE(ZegoKitTest::journalOf({"PlayStream"}).size(), 12);
 }
 
 // An engine shut down in the room logs the kit out first and stops each

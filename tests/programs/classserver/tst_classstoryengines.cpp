@@ -60,24 +60,6 @@ QJsonObject enginesSeed()
     return seed;
 }
 
-// Where the active window is on the screen; null when the window manager
-// does not tell.
-QRect activeWindow()
-{
-    const std::optional<QByteArray> shape
-            = WindowManager::xdotool({"getactivewindow", "getwindowgeometry", "--shell"});
-    if (!shape)
-        return QRect();
-    QHash<QByteArray, int> values;
-    for (const QByteArray &line : shape->split('\n')) {
-        const int equals = line.indexOf('=');
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
-    }
-    return QRect(
-            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
-}
-
 // How far two pictures are apart, as the mean difference of their channels
 // on a coarse grid of both at one size: a recording's encoding and scaling
 // move it a little, another picture by far.
@@ -356,7 +338,7 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
         return !file.isEmpty();
     }));
     QVERIFY(bringToFront(teacher));
-    const QRect window = activeWindow();
+    const QRect window = focusedWindowArea();
     QVERIFY(window.isValid());
     const QImage shown
             = QGuiApplication::primaryScreen()

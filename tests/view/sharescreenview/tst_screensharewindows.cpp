@@ -2,6 +2,8 @@
 #include "windowmanager.h"
 
 #include "view/sharescreenview/screensharetool.h"
+#include "view/sharescreenview/screensharevideoview.h"
+#include "view/sharescreenview/seatrenderframe.h"
 #include "view/sharescreenview/sharescreenwidget.h"
 
 #include <QWindow>
@@ -22,6 +24,22 @@ bool keptAbove(QWidget *window)
     return state.contains("_NET_WM_STATE_ABOVE");
 }
 
+// Counts the window system's notices of moves and exposures a window gets.
+class WindowNotices : public QObject
+{
+public:
+    int moves = 0;
+    int exposes = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        moves += event->type() == QEvent::Move;
+        exposes += event->type() == QEvent::Expose;
+        return false;
+    }
+};
+
 } // namespace
 
 /*
@@ -39,6 +57,7 @@ private Q_SLOTS:
     void borderStaysAbove();
     void activityCycleKeepsVisibilityAndLevel_data();
     void activityCycleKeepsVisibilityAndLevel();
+    void seatStatusStaysOverItsSeat();
 
 private:
     WindowManager m_windowManager;
@@ -103,6 +122,33 @@ void tst_ScreenshareWindows::activityCycleKeepsVisibilityAndLevel()
         return;
     QVERIFY(WindowManager::waitForExposed(window.get(), kExposeMs));
     QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window.get()), kExposeMs);
+}
+
+// The strip told of a place it does not stand at, as a window manager's
+// take-over can leave it on a loaded machine: the status window of its seat
+// is still shown over the seat.
+void tst_ScreenshareWindows::seatStatusStaysOverItsSeat()
+{
+    ScreenshareVideoView strip(nullptr);
+    strip.setup(500, 50);
+    strip.setVideoWindowsMode(SCREENSHARE_VIDEO_WINDOWS_SINGLE_VIDEO);
+    strip.show();
+    QVERIFY(WindowManager::waitForExposed(&strip, kExposeMs));
+    SeatRenderFrame *seat = strip.fixedSeat();
+    QVERIFY(seat);
+    auto *status = seat->findChild<QWidget *>(QStringLiteral("seatStatusWindow"));
+    QVERIFY(status && status->isVisible());
+    const QPoint seatPlace = QPoint(500, 50) + seat->mapTo(&strip, QPoint());
+    QTRY_COMPARE_WITH_TIMEOUT(WindowManager::placeOnScreen(status), seatPlace, kExposeMs);
+
+    WindowNotices notices;
+    strip.windowHandle()->installEventFilter(&notices);
+    WindowManager::tellLatePlace(&strip, QPoint(0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(notices.moves > 0 && notices.exposes > 0, kExposeMs);
+
+    QCOMPARE(strip.pos(), QPoint(500, 50));
+    QCOMPARE(WindowManager::placeOnScreen(&strip), QPoint(500, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(WindowManager::placeOnScreen(status), seatPlace, kExposeMs);
 }
 
 QTEST_MAIN(tst_ScreenshareWindows)
