@@ -32,8 +32,11 @@ const int kRate = 48000;
 const char kRecordedClass[] = "3109";
 // A TRTC class with ZEGO as its backup line.
 const char kTwoLineClass[] = "3110";
-// A class on the default engine.
-const char kDefaultEngineClass[] = "3112";
+// Classes of the settings' story (on TRTC, then the default engine) and of
+// the microphone switch's (on TRTC, the maker engine, the default engine):
+// each story starts its classes, which run on until the server stops.
+const char kSettingsClasses[][5] = {"3112", "3113"};
+const char kSwitchClasses[][5] = {"3114", "3115", "3116"};
 
 // A class of the teacher and the student of the demonstration on an engine.
 QJsonObject engineClass(const QString &id,
@@ -61,7 +64,11 @@ QJsonObject enginesSeed()
                            recorded,
                            twoLines,
                            engineClass("3111", "zego", "largeClass"),
-                           engineClass(kDefaultEngineClass, "zego")});
+                           engineClass(kSettingsClasses[0], "trtc"),
+                           engineClass(kSettingsClasses[1], "zego"),
+                           engineClass(kSwitchClasses[0], "trtc"),
+                           engineClass(kSwitchClasses[1], "qx"),
+                           engineClass(kSwitchClasses[2], "zego")});
     return seed;
 }
 
@@ -498,8 +505,8 @@ void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher()
 void tst_StoryEngines::ownSeatKeepsItsPictureInTheSettings_data()
 {
     QTest::addColumn<QString>("classId");
-    QTest::newRow("TRTC") << "3107";
-    QTest::newRow("default engine") << kDefaultEngineClass;
+    QTest::newRow("TRTC") << kSettingsClasses[0];
+    QTest::newRow("default engine") << kSettingsClasses[1];
 }
 
 // The teacher opens her settings in the class, which show her camera on
@@ -558,9 +565,9 @@ void tst_StoryEngines::microphoneSwitchKeepsTheStreamPlaying_data()
     // Chosen in the settings, or the microphone in use unplugged: the room
     // offers no settings on the maker engine.
     QTest::addColumn<bool>("inTheSettings");
-    QTest::newRow("TRTC") << "3107" << true;
-    QTest::newRow("maker engine") << "3108" << false;
-    QTest::newRow("default engine") << kDefaultEngineClass << true;
+    QTest::newRow("TRTC") << kSwitchClasses[0] << true;
+    QTest::newRow("maker engine") << kSwitchClasses[1] << false;
+    QTest::newRow("default engine") << kSwitchClasses[2] << true;
 }
 
 // The student switches to his second microphone during the class: his
