@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "utils/credentialmask.h"
+#include "utils/installationrole.h"
 #include "utils/json.h"
 #include "utils/utility.h"
 #include "view/common/uisettings.h"
@@ -69,16 +70,25 @@ QString decodeRecord(const QString &value, bool encoded)
     return record;
 }
 
-// Tells the user that the page speaks a newer launch protocol; returns when
-// the box has been closed.
-void showVersionRefusal()
+// The "type" of a user record; empty when it has none or does not parse.
+QString roleOf(const QString &record)
+{
+    return QJsonDocument::fromJson(record.toUtf8())
+            .object()
+            .value(QLatin1String("type"))
+            .toString();
+}
+
+// Tells the user why the link is refused, in a box of its own: at the start
+// there is no window yet for the client's dialogs. Returns when the box has
+// been closed.
+void showRefusal(const QString &textKey)
 {
     DialogBase box;
     box.setWindowTitle(QStringLiteral("waring"));
     auto *icon = new QLabel(&box);
     icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    auto *text = new QLabel(
-            UISettings::soleInstance()->getString(QStringLiteral("ovc_version_NoSupport")), &box);
+    auto *text = new QLabel(UISettings::soleInstance()->getString(textKey), &box);
     text->setObjectName(QStringLiteral("warningText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
@@ -108,11 +118,17 @@ public:
     {
         return m_context.getParameter(QStringLiteral("scheme"));
     }
-    void refuseVersion() override { showVersionRefusal(); }
+    void refuseVersion() override { showRefusal(QStringLiteral("ovc_version_NoSupport")); }
     void setAppId(const QString &appId) override { m_context.appId = appId; }
     void setUsign(const QString &usign) override { m_context.setUsign(usign, true); }
     bool setUser(const QString &record) override
     {
+        // A link of another role is refused as the start page's log-in is:
+        // the user who is logged in stays.
+        if (!appcontext::servesRole(roleOf(record))) {
+            showRefusal(QStringLiteral("loginedUserRoleNotInstalled"));
+            return false;
+        }
         m_context.setCurrentUser(record);
         return m_context.currentUser;
     }

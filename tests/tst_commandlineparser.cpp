@@ -86,6 +86,8 @@ private Q_SLOTS:
     void singleQuotedUser_data();
     void singleQuotedUser();
     void failingUserKeepsWhatCameBefore();
+    void linkOfAnotherRoleIsRefused_data();
+    void linkOfAnotherRoleIsRefused();
     void failingClassKeepsTheUser();
     void noLogLineHoldsTheQuery();
     void pageEncodedRecords_data();
@@ -370,6 +372,56 @@ void tst_CommandLineParser::failingUserKeepsWhatCameBefore()
     QVERIFY(!m_context->currentClass);
     QCOMPARE(m_context->appId, QStringLiteral("app-1"));
     QCOMPARE(m_context->usign, QStringLiteral("s1"));
+}
+
+void tst_CommandLineParser::linkOfAnotherRoleIsRefused_data()
+{
+    QTest::addColumn<QString>("installed"); // the installation's "clienttype"
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("teacher on a student installation") << "student"
+                                                       << "teacher" << false;
+    QTest::newRow("student on a teacher installation") << "teacher"
+                                                       << "student" << false;
+    QTest::newRow("assistant on a student installation") << "student"
+                                                         << "assistant" << false;
+    QTest::newRow("student on a student installation") << "student"
+                                                       << "student" << true;
+    QTest::newRow("teacher on an installation of no role") << QString() << "teacher" << true;
+}
+
+// A link that reaches the program, at its start or while it runs, is refused
+// as the start page's log-in of that user is: with its text, and the user
+// logged in before stays.
+void tst_CommandLineParser::linkOfAnotherRoleIsRefused()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, role);
+    QFETCH(bool, accepted);
+    m_context->setParameter(QStringLiteral("clienttype"), installed);
+    const QString own = QStringLiteral(R"({"id":"u0","name":"Bo","type":"%1"})").arg(installed);
+    QVERIFY(CommandLineParser().parseInfoFromUrl("classdesk://join?encodedata=1&user="
+                                                 + encodedRecord(own)));
+    QStringList told;
+    DialogAnswerer answerer([&](QDialog *dialog) {
+        told << dialog->findChild<QLabel *>(QStringLiteral("warningText"))->text();
+        DialogAnswerer::pressButton(QStringLiteral("okButton"))(dialog);
+    });
+    LogCapture log;
+
+    const QString other
+            = QStringLiteral(R"({"id":"u1","name":"Ann","type":"%1","token":"tok-secret"})")
+                      .arg(role);
+    const QString url = QStringLiteral("classdesk://join?encodedata=1&user=%1&class=%2")
+                                .arg(encodedRecord(other), encodedRecord(kClass));
+    QCOMPARE(CommandLineParser().parseInfoFromUrl(url), accepted);
+    QVERIFY(m_context->currentUser);
+    QCOMPARE(m_context->currentUser->id, accepted ? QStringLiteral("u1") : QStringLiteral("u0"));
+    QCOMPARE(m_context->currentClass != nullptr, accepted);
+    const QString refusal = uiText("loginedUserRoleNotInstalled");
+    QVERIFY(refusal != QLatin1String("loginedUserRoleNotInstalled"));
+    QCOMPARE(told, accepted ? QStringList() : QStringList{refusal});
+    QCOMPARE(log.contains(QStringLiteral("log-in refused on a")), !accepted);
 }
 
 void tst_CommandLineParser::failingClassKeepsTheUser()

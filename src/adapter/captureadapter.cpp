@@ -1,10 +1,14 @@
 #include "captureadapter.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
+#include <functional>
 #include <iterator>
 
 Q_LOGGING_CATEGORY(lcCapture, "classdesk.stream.capture")
@@ -41,7 +45,75 @@ void setPaintOnScreen(QWidget *widget, bool paintOnScreen)
         widget->setAttribute(Qt::WA_PaintOnScreen, paintOnScreen);
 }
 
+// How often a copy of a seat's picture follows it: a moving picture to the
+// eye, at little cost for a frame of a dialog's size.
+constexpr int kPreviewCopyIntervalMs = 66;
+
+/*
+ * A copy of what a seat's frame shows, drawn over another frame (a device
+ * test's) and following the seat a few times a second: the seat keeps the
+ * kit's view, which draws a camera into one view only. The copy fills its
+ * frame and keeps the picture's middle, as seats show a camera.
+ */
+class PreviewCopy : public QWidget
+{
+public:
+    PreviewCopy(QFrame *frame, std::function<QWidget *()> seat)
+        : QWidget(frame)
+        , m_seat(std::move(seat))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(frame->rect());
+        frame->installEventFilter(this);
+        connect(&m_follow, &QTimer::timeout, this, &PreviewCopy::copySeat);
+        m_follow.start(kPreviewCopyIntervalMs);
+        copySeat();
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_picture.isNull())
+            return;
+        QPainter painter(this);
+        const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(
+                QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
+                      scaled),
+                m_picture);
+    }
+
+private:
+    void copySeat()
+    {
+        QWidget *seat = m_seat();
+        if (!seat || seat->size().isEmpty())
+            return;
+        m_picture = seat->grab();
+        update();
+    }
+
+    std::function<QWidget *()> m_seat;
+    QPixmap m_picture;
+    QTimer m_follow;
+};
+
 } // namespace
+
+ICameraCapture::~ICameraCapture()
+{
+    delete m_previewCopy.data();
+}
 
 CaptureAdapter::CaptureAdapter() = default;
 CaptureAdapter::~CaptureAdapter() = default;
@@ -120,6 +192,11 @@ bool ICameraCapture::replacePreviewFrame(QFrame *frame, QObject *filter)
 void ICameraCapture::setTestPreviewFrame(QFrame *frame)
 {
     qCInfo(lcCapture) << "ICameraCapture::setTestPreviewFrame:" << frame;
+    delete m_previewCopy.data();
+    if (frame && m_previewFrame && !m_showingTestFrame) {
+        m_previewCopy = new PreviewCopy(frame, [this]() -> QWidget * { return m_previewFrame; });
+        return;
+    }
     // A test frame deleted while shown still has to give the preview back.
     const bool testFrameGone = !frame && m_showingTestFrame && !m_testPreviewFrame;
     if (!replaceFrame(m_testPreviewFrame, frame) && !testFrameGone) {
@@ -137,6 +214,7 @@ void ICameraCapture::setTestPreviewFrame(QFrame *frame)
 
 void ICameraCapture::releasePreviewFrames()
 {
+    delete m_previewCopy.data();
     m_previewFrame.clear();
     m_testPreviewFrame.clear();
     m_savedPreviewFrame.clear();

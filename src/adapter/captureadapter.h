@@ -103,7 +103,10 @@ public:
     // Engines override it to hand the frame to their kit, after the base.
     virtual void setPreviewFrame(QFrame *frame);
     // Shows the preview in a device test's frame for a while: a null frame
-    // gives the preview back to the frame it was shown in before.
+    // ends it. While a seat shows the preview, the seat keeps it and the
+    // test's frame shows a copy of its picture (each kit draws a camera into
+    // one view); otherwise the preview moves to the test's frame and goes
+    // back to the frame it was shown in before.
     virtual void setTestPreviewFrame(QFrame *frame);
     virtual void restartCamera() = 0;
     virtual void releasePreviewFrames();
@@ -115,7 +118,7 @@ public:
 
 protected:
     ICameraCapture() = default;
-    ~ICameraCapture() = default;
+    ~ICameraCapture();
 
     // How an engine's setPreviewFrame begins: while a device test's frame
     // shows the preview, another frame is only kept for when the test ends;
@@ -131,6 +134,8 @@ protected:
     QPointer<QFrame> m_savedPreviewFrame;
     // A test frame was set and not cleared since, even if it is deleted.
     bool m_showingTestFrame = false;
+    // The copy of the seat's picture in a device test's frame.
+    QPointer<QWidget> m_previewCopy;
     bool m_paintOnScreen = false;
 };
 

@@ -18,8 +18,9 @@ private Q_SLOTS:
     void evaluatePlayingStream();
     void captureErrorNames_data();
     void captureErrorNames();
-    void testPreviewFrameGivesPreviewBack_data();
-    void testPreviewFrameGivesPreviewBack();
+    void testFrameShowsACopyOfTheSeat_data();
+    void testFrameShowsACopyOfTheSeat();
+    void testPreviewFrameMovesWithoutASeat();
     void testPreviewFrameUnchanged_data();
     void testPreviewFrameUnchanged();
     void releasePreviewFrames();
@@ -81,40 +82,67 @@ void tst_CaptureAdapter::captureErrorNames()
     QTEST(captureErrorName(code), "name");
 }
 
-void tst_CaptureAdapter::testPreviewFrameGivesPreviewBack_data()
+void tst_CaptureAdapter::testFrameShowsACopyOfTheSeat_data()
 {
     QTest::addColumn<bool>("deletePreview");
     QTest::addColumn<bool>("deleteTestFrame");
 
-    QTest::newRow("earlier preview still there") << false << false;
-    QTest::newRow("earlier preview deleted meanwhile") << true << false;
+    QTest::newRow("seat still there") << false << false;
+    QTest::newRow("seat deleted meanwhile") << true << false;
     QTest::newRow("test frame deleted before it is cleared") << false << true;
 }
 
-void tst_CaptureAdapter::testPreviewFrameGivesPreviewBack()
+// A device test's frame shown while a seat shows the preview: the seat keeps
+// it, and the test's frame shows a copy of the seat's picture until the test
+// ends.
+void tst_CaptureAdapter::testFrameShowsACopyOfTheSeat()
 {
     QFETCH(bool, deletePreview);
     QFETCH(bool, deleteTestFrame);
     TestCameraAdapter camera;
     auto preview = std::make_unique<QFrame>();
+    preview->resize(80, 45);
+    preview->setAutoFillBackground(true);
+    QPalette green;
+    green.setColor(QPalette::Window, QColor(0, 200, 0));
+    preview->setPalette(green);
     auto testFrame = std::make_unique<QFrame>();
+    testFrame->resize(160, 90);
     camera.setPreviewFrame(preview.get());
 
     camera.setTestPreviewFrame(testFrame.get());
-    QCOMPARE(camera.previewFrame(), testFrame.get());
+    QCOMPARE(camera.previewFrame(), preview.get());
+    QTRY_COMPARE(testFrame->grab().toImage().pixelColor(80, 45), QColor(0, 200, 0));
     if (deletePreview)
         preview.reset();
     if (deleteTestFrame)
         testFrame.reset();
+    QTest::qWait(200);
     camera.setTestPreviewFrame(nullptr);
 
     QCOMPARE(camera.previewFrame(), preview.get());
+    if (testFrame)
+        QVERIFY(testFrame->findChildren<QWidget *>().isEmpty());
+}
+
+// Without a seat showing it, the preview moves to the test's frame, and
+// back once the test ends.
+void tst_CaptureAdapter::testPreviewFrameMovesWithoutASeat()
+{
+    TestCameraAdapter camera;
+    QFrame testFrame;
+
+    camera.setTestPreviewFrame(&testFrame);
+    QCOMPARE(camera.previewFrame(), &testFrame);
+    QVERIFY(testFrame.findChildren<QWidget *>().isEmpty());
+    camera.setTestPreviewFrame(nullptr);
+
+    QCOMPARE(camera.previewFrame(), nullptr);
     // Once given back, clearing again changes nothing.
     LogCapture log;
     camera.setTestPreviewFrame(nullptr);
     QVERIFY(log.contains(
             QStringLiteral("ICameraCapture::setTestPreviewFrame:already set,or frame is null")));
-    QCOMPARE(camera.previewFrame(), preview.get());
 }
 
 void tst_CaptureAdapter::testPreviewFrameUnchanged_data()
@@ -129,9 +157,7 @@ void tst_CaptureAdapter::testPreviewFrameUnchanged()
 {
     QFETCH(bool, setTestFrame);
     TestCameraAdapter camera;
-    QFrame preview;
     QFrame testFrame;
-    camera.setPreviewFrame(&preview);
     QFrame *given = setTestFrame ? &testFrame : nullptr;
     if (given)
         camera.setTestPreviewFrame(given);

@@ -189,7 +189,7 @@ bool teacherAndStudentInClass(ClassServerRun &server,
     return startTheClass(*teacher, teacherRun, {ClassServerRun::kDemoStudent}, {&studentRun});
 }
 
-bool startTheClass(const QProcess *teacher,
+bool startTheClass(ClientProcess teacher,
                    const ProgramRun &teacherRun,
                    const QStringList &studentIds,
                    const QList<const ProgramRun *> &studentRuns)
@@ -261,12 +261,12 @@ QRect geometryOf(const QStringList &arguments)
 }
 
 // The client's visible windows, each by its id with its place on the screen.
-QList<QPair<QByteArray, QRect>> windowsShownBy(const QProcess *client)
+QList<QPair<QByteArray, QRect>> windowsShownBy(ClientProcess client)
 {
     QList<QPair<QByteArray, QRect>> shown;
     const QByteArray windows
             = WindowManager::xdotool(
-                      {"search", "--onlyvisible", "--pid", QString::number(client->processId())})
+                      {"search", "--onlyvisible", "--pid", QString::number(client.pid)})
                       .value_or(QByteArray());
     for (const QByteArray &window : windows.trimmed().split('\n')) {
         if (!window.isEmpty())
@@ -278,7 +278,7 @@ QList<QPair<QByteArray, QRect>> windowsShownBy(const QProcess *client)
 }
 
 // The client's largest visible window made the active one.
-bool activateLargestWindow(const QProcess *client)
+bool activateLargestWindow(ClientProcess client)
 {
     QByteArray largest;
     qint64 largestArea = 0;
@@ -295,7 +295,7 @@ bool activateLargestWindow(const QProcess *client)
 
 } // namespace
 
-bool bringToFront(const QProcess *client)
+bool bringToFront(ClientProcess client)
 {
     // Asked again for a while: on a loaded machine the window manager can
     // let a request go by, and a room being set up maps and unmaps windows.
@@ -308,26 +308,38 @@ QRect focusedWindowArea()
     return geometryOf({"getactivewindow", "getwindowgeometry", "--shell"});
 }
 
+QList<QRect> shownWindowAreas(ClientProcess client)
+{
+    QList<QRect> areas;
+    const std::optional<QByteArray> windows = WindowManager::xdotool(
+            {"search", "--onlyvisible", "--pid", QString::number(client.pid)});
+    if (!windows)
+        return areas;
+    for (const QByteArray &window : windows->trimmed().split('\n'))
+        areas << geometryOf({"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+    return areas;
+}
+
 bool drive(const QString &command,
-           const QProcess *client,
+           ClientProcess client,
            const QString &text,
            QByteArray *output,
            int boundMs)
 {
-    return driveUi(command, client->processId(), text, output, boundMs);
+    return driveUi(command, client.pid, text, output, boundMs);
 }
 
-bool press(const QProcess *client, const QString &text, int boundMs)
+bool press(ClientProcess client, const QString &text, int boundMs)
 {
     return drive("press", client, text, nullptr, boundMs);
 }
 
-bool find(const QProcess *client, const QString &text, int boundMs)
+bool find(ClientProcess client, const QString &text, int boundMs)
 {
     return drive("find", client, text, nullptr, boundMs);
 }
 
-QRect where(const QProcess *client, const QString &text, int boundMs)
+QRect where(ClientProcess client, const QString &text, int boundMs)
 {
     QByteArray output;
     if (!drive("extents", client, text, &output, boundMs))
@@ -341,7 +353,7 @@ QRect where(const QProcess *client, const QString &text, int boundMs)
                  numbers.at(3).toInt());
 }
 
-int countShown(const QProcess *client, const QString &pattern, int boundMs)
+int countShown(ClientProcess client, const QString &pattern, int boundMs)
 {
     QByteArray output;
     return drive("count", client, pattern, &output, boundMs) ? output.trimmed().toInt() : 0;
@@ -360,7 +372,7 @@ bool clickAt(const QPoint &point, int clicks)
             + click));
 }
 
-bool clickOn(const QProcess *client, const QString &text, int clicks)
+bool clickOn(ClientProcess client, const QString &text, int clicks)
 {
     if (!bringToFront(client))
         return false;
@@ -378,7 +390,7 @@ QImage grabScreen(const QRect &area)
     return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
-QColor seatCentre(const QProcess *client, const QString &name)
+QColor seatCentre(ClientProcess client, const QString &name)
 {
     if (!bringToFront(client))
         return QColor();
@@ -386,7 +398,7 @@ QColor seatCentre(const QProcess *client, const QString &name)
     return shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
 }
 
-bool seatShows(const QProcess *client, const QString &name, const QColor &picture, QColor *shown)
+bool seatShows(ClientProcess client, const QString &name, const QColor &picture, QColor *shown)
 {
     QElapsedTimer looking;
     looking.start();
@@ -551,7 +563,7 @@ int pixelsNear(const QRect &area, const QColor &colour)
     return count;
 }
 
-QStringList textsWithin(const QProcess *client, const QRect &area)
+QStringList textsWithin(ClientProcess client, const QRect &area)
 {
     QByteArray output;
     const QString box = QStringLiteral("%1 %2 %3 %4")
@@ -656,7 +668,7 @@ QJsonArray uploadDocuments(const ClassServerRun &server, const QStringList &path
     return documents;
 }
 
-bool openFromCloudBox(const QProcess *teacher, int index)
+bool openFromCloudBox(ClientProcess teacher, int index)
 {
     // The cloud box's page lists the documents as buttons, in the seed's
     // order, after its own "Hide". The page's web content is not on the
@@ -724,7 +736,7 @@ QRect areaOf(const QImage &screen, const QColor &colour)
     return area;
 }
 
-QStringList shownTexts(const QProcess *client, const QString &pattern, int boundMs)
+QStringList shownTexts(ClientProcess client, const QString &pattern, int boundMs)
 {
     QByteArray output;
     if (!drive("texts", client, pattern, &output, boundMs))
@@ -750,7 +762,7 @@ int pixelsOf(const QImage &image, const QColor &colour, const QRect &outside)
     return count;
 }
 
-QImage screenWith(const QProcess *client)
+QImage screenWith(ClientProcess client)
 {
     if (!bringToFront(client))
         return QImage();
@@ -759,7 +771,7 @@ QImage screenWith(const QProcess *client)
 }
 
 bool comesToShow(
-        const QProcess *client, const QColor &colour, int pixels, const QString &name, bool atMost)
+        ClientProcess client, const QColor &colour, int pixels, const QString &name, bool atMost)
 {
     QElapsedTimer looking;
     looking.start();
@@ -845,11 +857,36 @@ bool drawLine(const QRect &page, const QRectF &line)
     return bool(WindowManager::xdotool({"mouseup", "1"}));
 }
 
+bool showsStroke(ClientProcess client,
+                 const QRect &part,
+                 const QRectF &stroke,
+                 const QColor &ink,
+                 const QString &name)
+{
+    QRectF drawn;
+    const bool shows = within([&] {
+        const QImage screen = screenWith(client);
+        if (screen.isNull())
+            return false;
+        const QRect area = part.isNull() ? screen.rect() : part & screen.rect();
+        drawn = drawnOnPage(screen, whitePage(screen, area), ink);
+        const double near = 0.05;
+        return !drawn.isNull() && qAbs(drawn.left() - stroke.left()) < near
+               && qAbs(drawn.top() - stroke.top()) < near;
+    });
+    if (!shows) {
+        screenWith(client).save(
+                QStringLiteral("%1/stroke-%2.png").arg(TestEnvironment::root(), name));
+        qInfo() << name << "shows a stroke at" << drawn;
+    }
+    return shows;
+}
+
 } // namespace classstory
 
 namespace classstory {
 
-bool enterText(const QProcess *client, const QString &field, const QString &value)
+bool enterText(ClientProcess client, const QString &field, const QString &value)
 {
     return clickOn(client, field) && WindowManager::xdotool({"type", "--delay", "30", value});
 }
@@ -859,7 +896,7 @@ bool enterText(const QProcess *client, const QString &field, const QString &valu
 // The 1-to-N story's and the exercises story's helpers.
 namespace classstory {
 
-bool openTool(const QProcess *teacher, const QString &tool)
+bool openTool(ClientProcess teacher, const QString &tool)
 {
     // A student's client, started last, may keep the window manager's
     // focus a while: the teacher's room is raised until it is.
@@ -871,7 +908,7 @@ bool pressKeys(const QStringList &keys)
     return bool(WindowManager::xdotool(QStringList{"key", "--delay", "100"} + keys));
 }
 
-QList<QRect> windowAreas(const QProcess *client)
+QList<QRect> windowAreas(ClientProcess client)
 {
     QList<QRect> areas;
     for (const auto &shown : windowsShownBy(client))
@@ -879,8 +916,7 @@ QList<QRect> windowAreas(const QProcess *client)
     return areas;
 }
 
-QStringList
-windowsOutside(const QProcess *client, const QRect &part, const QList<QRect> &passedOver)
+QStringList windowsOutside(ClientProcess client, const QRect &part, const QList<QRect> &passedOver)
 {
     QStringList outside;
     for (const auto &[window, rect] : windowsShownBy(client)) {

@@ -28,6 +28,19 @@ namespace classstory {
 
 class FailureReport;
 
+// The process of a client whose windows a helper looks at or drives: a run's
+// own, or one a script started, known by its id.
+struct ClientProcess
+{
+    ClientProcess(const QProcess *process)
+        : pid(process->processId())
+    {}
+    explicit ClientProcess(qint64 id)
+        : pid(id)
+    {}
+    qint64 pid = 0;
+};
+
 // A look that is repeated until its bound: each look short.
 constexpr int kShortBoundMs = 10000;
 // What a story waits for a client to do or show, unless it says: a client
@@ -117,7 +130,7 @@ QProcess *enterAsAssistant(const ClassServerRun &server,
 // teacher starts the class ("Start", then "Start class") and each student's
 // client hears that it started; false at the first step that did not come
 // within its bound (logged).
-bool startTheClass(const QProcess *teacher,
+bool startTheClass(ClientProcess teacher,
                    const ProgramRun &teacherRun,
                    const QStringList &studentIds,
                    const QList<const ProgramRun *> &studentRuns);
@@ -151,35 +164,38 @@ void inPartOfScreen(ProgramRun &run, const QRect &part);
 
 // Activates the client's largest shown window, its class room, as a user
 // switching windows would; true when the window manager did.
-bool bringToFront(const QProcess *client);
+bool bringToFront(ClientProcess client);
 
 // Where the focused window stands on the screen, as the window manager
 // placed it; null when no window has the focus.
 QRect focusedWindowArea();
+// Where each of the client's shown windows stands on the screen (menus and
+// other pop-ups among them), as the window manager tells.
+QList<QRect> shownWindowAreas(ClientProcess client);
 
 // Runs the accessibility driver's command on a client's text; its output
 // goes to output when given.
 bool drive(const QString &command,
-           const QProcess *client,
+           ClientProcess client,
            const QString &text,
            QByteArray *output = nullptr,
            int boundMs = kClientBoundMs);
 // Presses a client's button (by its text or tool tip); true when it was
 // pressed within the bound.
-bool press(const QProcess *client, const QString &text, int boundMs = kClientBoundMs);
+bool press(ClientProcess client, const QString &text, int boundMs = kClientBoundMs);
 // Finds a client's element showing a text (its name, tool tip or text);
 // true when found within the bound.
-bool find(const QProcess *client, const QString &text, int boundMs = kClientBoundMs);
+bool find(ClientProcess client, const QString &text, int boundMs = kClientBoundMs);
 // Where a client's element (by its text or tool tip) is on the screen; null
 // when it is not found within the bound.
-QRect where(const QProcess *client, const QString &text, int boundMs = kClientBoundMs);
+QRect where(ClientProcess client, const QString &text, int boundMs = kClientBoundMs);
 // How many of a client's showing elements have a name, tool tip or text
 // wholly matching the regular expression; 0 when none shows within the bound.
-int countShown(const QProcess *client, const QString &pattern, int boundMs = kClientBoundMs);
+int countShown(ClientProcess client, const QString &pattern, int boundMs = kClientBoundMs);
 // Clicks a client's element (by its text or tool tip) with the pointer, the
 // client's room on top: for a button that opens a modal dialog, whose press
 // over the bus is answered only once the dialog closes.
-bool clickOn(const QProcess *client, const QString &text, int clicks = 1);
+bool clickOn(ClientProcess client, const QString &text, int clicks = 1);
 // Moves the pointer to the point and clicks there (twice for a double
 // click); true when the window manager did.
 bool clickAt(const QPoint &point, int clicks = 1);
@@ -189,11 +205,11 @@ QImage grabScreen(const QRect &area);
 // The colour in the middle of a client's seat (by the name on it) on the
 // screen, with the client's room on top; invalid when the seat is not found
 // or not wholly on the screen.
-QColor seatCentre(const QProcess *client, const QString &name);
+QColor seatCentre(ClientProcess client, const QString &name);
 // Whether the seat comes to show the picture within the bound (each look
 // takes seconds, longer than QTRY's steps count on); shown is the last
 // colour seen, and the screen is kept when it does not.
-bool seatShows(const QProcess *client, const QString &name, const QColor &picture, QColor *shown);
+bool seatShows(ClientProcess client, const QString &name, const QColor &picture, QColor *shown);
 
 // A sound server of a client's own: a null sink "speakers" as its speaker
 // and a sine source of the tone as its microphone, both the server's defaults.
@@ -250,7 +266,7 @@ bool dragFromTo(const QPoint &from, const QPoint &to);
 int pixelsNear(const QRect &area, const QColor &colour);
 // The texts (names, tool tips and texts) of a client's showing elements that
 // lie wholly inside the area of the screen.
-QStringList textsWithin(const QProcess *client, const QRect &area);
+QStringList textsWithin(ClientProcess client, const QRect &area);
 // The run's web pages (the member list, the chat) show their content on the
 // accessibility bus too: the web engine keeps it off unless told. Their
 // buttons take a pointer's click (clickOn), not a press over the bus.
@@ -281,7 +297,7 @@ QString writePdf(const QString &path, const QList<QColor> &pages);
 QJsonArray uploadDocuments(const ClassServerRun &server, const QStringList &paths);
 // Opens the document at that place of the class's list from the teacher's
 // cloud box.
-bool openFromCloudBox(const QProcess *teacher, int index);
+bool openFromCloudBox(ClientProcess teacher, int index);
 // The demonstration's own seed, as scripts/run.sh gives it to the class
 // server (programs/classserver/demo-class.json); empty when unreadable.
 QJsonObject demonstrationClasses();
@@ -292,18 +308,17 @@ QRect areaOf(const QImage &screen, const QColor &colour);
 // The name, tool tip or text of each of a client's showing elements that
 // wholly matches the regular expression; empty when none shows within the
 // bound.
-QStringList
-shownTexts(const QProcess *client, const QString &pattern, int boundMs = kClientBoundMs);
+QStringList shownTexts(ClientProcess client, const QString &pattern, int boundMs = kClientBoundMs);
 
 // How many pixels of the image are near the colour, outside the rectangle.
 int pixelsOf(const QImage &image, const QColor &colour, const QRect &outside = QRect());
 // The screen as it shows now, a client's room on top; null when the window
 // manager did not raise it.
-QImage screenWith(const QProcess *client);
+QImage screenWith(ClientProcess client);
 // Whether the screen, the client's room on top, comes to show at least that
 // many pixels of the colour within the bound (or, with atMost, at most that
 // many); the screen is kept under the name when it does not.
-bool comesToShow(const QProcess *client,
+bool comesToShow(ClientProcess client,
                  const QColor &colour,
                  int pixels,
                  const QString &name,
@@ -321,6 +336,15 @@ QRectF drawnOnPage(const QImage &screen, const QRect &page, const QColor &ink = 
 // Draws a line with the pointer across the page, from the top left to the
 // bottom right of the part given in parts of the page's width and height.
 bool drawLine(const QRect &page, const QRectF &line);
+// Whether the white page of the client's board in that part of the screen
+// (all of it when null) comes to show the stroke in the ink where it was
+// drawn (drawLine's part of the page); the screen is kept under the name when
+// it does not.
+bool showsStroke(ClientProcess client,
+                 const QRect &part,
+                 const QRectF &stroke,
+                 const QColor &ink,
+                 const QString &name);
 
 } // namespace classstory
 
@@ -330,7 +354,7 @@ namespace classstory {
 // Types the value into a client's field (by its label) with the pointer
 // in it and the keyboard, the client's room on top: a web page's fields
 // take no text over the accessibility bus.
-bool enterText(const QProcess *client, const QString &field, const QString &value);
+bool enterText(ClientProcess client, const QString &field, const QString &value);
 
 } // namespace classstory
 
@@ -340,19 +364,18 @@ namespace classstory {
 // Opens a tool of the teacher's tool case, by the item's name: the tool
 // bar's "Tools" with the pointer, the client's room on top, then the item
 // over the accessibility bus (raising the room again would close the case).
-bool openTool(const QProcess *teacher, const QString &tool);
+bool openTool(ClientProcess teacher, const QString &tool);
 // Presses the keys (by their X names: "End", "Return"), one after the
 // other, on the window that has the focus; true when the window manager
 // did.
 bool pressKeys(const QStringList &keys);
 
 // Where the client's windows on the screen lie.
-QList<QRect> windowAreas(const QProcess *client);
+QList<QRect> windowAreas(ClientProcess client);
 
 // The client's windows on the screen that do not lie inside the part, each
 // as its name and rectangle; a window of one of the rectangles passed over
 // (a layer that has to cover a shared screen) is not counted.
-QStringList
-windowsOutside(const QProcess *client, const QRect &part, const QList<QRect> &passedOver);
+QStringList windowsOutside(ClientProcess client, const QRect &part, const QList<QRect> &passedOver);
 
 } // namespace classstory

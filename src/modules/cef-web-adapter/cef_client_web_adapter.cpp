@@ -13,6 +13,7 @@
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/democontroller/demodatasaver.h"
+#include "utils/installationrole.h"
 #include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "utils/viewutility/viewutility.h"
@@ -269,15 +270,10 @@ void CefClientWebAdapter::loginResponse(QString result)
 
 bool CefClientWebAdapter::isRoleOfThisInstallation(const QJsonObject &user)
 {
-    // An installation serves one role: its kept log-in of another role is
-    // not taken at the next start either, and the class would run on the
-    // wrong role's board.
-    const QString role = user.value(QLatin1String("type")).toString();
-    const QString installed = context()->getClientType();
-    if (installed.isEmpty() || role.isEmpty() || role == installed)
+    // Its kept log-in of another role is not taken at the next start either,
+    // and the class would run on the wrong role's board.
+    if (appcontext::servesRole(user.value(QLatin1String("type")).toString()))
         return true;
-    qCWarning(lcClientAdapter).noquote() << "CefClientWebAdapter::loginResponse: a" << role
-                                         << "log-in refused on a" << installed << "installation";
     refuseLogin(QStringLiteral("loginedUserRoleNotInstalled"));
     return false;
 }

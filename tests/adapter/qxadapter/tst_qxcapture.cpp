@@ -285,16 +285,17 @@ void tst_QxCapture::previewFollowsItsFrames()
     QCOMPARE(VekMediaSdkTest::journalOf(previewCalls), QStringList{"Capture.SetPreviewView(view)"});
     VekMediaSdkTest::takeJournal();
 
-    // A device test shows the preview for a while; a seat frame set meanwhile
-    // takes over only when the test ends.
+    // A device test shows a copy of the seat's picture; the seat keeps the
+    // preview, and a seat frame set meanwhile takes it at once.
     capture.setTestPreviewFrame(test.get());
-    QCOMPARE(VekMediaSdkTest::drawnInto(test.get()), QStringLiteral("preview"));
+    QCOMPARE(VekMediaSdkTest::drawnInto(seat.get()), QStringLiteral("preview"));
+    QCOMPARE(VekMediaSdkTest::drawnInto(test.get()), QString());
     capture.setPreviewFrame(other.get());
-    QCOMPARE(capture.previewFrame(), test.get());
+    QCOMPARE(capture.previewFrame(), other.get());
     capture.setTestPreviewFrame(nullptr);
     QCOMPARE(capture.previewFrame(), other.get());
     QCOMPARE(VekMediaSdkTest::drawnInto(other.get()), QStringLiteral("preview"));
-    QCOMPARE(VekMediaSdkTest::journalOf(previewCalls).size(), 2);
+    QCOMPARE(VekMediaSdkTest::journalOf(previewCalls).size(), 1);
 
     capture.restartCamera();
     QCOMPARE(VekMediaSdkTest::journalOf({"Capture.StopPreview", "Capture.StartPreview"}),

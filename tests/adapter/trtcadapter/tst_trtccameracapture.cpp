@@ -31,7 +31,7 @@ private slots:
     void sendSwitchMutes_data();
     void sendSwitchMutes();
     void startAndStopRunThePreview();
-    void testFrameTakesThePreviewForAWhile();
+    void testFrameShowsACopyOfTheSeat();
     void snapshotIsTheCamerasPicture();
     void videoSwitchOnAStoppedAdapter_data();
     void videoSwitchOnAStoppedAdapter();
@@ -222,7 +222,7 @@ void tst_TRtcCameraCapture::startAndStopRunThePreview()
     QVERIFY(TRtcKitTest::cameraRunning());
 }
 
-void tst_TRtcCameraCapture::testFrameTakesThePreviewForAWhile()
+void tst_TRtcCameraCapture::testFrameShowsACopyOfTheSeat()
 {
     TRtcCameraCaptureAdapter *camera = adapter();
     auto seat = seatFrame();
@@ -232,21 +232,23 @@ void tst_TRtcCameraCapture::testFrameTakesThePreviewForAWhile()
     camera->start();
     TRtcKitTest::takeJournal();
 
+    // The seat keeps the kit's view; the test's frame shows a copy of it.
     camera->setTestPreviewFrame(test.get());
-    QCOMPARE(TRtcKitTest::takeJournal(), QStringList{"updateLocalView(view)"});
-    QCOMPARE(TRtcKitTest::drawnInto(test.get()), QStringLiteral("preview"));
-    QCOMPARE(TRtcKitTest::drawnInto(seat.get()), QString());
-
-    // A seat's frame set during the test waits for its end.
-    camera->setPreviewFrame(laterSeat.get());
     QCOMPARE(TRtcKitTest::takeJournal(), QStringList());
-    QCOMPARE(camera->previewFrame(), test.get());
+    QCOMPARE(TRtcKitTest::drawnInto(seat.get()), QStringLiteral("preview"));
+    QCOMPARE(TRtcKitTest::drawnInto(test.get()), QString());
+    QVERIFY(!test->findChildren<QWidget *>().isEmpty());
 
-    camera->setTestPreviewFrame(nullptr);
+    // A seat's frame set during the test takes the view at once.
+    camera->setPreviewFrame(laterSeat.get());
     QCOMPARE(TRtcKitTest::takeJournal(), QStringList{"updateLocalView(view)"});
     QCOMPARE(camera->previewFrame(), laterSeat.get());
+
+    camera->setTestPreviewFrame(nullptr);
+    QCOMPARE(TRtcKitTest::takeJournal(), QStringList());
+    QCOMPARE(camera->previewFrame(), laterSeat.get());
     QCOMPARE(TRtcKitTest::drawnInto(laterSeat.get()), QStringLiteral("preview"));
-    QCOMPARE(TRtcKitTest::drawnInto(test.get()), QString());
+    QVERIFY(test->findChildren<QWidget *>().isEmpty());
 }
 
 void tst_TRtcCameraCapture::snapshotIsTheCamerasPicture()

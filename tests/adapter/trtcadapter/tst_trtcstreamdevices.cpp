@@ -360,19 +360,20 @@ void tst_TRtcStreamDevices::inputTestInTheRoomUsesThePreview()
     TRtcKitTest::takeJournal();
 
     StreamContext::testInputDevices("mic1", "cam2", test.get());
-    // The preview moves to the test's frame, and the camera that failed to
-    // open is tried again; no kit test runs.
+    // The seat keeps the preview, the test's frame shows a copy of it, and
+    // the camera that failed to open is tried again; no kit test runs.
     QCOMPARE(TRtcKitTest::takeJournal(),
-             (QStringList{"updateLocalView(view)",
-                          "setLocalRenderParams(0, 0, 2)",
+             (QStringList{"setLocalRenderParams(0, 0, 2)",
                           "setVideoEncoderRotation(0)",
                           "stopLocalPreview()",
                           "startLocalPreview(view)"}));
-    QCOMPARE(TRtcKitTest::drawnInto(test.get()), QStringLiteral("preview"));
+    QCOMPARE(TRtcKitTest::drawnInto(seat.get()), QStringLiteral("preview"));
+    QVERIFY(!test->findChildren<QWidget *>().isEmpty());
 
     StreamContext::stopDeviceTest();
-    QCOMPARE(TRtcKitTest::takeJournal(), QStringList{"updateLocalView(view)"});
+    QCOMPARE(TRtcKitTest::takeJournal(), QStringList());
     QCOMPARE(TRtcKitTest::drawnInto(seat.get()), QStringLiteral("preview"));
+    QVERIFY(test->findChildren<QWidget *>().isEmpty());
 }
 
 void tst_TRtcStreamDevices::speakerTest()

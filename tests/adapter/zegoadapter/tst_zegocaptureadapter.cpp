@@ -38,7 +38,7 @@ private slots:
     void previewWaitsForThePaintedCanvas_data();
     void previewWaitsForThePaintedCanvas();
     void recreatedCanvasWindowIsAttachedAgain();
-    void deviceTestKeepsThePreviewUntilItEnds();
+    void deviceTestLeavesTheSeatItsPreview();
     void restartCamera_data();
     void restartCamera();
 
@@ -437,7 +437,7 @@ void tst_ZegoCaptureAdapter::recreatedCanvasWindowIsAttachedAgain()
     QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}), QStringList());
 }
 
-void tst_ZegoCaptureAdapter::deviceTestKeepsThePreviewUntilItEnds()
+void tst_ZegoCaptureAdapter::deviceTestLeavesTheSeatItsPreview()
 {
     ZegoCameraCaptureAdapter *adapter = makeAdapter();
     QVERIFY(adapter);
@@ -445,13 +445,16 @@ void tst_ZegoCaptureAdapter::deviceTestKeepsThePreviewUntilItEnds()
     const std::unique_ptr<QFrame> testFrame = canvas(true);
     const std::unique_ptr<QFrame> newSeat = canvas(true);
     adapter->setPreviewFrame(seat.get());
-    adapter->setTestPreviewFrame(testFrame.get());
-    QCOMPARE(adapter->previewFrame(), testFrame.get());
-
     ZegoKitTest::takeJournal();
-    adapter->setPreviewFrame(newSeat.get());
+    adapter->setTestPreviewFrame(testFrame.get());
     QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}), QStringList());
-    QCOMPARE(adapter->previewFrame(), testFrame.get());
+    QCOMPARE(adapter->previewFrame(), seat.get());
+
+    // A seat's frame set during the test takes the preview at once.
+    adapter->setPreviewFrame(newSeat.get());
+    QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}).last(),
+             QStringLiteral("SetPreviewView(view, 0)"));
+    QCOMPARE(adapter->previewFrame(), newSeat.get());
 
     adapter->setTestPreviewFrame(nullptr);
     QCOMPARE(adapter->previewFrame(), newSeat.get());

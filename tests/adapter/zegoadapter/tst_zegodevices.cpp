@@ -782,7 +782,9 @@ void tst_ZegoDevices::inputDeviceTest()
     QCOMPARE(ZegoKitTest::journalOf(calls), testCalls);
     QCOMPARE(m_camera->restarts, restarts);
     QCOMPARE(ZegoStreamContextTestPeer(engine()).cameraOpenFailed(), cameraFailed && restarts == 0);
-    QCOMPARE(m_camera->previewFrame(), joined ? &testFrame : &seat);
+    // The seat keeps the preview; the test's frame shows a copy of it.
+    QCOMPARE(m_camera->previewFrame(), &seat);
+    QCOMPARE(testFrame.findChildren<QWidget *>().isEmpty(), !joined);
 
     takeJournal();
     StreamContext::stopDeviceTest();

@@ -23,6 +23,10 @@ namespace {
 
 const int kTeacherToneHz = 440;
 const int kStudentToneHz = 1000;
+// A stroke in the upper left part of the page, in the pen's first colour
+// (dark in this class).
+const QRectF kStroke(0.12, 0.15, 0.2, 0.15);
+const char kChatLine[] = "Back after the restart";
 
 // The build's out/ folder, beside the program's bin/.
 QString builtTree()
@@ -84,7 +88,8 @@ bool ended(qint64 pid)
  * entering the class by a launch link; once the class runs, each speaker
  * plays the other side's tone. Then the class server stops as a crash stops
  * it, and the first command, started again, brings the class back: on its
- * ports, with both clients still running and hearing each other again.
+ * ports, with both clients still running, hearing each other again, and
+ * their chat and whiteboard going across again.
  */
 class tst_StoryDemoRun : public QObject
 {
@@ -140,6 +145,10 @@ QProcess *tst_StoryDemoRun::startScript(const QString &userRuntime, const QStrin
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("QT_SCALE_FACTOR");
     environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    // The chat page's web content on the accessibility bus, to write and read.
+    environment.insert("QTWEBENGINE_CHROMIUM_FLAGS",
+                       environment.value("QTWEBENGINE_CHROMIUM_FLAGS")
+                               + " --force-renderer-accessibility");
     script->setProcessEnvironment(environment);
     script->setProcessChannelMode(QProcess::MergedChannels);
     script->setStandardOutputFile(
@@ -251,6 +260,25 @@ void tst_StoryDemoRun::toneCrossesBothWays()
              qPrintable(heard));
     QVERIFY2(speakerPlays(teacherDesk.sound, "teacher", kStudentToneHz, kTeacherToneHz, &heard),
              qPrintable(heard));
+    // The channel and the whiteboard came back too: a stroke on the
+    // teacher's board shows on the student's, and a line she writes in the
+    // chat reaches him.
+    const ClientProcess teacherClient(teacher);
+    const ClientProcess studentClient(student);
+    QRect page;
+    QVERIFY(within([&] {
+        const QImage shown = screenWith(teacherClient);
+        page = shown.isNull() ? QRect() : whitePage(shown, left);
+        return page.width() > 200;
+    }));
+    QVERIFY(drawLine(page, kStroke));
+    QVERIFY(showsStroke(studentClient, right, kStroke, QColor(), "student"));
+    QVERIFY(clickOn(teacherClient, "Enter here") && typeText(kChatLine)
+            && clickOn(teacherClient, "send"));
+    // The student's chat may be folded away behind his "Message".
+    const QString line = QStringLiteral(".*%1.*").arg(kChatLine);
+    QVERIFY(countShown(studentClient, line, kShortBoundMs) >= 1
+            || (press(studentClient, "Message") && countShown(studentClient, line) >= 1));
 
     // The clients end; with the teacher's the script stops the server.
     for (qint64 client : {student, teacher})

@@ -75,23 +75,7 @@ const QRect kLateStudentRoom(0, 0, 1280, 900);
 // part of the screen), where it was drawn on the teacher's.
 bool showsStroke(const QProcess *client, const QString &name, const QRect &room = QRect())
 {
-    QRectF drawn;
-    const bool shows = within([&] {
-        const QImage screen = screenWith(client);
-        if (screen.isNull())
-            return false;
-        const QRect part = room.isNull() ? screen.rect() : room & screen.rect();
-        drawn = drawnOnPage(screen, whitePage(screen, part), kInk);
-        const double near = 0.05;
-        return !drawn.isNull() && qAbs(drawn.left() - kStroke.left()) < near
-               && qAbs(drawn.top() - kStroke.top()) < near;
-    });
-    if (!shows) {
-        screenWith(client).save(
-                QStringLiteral("%1/stroke-%2.png").arg(TestEnvironment::root(), name));
-        qInfo() << name << "shows a stroke at" << drawn;
-    }
-    return shows;
+    return classstory::showsStroke(client, room, kStroke, kInk, name);
 }
 
 } // namespace

@@ -23,6 +23,8 @@ const char *const kTeacher = ClassServerRun::kDemoTeacher;
 // of the other's speaker is known to have crossed the class.
 const int kTeacherToneHz = 440;
 const int kStudentToneHz = 1000;
+// The student's second microphone, which he switches to in the class.
+const int kSecondMicrophoneHz = 660;
 // The recording's sound, as RecordedMedia hands it: 16-bit mono samples.
 const int kRate = 48000;
 
@@ -30,6 +32,11 @@ const int kRate = 48000;
 const char kRecordedClass[] = "3109";
 // A TRTC class with ZEGO as its backup line.
 const char kTwoLineClass[] = "3110";
+// Classes of the settings' story (on TRTC, then the default engine) and of
+// the microphone switch's (on TRTC, the maker engine, the default engine):
+// each story starts its classes, which run on until the server stops.
+const char kSettingsClasses[][5] = {"3112", "3113"};
+const char kSwitchClasses[][5] = {"3114", "3115", "3116"};
 
 // A class of the teacher and the student of the demonstration on an engine.
 QJsonObject engineClass(const QString &id,
@@ -56,7 +63,12 @@ QJsonObject enginesSeed()
                            engineClass("3108", "qx"),
                            recorded,
                            twoLines,
-                           engineClass("3111", "zego", "largeClass")});
+                           engineClass("3111", "zego", "largeClass"),
+                           engineClass(kSettingsClasses[0], "trtc"),
+                           engineClass(kSettingsClasses[1], "zego"),
+                           engineClass(kSwitchClasses[0], "trtc"),
+                           engineClass(kSwitchClasses[1], "qx"),
+                           engineClass(kSwitchClasses[2], "zego")});
     return seed;
 }
 
@@ -129,6 +141,84 @@ bool chooseLine(const QProcess *teacher, const QString &line)
     return false;
 }
 
+// The name the clients' device lists give a tone source of the sound server.
+QString toneSourceName(int toneHz)
+{
+    return QStringLiteral("Sine source at %1 Hz").arg(toneHz);
+}
+
+// Clicks the element of the text in the client's focused window, a dialog
+// over its room, as the window manager placed it.
+bool clickInFocusedWindow(const QProcess *client, const QRect &room, const QString &text)
+{
+    QRect place;
+    return within([&] { return (place = whereInFocusedPopup(client, text, room)).isValid(); },
+                  kShortBoundMs)
+           && clickAt(place.center());
+}
+
+// Takes away the sound server's device of the module whose arguments hold
+// the text, as a device is unplugged.
+bool unplug(const SoundServer &sound, const QByteArray &arguments)
+{
+    const std::optional<QByteArray> modules = sound.pactl({"list", "short", "modules"});
+    if (!modules)
+        return false;
+    for (const QByteArray &module : modules->split('\n')) {
+        if (module.contains(arguments))
+            return bool(sound.pactl(
+                    {"unload-module", QString::fromLatin1(module.split('\t').first())}));
+    }
+    return false;
+}
+
+// The client's menu shown just under the button; null while there is none.
+QRect menuUnder(const QProcess *client, const QRect &button)
+{
+    for (const QRect &area : shownWindowAreas(client)) {
+        if (qAbs(area.left() - button.left()) < 12 && area.top() >= button.bottom() - 2
+            && area.top() < button.bottom() + 12)
+            return area;
+    }
+    return QRect();
+}
+
+// Opens the client's settings from its header bar and chooses the microphone
+// of that name on their sound page, as a user does: the list is a button
+// whose menu holds an entry per microphone, in rows of one height, the
+// sound server's microphones in the order it was given them. The settings
+// close again.
+bool chooseMicrophone(const QProcess *client,
+                      const QString &current,
+                      const QString &wanted,
+                      int entry,
+                      int entries)
+{
+    if (!bringToFront(client))
+        return false;
+    const QRect room = focusedWindowArea();
+    if (!clickOn(client, "Check devices"))
+        return false;
+    QRect list;
+    QRect menu;
+    const bool chosen
+            = clickInFocusedWindow(client, room, "Audio")
+              && within(
+                      [&] { return (list = whereInFocusedPopup(client, current, room)).isValid(); },
+                      kShortBoundMs)
+              && clickAt(list.center())
+              && within([&] { return (menu = menuUnder(client, list)).isValid(); }, kShortBoundMs)
+              && clickAt(QPoint(menu.center().x(),
+                                menu.top() + (2 * entry + 1) * menu.height() / (2 * entries)))
+              && find(client, wanted, kShortBoundMs);
+    if (!chosen) {
+        qInfo() << "the microphone list was at" << list << "its menu at" << menu;
+        grabScreen(QGuiApplication::primaryScreen()->geometry())
+                .save(TestEnvironment::root() + "/microphone-list.png");
+    }
+    return pressKeys({"Escape"}) && chosen;
+}
+
 } // namespace
 
 /*
@@ -149,6 +239,10 @@ private Q_SLOTS:
     void largeClassStudentSeesAndHearsTheTeacher_data();
     void largeClassStudentSeesAndHearsTheTeacher();
     void backupLineAndBackCarryPicturesAndSound();
+    void ownSeatKeepsItsPictureInTheSettings_data();
+    void ownSeatKeepsItsPictureInTheSettings();
+    void microphoneSwitchKeepsTheStreamPlaying_data();
+    void microphoneSwitchKeepsTheStreamPlaying();
 
 private:
     // The teacher and the student in a class, each client with a sound
@@ -402,6 +496,119 @@ void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher()
              qPrintable(heard));
 
     for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+void tst_StoryEngines::ownSeatKeepsItsPictureInTheSettings_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::newRow("TRTC") << kSettingsClasses[0];
+    QTest::newRow("default engine") << kSettingsClasses[1];
+}
+
+// The teacher opens her settings in the class, which show her camera on
+// their first page: her own seat goes on showing her picture beside it.
+void tst_StoryEngines::ownSeatKeepsItsPictureInTheSettings()
+{
+    QFETCH(QString, classId);
+    ClassWithTones room;
+    enterWithTones(room, classId);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(startTheClass(room.teacher, *room.teacherRun, {kStudent}, {room.studentRun.get()}));
+    QColor shown;
+    QVERIFY2(seatShows(room.teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    // Where her seat is, told before the settings cover the room.
+    const QRect seat = where(room.teacher, "Ms Lin");
+    QVERIFY(seat.isValid());
+
+    QVERIFY(bringToFront(room.teacher));
+    const QRect window = focusedWindowArea();
+    QVERIFY(clickOn(room.teacher, "Check devices"));
+    QRect settings;
+    QVERIFY(within([&] {
+        settings = focusedWindowArea();
+        return settings.isValid() && settings != window;
+    }));
+    // The settings' camera preview is some 300 by 170 pixels.
+    const int preview = 300 * 170 / 2;
+    int inSettings = 0;
+    QVERIFY2(within([&] { return (inSettings = pixelsNear(settings, kTeacherPicture)) > preview; }),
+             qPrintable(QString::number(inSettings)));
+    int inSeat = 0;
+    const bool seatKept = within(
+            [&] {
+                return (inSeat = pixelsNear(seat, kTeacherPicture))
+                       > seat.width() * seat.height() / 2;
+            },
+            kShortBoundMs);
+    if (!seatKept)
+        grabScreen(QGuiApplication::primaryScreen()->geometry())
+                .save(TestEnvironment::root() + "/seat-in-settings.png");
+    QVERIFY(pressKeys({"Escape"}));
+    QVERIFY2(seatKept, qPrintable(QStringLiteral("%1 of the seat's pixels").arg(inSeat)));
+    QVERIFY2(seatShows(room.teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+
+    for (QProcess *client : {room.teacher, room.student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+void tst_StoryEngines::microphoneSwitchKeepsTheStreamPlaying_data()
+{
+    QTest::addColumn<QString>("classId");
+    // Chosen in the settings, or the microphone in use unplugged: the room
+    // offers no settings on the maker engine.
+    QTest::addColumn<bool>("inTheSettings");
+    QTest::newRow("TRTC") << kSwitchClasses[0] << true;
+    QTest::newRow("maker engine") << kSwitchClasses[1] << false;
+    QTest::newRow("default engine") << kSwitchClasses[2] << true;
+}
+
+// The student switches to his second microphone during the class: his
+// engine sends his stream anew, and the teacher's client plays it again: her
+// speaker plays the new microphone's tone and his seat shows his picture
+// again.
+void tst_StoryEngines::microphoneSwitchKeepsTheStreamPlaying()
+{
+    QFETCH(QString, classId);
+    QFETCH(bool, inTheSettings);
+    ClassWithTones room;
+    enterWithTones(room, classId);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(room.studentSound.pactl({"load-module",
+                                     "module-sine-source",
+                                     "source_name=second-microphone",
+                                     QStringLiteral("frequency=%1").arg(kSecondMicrophoneHz)}));
+    QVERIFY(startTheClass(room.teacher, *room.teacherRun, {kStudent}, {room.studentRun.get()}));
+    seeAndHearEachOther(room.teacher, room.student, room.teacherSound, room.studentSound);
+    if (QTest::currentTestFailed())
+        return;
+
+    if (inTheSettings) {
+        // The second of the two microphones in the list.
+        QVERIFY(chooseMicrophone(room.student,
+                                 toneSourceName(kStudentToneHz),
+                                 toneSourceName(kSecondMicrophoneHz),
+                                 1,
+                                 2));
+    } else {
+        QVERIFY(unplug(room.studentSound, "source_name=microphone "));
+    }
+    QString heard;
+    QVERIFY2(
+            speakerPlays(room.teacherSound, "teacher", kSecondMicrophoneHz, kTeacherToneHz, &heard),
+            qPrintable(heard));
+    QColor shown;
+    QVERIFY2(seatShows(room.teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
+
+    for (QProcess *client : {room.teacher, room.student}) {
         client->terminate();
         QVERIFY(ProgramRun::finished(client));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
