@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QSet>
 #include <QSize>
 #include <QTimer>
 #include <QUrl>
@@ -168,6 +169,8 @@ struct Room
     QHash<QString, bool> audioMuted;
     QHash<QString, bool> videoMuted;
     QHash<QString, Played> played; // by stream id
+    // Members whose sound their mix carries: it is played from the mix.
+    QSet<QString> mixedMembers;
 
     // The main stream: asked for, answered, and its tracks on the room list.
     bool publishing = false;
@@ -224,17 +227,20 @@ void playAgainLater(const QString &streamId);
 void raiseFirstFrame(const QString &streamId, const QSize &size);
 
 // The room's users: its members, and each mix a member sends, a user of
-// its own whose main stream it is.
-QHash<QString, QHash<QString, int>> roomUsers()
+// its own whose main stream it is; the members that send one.
+QHash<QString, QHash<QString, int>> roomUsers(QSet<QString> *mixedMembers)
 {
     const QHash<QString, QHash<QString, int>> members = room().link->members();
     QHash<QString, QHash<QString, int>> users = members;
+    mixedMembers->clear();
     for (auto member = members.cbegin(); member != members.cend(); ++member) {
         for (auto stream = member->cbegin(); stream != member->cend(); ++stream) {
             const QString &streamId = stream.key();
             if (streamId != mainStreamOf(member.key()) && streamId != subStreamOf(member.key())
-                && streamId.endsWith(QLatin1String("_1")))
+                && streamId.endsWith(QLatin1String("_1"))) {
                 users[streamId.chopped(2)].insert(streamId, stream.value());
+                mixedMembers->insert(member.key());
+            }
         }
     }
     return users;
@@ -246,7 +252,7 @@ void followRoomList()
     Room &r = room();
     if (!r.link || !r.inRoom)
         return;
-    const QHash<QString, QHash<QString, int>> members = roomUsers();
+    const QHash<QString, QHash<QString, int>> members = roomUsers(&r.mixedMembers);
     for (auto it = r.remotes.begin(); it != r.remotes.end();) {
         if (members.contains(it.key())) {
             ++it;
@@ -300,7 +306,8 @@ void updatePlays()
     for (auto it = r.remotes.cbegin(); it != r.remotes.cend(); ++it) {
         MediaCore::PlaySettings settings;
         settings.speakerId = TRtcKit::speakerForRoom();
-        settings.audio = (it->tracks & MicrophoneTrack) && !r.audioMuted.value(it.key());
+        settings.audio = (it->tracks & MicrophoneTrack) && !r.audioMuted.value(it.key())
+                         && !r.mixedMembers.contains(it.key());
         settings.video = (it->tracks & CameraTrack) && !r.videoMuted.value(it.key())
                          && TRtcKit::remoteView(it.key(), trtc::TRTCVideoStreamTypeBig);
         if (it->tracks != 0 && (settings.audio || settings.video))
@@ -615,6 +622,12 @@ void stopMix()
         r.media->unpublish(sending);
 }
 
+// Pictures always; the sound while the microphone is on.
+int mixTracks()
+{
+    return CameraTrack | (TRtcKit::captureForRoom().microphoneOn ? MicrophoneTrack : 0);
+}
+
 bool pacingSourceSent()
 {
     const Room &r = room();
@@ -649,7 +662,6 @@ void mixChanged()
     if (mix.parts.first().source == trtc::TRTCVideoStreamTypeSub)
         settings.fps = r.screen.fps;
     settings.cameraOn = true;
-    settings.microphoneOn = false;
     settings.pictures = std::make_shared<MediaCore::PictureFeed>();
     {
         Lock lock(mix.picturesMutex);
@@ -674,7 +686,7 @@ void mixPublished(MediaCore::Code code, const QString &reason)
     }
     r.mix.published = true;
     if (r.link)
-        r.link->publishStream(r.mix.sending, CameraTrack);
+        r.link->publishStream(r.mix.sending, mixTracks());
 }
 
 void screenPublished(MediaCore::Code code, const QString &reason)
@@ -892,6 +904,8 @@ void roomCaptureChanged()
         r.media->updateCapture(streamId, capture);
         if (r.published)
             announceTracks(tracksOf(capture));
+        if (r.mix.published && r.link)
+            r.link->publishStream(r.mix.sending, mixTracks());
     } else if (r.publishing) {
         r.publishing = r.published = false;
         announceTracks(0);

@@ -357,8 +357,8 @@ struct TRTCMixInput
 };
 
 // A mix of the room's streams that the room gives its users as the user
-// userId, whose main stream the mix is. It carries pictures only: the room
-// plays every user's own sound to all.
+// userId, whose main stream the mix is. It carries the local user's sound,
+// which the others then play from the mix alone.
 struct TRTCMixConfig
 {
     const char *userId = nullptr;

@@ -109,8 +109,8 @@ struct MixPart
     QRect place;
 };
 // The mix the room plays to the others as the user mixUserId, a picture of
-// the size with the parts drawn in order, while the first part's stream is
-// sent; no parts end it.
+// the size with the parts drawn in order and the microphone's sound, while
+// the first part's stream is sent; no parts end it.
 void setRoomMix(const QString &mixUserId, const QSize &size, const QVector<MixPart> &parts);
 void muteRemoteAudio(const QString &userId, bool mute);
 void muteRemoteVideo(const QString &userId, bool mute);

@@ -58,7 +58,8 @@ QJsonObject enginesSeed()
                            twoLines,
                            engineClass("3111", "zego", "largeClass"),
                            engineClass("3112", "qx", "largeClass"),
-                           engineClass("3113", "trtc", "largeClass")});
+                           engineClass("3113", "trtc", "largeClass"),
+                           engineClass("3114", "zego", "largeClass")});
     return seed;
 }
 
@@ -399,7 +400,8 @@ void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher_data()
     QTest::newRow("default engine") << "3111" << false;
     QTest::newRow("maker engine") << "3112" << false;
     QTest::newRow("TRTC") << "3113" << false;
-    QTest::newRow("student who enters after the mix started") << "3111" << true;
+    // A class of its own: one the earlier row started has no start button.
+    QTest::newRow("student who enters after the mix started") << "3114" << true;
 }
 
 // A large class's teacher enters, starts the class and does nothing more:
