@@ -19,9 +19,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPainter>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QSet>
 #include <QSize>
 #include <QTimer>
 #include <QUrl>
@@ -109,6 +111,26 @@ struct ScreenShare
     int frames = 0;
 };
 
+// The mix this user lets the room play: the newest pictures of its own
+// streams drawn at their places, sent as the main stream of a user of its
+// own, at the pace of the first part's pictures. The camera's and the
+// screen's threads draw it, under the mutex.
+struct Mix
+{
+    QString userId;
+    QSize size;
+    QVector<TRtcKit::MixPart> parts;
+    // The stream sent for it, while asked for, and whether it is sent.
+    QString sending;
+    bool published = false;
+    std::mutex picturesMutex;
+    // Under the mutex.
+    std::shared_ptr<MediaCore::PictureFeed> pictures;
+    QSize canvas;
+    QVector<TRtcKit::MixPart> drawn;
+    QHash<int, QImage> newest;
+};
+
 struct Played
 {
     MediaCore::PlaySettings settings;
@@ -147,6 +169,8 @@ struct Room
     QHash<QString, bool> audioMuted;
     QHash<QString, bool> videoMuted;
     QHash<QString, Played> played; // by stream id
+    // Members whose sound their mix carries: it is played from the mix.
+    QSet<QString> mixedMembers;
 
     // The main stream: asked for, answered, and its tracks on the room list.
     bool publishing = false;
@@ -154,6 +178,7 @@ struct Room
     int announcedTracks = 0;
 
     ScreenShare screen;
+    Mix mix;
 
     Report voiceLevels;
     Report networkQuality{kNetworkQualityIntervalMs, {}};
@@ -201,13 +226,33 @@ void updatePlays();
 void playAgainLater(const QString &streamId);
 void raiseFirstFrame(const QString &streamId, const QSize &size);
 
+// The room's users: its members, and each mix a member sends, a user of
+// its own whose main stream it is; the members that send one.
+QHash<QString, QHash<QString, int>> roomUsers(QSet<QString> *mixedMembers)
+{
+    const QHash<QString, QHash<QString, int>> members = room().link->members();
+    QHash<QString, QHash<QString, int>> users = members;
+    mixedMembers->clear();
+    for (auto member = members.cbegin(); member != members.cend(); ++member) {
+        for (auto stream = member->cbegin(); stream != member->cend(); ++stream) {
+            const QString &streamId = stream.key();
+            if (streamId != mainStreamOf(member.key()) && streamId != subStreamOf(member.key())
+                && streamId.endsWith(QLatin1String("_1"))) {
+                users[streamId.chopped(2)].insert(streamId, stream.value());
+                mixedMembers->insert(member.key());
+            }
+        }
+    }
+    return users;
+}
+
 // Tells the differences between the users known and the room's list.
 void followRoomList()
 {
     Room &r = room();
     if (!r.link || !r.inRoom)
         return;
-    const QHash<QString, QHash<QString, int>> members = r.link->members();
+    const QHash<QString, QHash<QString, int>> members = roomUsers(&r.mixedMembers);
     for (auto it = r.remotes.begin(); it != r.remotes.end();) {
         if (members.contains(it.key())) {
             ++it;
@@ -261,7 +306,8 @@ void updatePlays()
     for (auto it = r.remotes.cbegin(); it != r.remotes.cend(); ++it) {
         MediaCore::PlaySettings settings;
         settings.speakerId = TRtcKit::speakerForRoom();
-        settings.audio = (it->tracks & MicrophoneTrack) && !r.audioMuted.value(it.key());
+        settings.audio = (it->tracks & MicrophoneTrack) && !r.audioMuted.value(it.key())
+                         && !r.mixedMembers.contains(it.key());
         settings.video = (it->tracks & CameraTrack) && !r.videoMuted.value(it.key())
                          && TRtcKit::remoteView(it.key(), trtc::TRTCVideoStreamTypeBig);
         if (it->tracks != 0 && (settings.audio || settings.video))
@@ -520,6 +566,129 @@ void announceTracks(int tracks)
         r.link->unpublishStream(mainStreamOf(r.userId));
 }
 
+// --- The mix ------------------------------------------------------------------
+
+void feedMix(trtc::TRTCVideoStreamType source, const QImage &picture)
+{
+    Mix &mix = room().mix;
+    Lock lock(mix.picturesMutex);
+    if (!mix.pictures || mix.drawn.isEmpty())
+        return;
+    mix.newest.insert(int(source), picture);
+    if (mix.drawn.first().source != source)
+        return;
+    QImage canvas(mix.canvas, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    for (const TRtcKit::MixPart &part : qAsConst(mix.drawn)) {
+        const QImage shown = mix.newest.value(int(part.source));
+        if (!shown.isNull())
+            painter.drawImage(part.place, shown);
+    }
+    painter.end();
+    mix.pictures->push(canvas);
+}
+
+// The camera's pictures as the room gets them: the preview shows them, and
+// a mix of the main stream sends them again.
+void roomPicture(const QImage &picture)
+{
+    TRtcKit::showRoomPicture(picture);
+    feedMix(trtc::TRTCVideoStreamTypeBig, picture);
+}
+
+void forgetMixSending()
+{
+    Mix &mix = room().mix;
+    {
+        Lock lock(mix.picturesMutex);
+        mix.pictures.reset();
+        mix.newest.clear();
+    }
+    mix.sending.clear();
+    mix.published = false;
+}
+
+void stopMix()
+{
+    Room &r = room();
+    const QString sending = r.mix.sending;
+    if (sending.isEmpty())
+        return;
+    forgetMixSending();
+    if (r.link)
+        r.link->unpublishStream(sending);
+    if (r.media)
+        r.media->unpublish(sending);
+}
+
+// Pictures always; the sound while the microphone is on.
+int mixTracks()
+{
+    return CameraTrack | (TRtcKit::captureForRoom().microphoneOn ? MicrophoneTrack : 0);
+}
+
+bool pacingSourceSent()
+{
+    const Room &r = room();
+    if (r.mix.parts.isEmpty())
+        return false;
+    return r.mix.parts.first().source == trtc::TRTCVideoStreamTypeSub ? r.screen.published
+                                                                      : r.published;
+}
+
+// The mix is sent while it is wanted and the stream that paces it is sent;
+// a new layout of the same size is drawn from the next picture on.
+void mixChanged()
+{
+    Room &r = room();
+    Mix &mix = r.mix;
+    const bool wanted
+            = r.media && !mix.userId.isEmpty() && !mix.size.isEmpty() && pacingSourceSent();
+    const QString streamId = wanted ? mainStreamOf(mix.userId) : QString();
+    bool sameSize = false;
+    {
+        Lock lock(mix.picturesMutex);
+        sameSize = mix.canvas == mix.size;
+        mix.drawn = mix.parts;
+    }
+    if (mix.sending != streamId || !sameSize)
+        stopMix();
+    if (!wanted || !mix.sending.isEmpty())
+        return;
+    MediaCore::CaptureSettings settings = TRtcKit::captureForRoom();
+    settings.width = mix.size.width();
+    settings.height = mix.size.height();
+    if (mix.parts.first().source == trtc::TRTCVideoStreamTypeSub)
+        settings.fps = r.screen.fps;
+    settings.cameraOn = true;
+    settings.pictures = std::make_shared<MediaCore::PictureFeed>();
+    {
+        Lock lock(mix.picturesMutex);
+        mix.pictures = settings.pictures;
+        mix.canvas = mix.size;
+        mix.drawn = mix.parts;
+    }
+    mix.sending = streamId;
+    r.media->publish(streamId, settings, [](const QImage &) {});
+}
+
+void mixPublished(MediaCore::Code code, const QString &reason)
+{
+    Room &r = room();
+    if (code != MediaCore::Ok) {
+        forgetMixSending();
+        const QByteArray message = ("the mix is not sent: " + reason).toUtf8();
+        raiseLater([message](trtc::ITRTCCloudCallback *receiver) {
+            receiver->onError(TXLiteAVError::ERR_ROOM_ENTER_FAIL, message.constData(), nullptr);
+        });
+        return;
+    }
+    r.mix.published = true;
+    if (r.link)
+        r.link->publishStream(r.mix.sending, mixTracks());
+}
+
 void screenPublished(MediaCore::Code code, const QString &reason)
 {
     ScreenShare &screen = room().screen;
@@ -538,6 +707,7 @@ void screenPublished(MediaCore::Code code, const QString &reason)
     raiseLater([](trtc::ITRTCCloudCallback *receiver) {
         receiver->onSendFirstLocalVideoFrame(trtc::TRTCVideoStreamTypeSub);
     });
+    mixChanged();
 }
 
 void published(const QString &streamId, MediaCore::Code code, const QString &reason)
@@ -545,6 +715,10 @@ void published(const QString &streamId, MediaCore::Code code, const QString &rea
     Room &r = room();
     if (streamId == subStreamOf(r.userId)) {
         screenPublished(code, reason);
+        return;
+    }
+    if (!streamId.isEmpty() && streamId == r.mix.sending) {
+        mixPublished(code, reason);
         return;
     }
     if (streamId != mainStreamOf(r.userId) || !r.publishing)
@@ -566,6 +740,7 @@ void published(const QString &streamId, MediaCore::Code code, const QString &rea
         receiver->onSendFirstLocalVideoFrame(trtc::TRTCVideoStreamTypeBig);
         receiver->onSendFirstLocalAudioFrame();
     });
+    mixChanged();
 }
 
 MediaCore::Events mediaEvents()
@@ -692,6 +867,7 @@ void leaveRoomMedia()
     r.publishing = r.published = false;
     r.announcedTracks = 0;
     r.screen.publishing = r.screen.published = false;
+    forgetMixSending();
     updateReports();
     roomCaptureChanged();
 }
@@ -699,6 +875,7 @@ void leaveRoomMedia()
 void resetRoomMedia()
 {
     leaveRoomMedia();
+    room().mix.userId.clear();
     room().voiceLevels.intervalMs = 0;
     room().networkQuality.intervalMs = kNetworkQualityIntervalMs;
 }
@@ -722,15 +899,18 @@ void roomCaptureChanged()
     const QString streamId = mainStreamOf(r.userId);
     if (wanted && !r.publishing) {
         r.publishing = true;
-        r.media->publish(streamId, capture, showRoomPicture);
+        r.media->publish(streamId, capture, roomPicture);
     } else if (wanted) {
         r.media->updateCapture(streamId, capture);
         if (r.published)
             announceTracks(tracksOf(capture));
+        if (r.mix.published && r.link)
+            r.link->publishStream(r.mix.sending, mixTracks());
     } else if (r.publishing) {
         r.publishing = r.published = false;
         announceTracks(0);
         r.media->unpublish(streamId);
+        mixChanged();
     }
     localCaptureChanged();
 }
@@ -782,9 +962,11 @@ void startScreenShare()
             if (!running.publishing)
                 return;
             const QImage screen = grabScreen(running);
-            running.feed->push(
-                    screen.isNull() ? GeneratedMedia::noScreenPicture(running.size, running.frames)
-                                    : screen);
+            const QImage picture = screen.isNull() ? GeneratedMedia::noScreenPicture(running.size,
+                                                                                     running.frames)
+                                                   : screen;
+            running.feed->push(picture);
+            feedMix(trtc::TRTCVideoStreamTypeSub, picture);
             ++running.frames;
         });
     }
@@ -824,7 +1006,17 @@ void screenShareChanged()
             r.link->unpublishStream(streamId);
         if (r.media)
             r.media->unpublish(streamId);
+        mixChanged();
     }
+}
+
+void setRoomMix(const QString &mixUserId, const QSize &size, const QVector<MixPart> &parts)
+{
+    Mix &mix = room().mix;
+    mix.userId = parts.isEmpty() ? QString() : mixUserId;
+    mix.size = size;
+    mix.parts = parts;
+    mixChanged();
 }
 
 void remoteViewsChanged()

@@ -188,6 +188,22 @@ void showRemote(const QString &key, QWidget *view)
     TRtcKit::remoteViewsChanged();
 }
 
+// The inputs of a mix that the local user sends, in order: the stand-in
+// draws only those.
+QVector<TRtcKit::MixPart> ownParts(const trtc::TRTCMixConfig &config)
+{
+    QVector<TRtcKit::MixPart> parts;
+    for (uint32_t i = 0; config.inputs && i < config.inputCount; ++i) {
+        const trtc::TRTCMixInput &input = config.inputs[i];
+        if (!text(input.userId).isEmpty())
+            continue;
+        const QRect place(QPoint(int(input.rect.left), int(input.rect.top)),
+                          QPoint(int(input.rect.right) - 1, int(input.rect.bottom) - 1));
+        parts.append({input.streamType, place});
+    }
+    return parts;
+}
+
 void answerExit()
 {
     {
@@ -581,6 +597,28 @@ public:
     }
 
     void removeAllIncludedShareWindow() override { record("removeAllIncludedShareWindow"); }
+
+    void setMixConfig(const trtc::TRTCMixConfig &config) override
+    {
+        record("setMixConfig",
+               config.userId,
+               unsigned(config.width),
+               unsigned(config.height),
+               unsigned(config.inputCount));
+        const QString mixUser = text(config.userId);
+        const QVector<TRtcKit::MixPart> parts = ownParts(config);
+        const bool ending = config.inputCount == 0 || !config.inputs;
+        TRtcKit::setRoomMix(mixUser,
+                            QSize(int(config.width), int(config.height)),
+                            ending ? QVector<TRtcKit::MixPart>() : parts);
+        const TXLiteAVError result = ending || !parts.isEmpty()
+                                             ? TXLiteAVError::ERR_NULL
+                                             : TXLiteAVError::ERR_MIX_INPUT_MISSING;
+        const QByteArray id = mixUser.toUtf8();
+        raiseLater([result, id](trtc::ITRTCCloudCallback *receiver) {
+            receiver->onMixConfigResult(result, id.constData());
+        });
+    }
 
     trtc::ITXDeviceManagerImpl *getDeviceManager() override
     {

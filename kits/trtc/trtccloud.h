@@ -21,6 +21,8 @@ enum TXLiteAVError : int {
     ERR_ROOM_ENTER_FAIL = -3301,
     ERR_CAMERA_START_FAIL = -1301,
     ERR_MIC_START_FAIL = -1302,
+    // A mix none of whose inputs this user sends.
+    ERR_MIX_INPUT_MISSING = -3321,
 };
 enum TXLiteAVWarning : int {
     WARNING_NULL = 0,
@@ -214,6 +216,9 @@ public:
     virtual void onScreenCaptureResumed(int) {}
     virtual void onScreenCaptureStoped(int) {}
     virtual void onScreenCaptureCovered() {}
+    // The answer to setMixConfig(), with the mix's user: 0, or
+    // ERR_MIX_INPUT_MISSING when no input is the local user's.
+    virtual void onMixConfigResult(TXLiteAVError, const char *) {}
     // The pixels are the kit's and valid during the call only.
     virtual void onSnapshotComplete(const char *,
                                     TRTCVideoStreamType,
@@ -340,6 +345,29 @@ struct SIZE
 {
     long width = 0;
     long height = 0;
+};
+
+// One stream a mix draws, at its place on the mix's picture; an empty or
+// null user id is the local user.
+struct TRTCMixInput
+{
+    const char *userId = nullptr;
+    TRTCVideoStreamType streamType = TRTCVideoStreamTypeBig;
+    RECT rect;
+};
+
+// A mix of the room's streams that the room gives its users as the user
+// userId, whose main stream the mix is. It carries the local user's sound,
+// which the others then play from the mix alone.
+struct TRTCMixConfig
+{
+    const char *userId = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bitrateKbps = 0;
+    uint32_t fps = 0;
+    const TRTCMixInput *inputs = nullptr;
+    uint32_t inputCount = 0;
 };
 
 enum TRTCScreenCaptureSourceType : int {
@@ -486,6 +514,10 @@ public:
     virtual void addIncludedShareWindow(TXView window) = 0;
     virtual void removeIncludedShareWindow(TXView window) = 0;
     virtual void removeAllIncludedShareWindow() = 0;
+
+    // The mix the local user lets the room play, while in the room; a
+    // configuration without inputs ends it. Answered by onMixConfigResult().
+    virtual void setMixConfig(const TRTCMixConfig &config) = 0;
 
     // Devices and picture.
     virtual ITXDeviceManagerImpl *getDeviceManager() = 0;

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -100,6 +101,17 @@ void setScreenFormat(int width, int height, int fps);
 void startScreenShare();
 void stopScreenShare();
 void screenShareChanged();
+// One of the local streams in the room's mix, at its place on the mix's
+// picture.
+struct MixPart
+{
+    trtc::TRTCVideoStreamType source = trtc::TRTCVideoStreamTypeBig;
+    QRect place;
+};
+// The mix the room plays to the others as the user mixUserId, a picture of
+// the size with the parts drawn in order and the microphone's sound, while
+// the first part's stream is sent; no parts end it.
+void setRoomMix(const QString &mixUserId, const QSize &size, const QVector<MixPart> &parts);
 void muteRemoteAudio(const QString &userId, bool mute);
 void muteRemoteVideo(const QString &userId, bool mute);
 // The view a user's video is drawn into, any thread.

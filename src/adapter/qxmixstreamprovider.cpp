@@ -41,6 +41,10 @@ void QxMixStreamProvider::setVideoLayout(const QSize &canvas,
     m_overlayPosition = overlay.topLeft();
     m_overlayCanvasSize = overlay.size();
     initBackground();
+    // Without a primary picture nothing is snapshot, and the camera's frames
+    // are still taken for the overlay.
+    if (m_primarySize.width() <= 0 && !isRunning())
+        init();
 }
 
 QSize QxMixStreamProvider::canvasSize() const
@@ -176,8 +180,11 @@ void QxMixStreamProvider::buildOverlayVideoFrame(const DataBuffer *source)
 bool QxMixStreamProvider::captureImage(uchar **data, int &width, int &height)
 {
     QMutexLocker locker(frameMutex());
-    const DataBuffer *primary = m_shareScreen ? m_screenFrame.get() : takeQueuedFrame();
-    if (!m_shareScreen && !primary)
+    const bool drawsPrimary = m_primarySize.width() > 0;
+    const DataBuffer *primary = !drawsPrimary   ? nullptr
+                                : m_shareScreen ? m_screenFrame.get()
+                                                : takeQueuedFrame();
+    if (drawsPrimary && !m_shareScreen && !primary)
         return false;
     if (m_canvasSize.isEmpty())
         return false;

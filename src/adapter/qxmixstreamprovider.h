@@ -36,8 +36,9 @@ public:
     void setVideoLayout(const QSize &canvas, const QRect &primary, const QRect &overlay);
     // Composes one canvas-sized frame into the caller's buffer, which must
     // have exactly the canvas size, or hands out the provider's own (valid
-    // until the next call). False when no snapshot is queued (screen
-    // sharing off) or the buffer has another size.
+    // until the next call). False when the primary picture is a snapshot
+    // and none is queued, or the buffer has another size; a layout without
+    // a primary picture is the background and the overlay alone.
     bool captureImage(uchar **data, int &width, int &height) override;
     void overlayVideoCanvasGeometryChanged(const QRect &rect) override;
     void enableOverlayVideo(bool enable) override;

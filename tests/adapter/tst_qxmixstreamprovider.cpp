@@ -30,6 +30,7 @@ private slots:
     void bufferMustHaveTheCanvasSize();
     void snapshotIsDrawnAgainUntilTheNextOne();
     void overlayTakesCameraFramesOnlyWhileOn();
+    void cameraAloneNeedsNoSnapshot();
 
 private:
     QTemporaryDir m_folder;
@@ -312,6 +313,22 @@ void tst_QxMixStreamProvider::overlayTakesCameraFramesOnlyWhileOn()
     QCOMPARE(at(compose(provider), 1280, QPoint(1000, 100)), white);
     provider.enableOverlayVideo(true);
     QCOMPARE(at(compose(provider), 1280, QPoint(1000, 100)), white);
+}
+
+// A layout of the camera alone, with no window to snapshot: every frame is
+// the background with the camera's newest picture.
+void tst_QxMixStreamProvider::cameraAloneNeedsNoSnapshot()
+{
+    QxMixStreamProvider provider;
+    provider.setVideoLayout(QSize(1280, 720), QRect(), QRect(0, 0, 640, 360));
+    provider.enableOverlayVideo(true);
+    provider.start();
+    const std::vector<QRgb> camera = solidFrame(QSize(320, 240), green);
+    provider.overlayVideoFrameDataReceived(bytes(camera), 320, 240);
+    const std::vector<QRgb> frame = compose(provider);
+    QVERIFY2(!frame.empty(), "a frame without a snapshot");
+    QCOMPARE(at(frame, 1280, QPoint(600, 300)), green);
+    QCOMPARE(at(frame, 1280, QPoint(1000, 600)), white);
 }
 
 QTEST_MAIN(tst_QxMixStreamProvider)

@@ -58,6 +58,7 @@ public:
     void enableAudio(bool enable) override;
     void setSendStreamEnabled(bool enable) override { enableSendStream(enable); }
     bool hasPublishUrl(const QString &url) override;
+    QString publishStreamId() const override { return m_publishUrl; }
     void stop() override;
     bool isStoped() override { return m_stopped; }
     void close() override { stop(); }

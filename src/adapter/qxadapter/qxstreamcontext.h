@@ -100,6 +100,7 @@ protected:
 private:
     void endMixStream(const MixStreamConfig &config);
     void applyMixLayout(const MixStreamConfig &config);
+    QString mixMicrophone() const;
 
     QxCameraCaptureAdapter *m_cameraCapture = nullptr;
     QxScreenCaptureAdapter *m_screenCapture = nullptr;

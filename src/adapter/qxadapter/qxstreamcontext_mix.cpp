@@ -9,6 +9,7 @@
 #include "adapter/classmediaaccess.h"
 #include "adapter/mixstreamconfig.h"
 #include "adapter/qxmixstreamprovider.h"
+#include "qxcameracaptureadapter.h"
 #include "qxenginelog.h"
 #include "qxmediacallback.h"
 #include "qxscreencaptureadapter.h"
@@ -84,7 +85,7 @@ bool QxStreamContext::_mixStream(const MixStreamConfig &config)
                 &QxScreenCaptureAdapter::onAudioDeviceChanged);
     }
     m_mixCapture->setEncodedParameters(config.nOutputBitrate, config.nOutputFps);
-    m_mixCapture->setDeviceId(QString(), m_screenCapture->audioDeviceId());
+    m_mixCapture->setDeviceId(QString(), mixMicrophone());
     if (!m_mixProvider) {
         m_mixProvider = std::make_unique<QxMixStreamProvider>();
         m_mixCapture->setExternalScreenProvider(m_mixProvider.get());
@@ -105,6 +106,16 @@ bool QxStreamContext::_mixStream(const MixStreamConfig &config)
     m_mixCapture->enableSendStream(true);
     m_mixCapture->start();
     return true;
+}
+
+// The share's microphone; before any share has one, the camera's: the
+// teacher is heard from the mix's start.
+QString QxStreamContext::mixMicrophone() const
+{
+    const QString shared = m_screenCapture ? m_screenCapture->audioDeviceId() : QString();
+    if (!shared.isEmpty() || !m_cameraCapture)
+        return shared;
+    return m_cameraCapture->audioDeviceId();
 }
 
 void QxStreamContext::applyMixLayout(const MixStreamConfig &config)

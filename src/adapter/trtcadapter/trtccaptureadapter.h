@@ -29,6 +29,8 @@ public:
     void clearPublishUrl() override {}
     void setSendStreamEnabled(bool enable) override { enableSendStream(enable); }
     bool hasPublishUrl(const QString &) override { return false; }
+    // What the class knows the stream by, as the kit publishes it anyway.
+    QString publishStreamId() const override { return getPublishUrl(); }
     bool isStoped() override { return m_stopped; }
     void close() override { stop(); }
     // The picture arrives later as StreamContextSignal::signal_snapshot().

@@ -309,6 +309,14 @@ void TRtcEngineEventHandler::onCameraDidReady()
     emit m_signals.signal_onCameraDidReady();
 }
 
+void TRtcEngineEventHandler::onMixConfigResult(TXLiteAVError errCode, const char *mixUser)
+{
+    TRTC_ENGINE_LOG("TRTC callback onMixConfigResult, errCode=%d, userId=%s",
+                    int(errCode),
+                    mixUser ? mixUser : "");
+    emit m_signals.signal_onMixConfigResult(int(errCode), QString::fromUtf8(mixUser));
+}
+
 void TRtcEngineEventHandler::onMicDidReady()
 {
     TRTC_ENGINE_LOG("TRTC callback onMicDidReady");

@@ -45,6 +45,7 @@ signals:
     // The receiver takes the image.
     void signal_reviewSnapshot(QImage *image, int index);
     void signal_localNetworkQuality(StreamQuality quality, int rttMs, int lossRate);
+    void signal_onMixConfigResult(int code, const QString &mixUser);
 };
 
 /*
@@ -78,6 +79,7 @@ public:
                           trtc::TRTCQualityInfo *remoteQuality,
                           uint32_t remoteQualityCount) override;
     void onStatistics(const trtc::TRTCStatistics &statis) override;
+    void onMixConfigResult(TXLiteAVError errCode, const char *mixUser) override;
     void onConnectionLost() override;
     void onTryToReconnect() override;
     void onConnectionRecovery() override;

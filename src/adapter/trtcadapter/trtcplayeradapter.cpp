@@ -31,20 +31,28 @@ TRtcPlayerAdapter::~TRtcPlayerAdapter()
 bool TRtcPlayerAdapter::isSubStream(const QString &streamId)
 {
     const int number = numberOf(streamId);
-    return number > 0 && (number & StreamType_Screen);
+    return number > 0 && (number & StreamType_Screen) && !isMix(streamId);
+}
+
+bool TRtcPlayerAdapter::isMix(const QString &streamId)
+{
+    const QString number = streamId.section(QLatin1Char('_'), -1);
+    return streamId.contains(QLatin1Char('_'))
+           && (number == QLatin1String("7") || number == QLatin1String("5"));
 }
 
 QString TRtcPlayerAdapter::userOf(const QString &streamId)
 {
-    return streamId.section(QLatin1Char('_'), 0, 0);
+    return streamId.section(QLatin1Char('_'), 0, isMix(streamId) ? -2 : 0);
 }
 
 int TRtcPlayerAdapter::numberOf(const QString &streamId)
 {
     if (!streamId.contains(QLatin1Char('_')))
         return -1;
+    const int part = isMix(streamId) ? -1 : 1;
     bool ok = false;
-    const int number = streamId.section(QLatin1Char('_'), 1, 1).toInt(&ok);
+    const int number = streamId.section(QLatin1Char('_'), part, part).toInt(&ok);
     return ok ? number : -1;
 }
 
@@ -55,8 +63,8 @@ trtc::ITRTCCloud *TRtcPlayerAdapter::kit() const
 
 trtc::TRTCVideoStreamType TRtcPlayerAdapter::kitStreamType() const
 {
-    return (m_streamType & StreamType_Screen) ? trtc::TRTCVideoStreamTypeSub
-                                              : trtc::TRTCVideoStreamTypeBig;
+    return (m_streamType & StreamType_Screen) && !isMix(m_streamId) ? trtc::TRTCVideoStreamTypeSub
+                                                                    : trtc::TRTCVideoStreamTypeBig;
 }
 
 trtc::TXView TRtcPlayerAdapter::nativeView() const

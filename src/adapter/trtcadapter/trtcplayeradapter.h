@@ -51,9 +51,14 @@ public:
 
     // Whether a stream id names a screen share (its number has the bit 4).
     static bool isSubStream(const QString &streamId);
-    // The user-id part of a stream id, before its first "_".
+    // Whether a stream id names one of the class's mixes (its last number
+    // 7 or 5): the kit's room gives a mix as a user of its own, named by
+    // the id without that number.
+    static bool isMix(const QString &streamId);
+    // The user-id part of a stream id, before its first "_"; a mix's, before
+    // its last.
     static QString userOf(const QString &streamId);
-    // The number after "_"; -1 when there is none.
+    // The number after "_" (a mix's last one); -1 when there is none.
     static int numberOf(const QString &streamId);
 
 private:

@@ -200,6 +200,7 @@ void TRtcStreamContext::connectEngineEvents()
             &TRtcSignalObject::signal_localNetworkQuality,
             this,
             &Self::slot_localNetworkQuality);
+    connect(events, &TRtcSignalObject::signal_onMixConfigResult, this, &Self::onMixConfigResult);
 }
 
 void TRtcStreamContext::disconnectEngineEvents()

@@ -136,6 +136,8 @@ protected:
     int _getStreamRefUpFps(const QString &) override { return 0; }
     QString _getCurrentMicrophone() override;
     int _getMaxPlayerCount() override { return requiredPlayerCount; }
+    // Only the main mix (index 1); the result arrives as signal_mixStreamResult().
+    bool _mixStream(const MixStreamConfig &config) override;
 
 private slots:
     // The stream session's room requests.
@@ -166,6 +168,7 @@ private slots:
     void onAudioDevicePlayoutVolumeChanged(int volume, bool muted);
     void slot_reviewSnapshot(QImage *image, int index);
     void slot_localNetworkQuality(StreamQuality quality, int rttMs, int lossRate);
+    void onMixConfigResult(int code, const QString &mixUser);
 
     // The deferred join's timer.
     void retryCall();

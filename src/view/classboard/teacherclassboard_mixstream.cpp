@@ -102,6 +102,18 @@ QSize encodedSizeOf(const CaptureAdapter *capture)
     return capture ? capture->encodedResolution() : QSize();
 }
 
+// What the screen capture sends: its encoded size, or, where the engine
+// encodes the captured area at a size of its own choosing (TRTC), the
+// area's.
+QSize screenSourceSize(const CaptureAdapter *capture)
+{
+    const QSize encoded = encodedSizeOf(capture);
+    if (hasArea(encoded))
+        return encoded;
+    const auto *screen = dynamic_cast<const IScreenCapture *>(capture);
+    return screen ? screen->captureSize() : QSize();
+}
+
 MixStreamInput itemAt(const QString &id, int left, int top, int width, int height)
 {
     MixStreamInput item;
@@ -310,7 +322,7 @@ bool TeacherClassBoard::placeMixPrimary(MixStreamInput &item,
             source = ratioOf(camera);
         }
     } else {
-        const QSize screen = encodedSizeOf(m_screenCapture);
+        const QSize screen = screenSourceSize(m_screenCapture);
         if (!hasArea(screen))
             return false;
         source = ratioOf(screen);

@@ -1,3 +1,4 @@
+#include "adapter/mixstreamconfig.h"
 #include "adapter/trtcadapter/trtccameracaptureadapter.h"
 #include "adapter/trtcadapter/trtcplayeradapter.h"
 #include "model/classentry.h"
@@ -30,6 +31,10 @@ private slots:
     void availableBeforeThePlayer();
     void playingBeforeTheVideo();
     void subStreamPlayerHearsOnlySubReports();
+    void mixPlaysAsTheUserItIsGivenAs_data();
+    void mixPlaysAsTheUserItIsGivenAs();
+    void onlyTheMainMixReachesTheKit_data();
+    void onlyTheMainMixReachesTheKit();
     void sameAddressKeepsTheStream();
     void frameChangesMoveTheView();
     void stopTakesTheViewAway();
@@ -195,6 +200,84 @@ void tst_TRtcPlayers::subStreamPlayerHearsOnlySubReports()
     TRtcKitTest::takeJournal();
     kitEvents()->onUserVideoAvailable("u3", true);
     QVERIFY(TRtcKitTest::journalOf(remoteViewCalls).isEmpty());
+}
+
+void tst_TRtcPlayers::mixPlaysAsTheUserItIsGivenAs_data()
+{
+    QTest::addColumn<QString>("streamId");
+    QTest::addColumn<int>("type");
+    QTest::newRow("main mix") << "app_c1_u2_7" << int(StreamType_Video | StreamType_Audio | 4);
+    QTest::newRow("web mix") << "app_c1_u2_5" << int(StreamType_Video | StreamType_Screen);
+}
+
+// The kit's room gives a mix as a user of its own, the stream id without
+// its number, whose main stream the mix is.
+void tst_TRtcPlayers::mixPlaysAsTheUserItIsGivenAs()
+{
+    QFETCH(QString, streamId);
+    QFETCH(int, type);
+    const std::unique_ptr<QFrame> canvas = seat();
+    const std::unique_ptr<PlayerAdapter> player
+            = playerOf(streamId, StreamType(type), canvas.get());
+    player->play();
+    kitEvents()->onUserVideoAvailable("app", true);
+    kitEvents()->onUserSubStreamAvailable("app_c1_u2", true);
+    QVERIFY(TRtcKitTest::journalOf({"startRemoteView"}).isEmpty());
+
+    kitEvents()->onUserVideoAvailable("app_c1_u2", true);
+    QCOMPARE(TRtcKitTest::journalOf({"startRemoteView"}),
+             QStringList{"startRemoteView(\"app_c1_u2\", 0, view)"});
+    QCOMPARE(TRtcKitTest::remoteViewOf("app_c1_u2", trtc::TRTCVideoStreamTypeBig), canvas.get());
+}
+
+void tst_TRtcPlayers::onlyTheMainMixReachesTheKit_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<int>("result");
+    QTest::newRow("main mix") << 1 << QStringList{"u3_1", "u4_4"} << true
+                              << "setMixConfig(\"app_c1_u2\", 1280, 720, 2)" << 4;
+    QTest::newRow("main mix ended")
+            << 1 << QStringList() << true << "setMixConfig(\"app_c1_u2\", 1280, 720, 0)" << 0;
+    QTest::newRow("web mix") << 2 << QStringList{"u3_1"} << false << QString() << -1;
+}
+
+// The kit keeps one mix per user: the main one goes to it as the user of
+// its address's last part; a mix without an input of this user's is told
+// as a failure.
+void tst_TRtcPlayers::onlyTheMainMixReachesTheKit()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, inputs);
+    QFETCH(bool, taken);
+    QFETCH(QString, journal);
+    QFETCH(int, result);
+    MixStreamConfig config;
+    config.outputTarget = QStringLiteral("http://127.0.0.1:1/live/app_c1_u2_7");
+    config.bOutputIsUrl = true;
+    config.nOutputWidth = 1280;
+    config.nOutputHeight = 720;
+    config.nOutputBitrate = 1500000;
+    config.nMixStreamIndex = index;
+    for (const QString &id : qAsConst(inputs)) {
+        MixStreamInput input;
+        input.streamID = id;
+        config.inputStreams.append(input);
+    }
+    QSignalSpy results(StreamContext::signalObject(), &StreamContextSignal::signal_mixStreamResult);
+    TRtcKitTest::takeJournal();
+    QCOMPARE(StreamContext::mixStream(config), taken);
+    QCOMPARE(TRtcKitTest::journalOf({"setMixConfig"}),
+             journal.isEmpty() ? QStringList() : QStringList{journal});
+    if (result < 0) {
+        QTest::qWait(50);
+        QVERIFY(results.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(results.size(), 1);
+    QCOMPARE(results.first().value(0).toInt(), result);
 }
 
 void tst_TRtcPlayers::sameAddressKeepsTheStream()

@@ -2,8 +2,9 @@
 // own), on a real broker and media room server: each is told of the other
 // from the room's list, sees the other's camera in the view it gives and
 // hears the other's microphone; a muted camera and a client that leaves
-// are told; the voice levels, network grades and statistics follow the real
-// media; a broker that refuses the login fails the entry.
+// are told; a mix of the own camera is seen as a user of its own; the voice
+// levels, network grades and statistics follow the real media; a broker
+// that refuses the login fails the entry.
 
 #include "mediaroom.h"
 #include "mosquittobroker.h"
@@ -45,6 +46,10 @@ public:
     void onEnterRoom(int result) override { add(result > 0 ? "entered" : "entry failed"); }
     void onRemoteUserEnterRoom(const char *user) override { add("enter " + text(user)); }
     void onRemoteUserLeaveRoom(const char *user, int) override { add("leave " + text(user)); }
+    void onMixConfigResult(TXLiteAVError code, const char *mixUser) override
+    {
+        add(QStringLiteral("mix %1 %2").arg(text(mixUser)).arg(int(code)));
+    }
     void onUserVideoAvailable(const char *user, bool on) override
     {
         add(QStringLiteral("video %1 %2").arg(text(user)).arg(on));
@@ -159,6 +164,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void twoClientsSeeAndHearEachOther();
+    void mixIsSeenAsAUserOfItsOwn();
     void levelsAndGradesFollowTheMedia();
     void refusedLoginFailsTheEntry();
 
@@ -266,6 +272,57 @@ void tst_TRtcKitMedia::twoClientsSeeAndHearEachOther()
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("leave s1"), kWaitMs);
 }
 
+// A mix of the own camera: the peer is told of it as the user it is given
+// as and sees the camera where the mix draws it; a mix of none of the own
+// streams is refused; without inputs the mix ends and its user leaves.
+void tst_TRtcKitMedia::mixIsSeenAsAUserOfItsOwn()
+{
+    const QString mixUser = QStringLiteral("app_c1_t1");
+    PeerProgram peer;
+    QVERIFY(peer.start(QCoreApplication::applicationFilePath(),
+                       {{"TRTCKIT_PEER_BROKER", m_broker.httpAddress()},
+                        {"TRTCKIT_PEER_MEDIA", m_media.address().toString()},
+                        {"TRTCKIT_PEER_OTHER", mixUser}}));
+    QTRY_VERIFY_WITH_TIMEOUT(peer.said("entered"), kWaitMs);
+
+    passServers(
+            m_broker.httpAddress().toUtf8(), "t1", "tok-t1", m_media.address().toString().toUtf8());
+    Recorder recorder;
+    QWidget preview;
+    trtc::ITRTCCloud *cloud = enter(&recorder, "t1", &preview, qRgb(0, 255, 0), 440);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("entered"), kWaitMs);
+
+    const QByteArray mixUserId = mixUser.toUtf8();
+    trtc::TRTCMixInput others;
+    others.userId = "s1";
+    trtc::TRTCMixConfig config;
+    config.userId = mixUserId.constData();
+    config.width = 1280;
+    config.height = 720;
+    config.inputs = &others;
+    config.inputCount = 1;
+    cloud->setMixConfig(config);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            recorder.events.contains(QStringLiteral("mix %1 %2")
+                                             .arg(mixUser, QString::number(ERR_MIX_INPUT_MISSING))),
+            kWaitMs);
+
+    trtc::TRTCMixInput camera;
+    camera.rect.right = 1280;
+    camera.rect.bottom = 720;
+    const trtc::TRTCMixInput inputs[] = {others, camera};
+    config.inputs = inputs;
+    config.inputCount = 2;
+    cloud->setMixConfig(config);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("mix " + mixUser + " 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.said(("sees " + mixUser + " green").toUtf8()), kWaitMs);
+
+    config.inputCount = 0;
+    cloud->setMixConfig(config);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.said(("leave " + mixUser).toUtf8()), kWaitMs);
+    QVERIFY(peer.finish(kWaitMs));
+}
+
 bool measured(trtc::TRTCQuality grade)
 {
     return grade >= trtc::TRTCQuality_Excellent && grade <= trtc::TRTCQuality_Bad;
@@ -335,8 +392,8 @@ namespace {
 // set) once it is available and says "sees <other> green" and
 // "hears <other> 440" when it does; draws the other's shared screen and says
 // "sees <other> screen blue" when it is, "screen <other> 0" when the share
-// ends; says "video <other> 0" when the other's camera goes; leaves when its
-// input ends.
+// ends; says "video <other> 0" when the other's camera goes and
+// "leave <other>" when the other leaves; leaves when its input ends.
 int runPeer(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -384,6 +441,8 @@ int runPeer(int argc, char **argv)
             say("screen " + other + " 0");
         if (recorder.events.contains("video " + other + " 0"))
             say("video " + other + " 0");
+        if (recorder.events.contains("leave " + other))
+            say("leave " + other);
     });
     watch.start(50);
     QSocketNotifier input(0, QSocketNotifier::Read);

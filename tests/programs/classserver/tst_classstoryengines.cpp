@@ -68,7 +68,10 @@ QJsonObject enginesSeed()
                            engineClass(kSettingsClasses[1], "zego"),
                            engineClass(kSwitchClasses[0], "trtc"),
                            engineClass(kSwitchClasses[1], "qx"),
-                           engineClass(kSwitchClasses[2], "zego")});
+                           engineClass(kSwitchClasses[2], "zego"),
+                           engineClass("3117", "qx", "largeClass"),
+                           engineClass("3118", "trtc", "largeClass"),
+                           engineClass("3119", "zego", "largeClass")});
     return seed;
 }
 
@@ -258,7 +261,8 @@ private:
         QProcess *teacher = nullptr;
         QProcess *student = nullptr;
     };
-    void enterWithTones(ClassWithTones &room, const QString &classId);
+    void enterWithTones(ClassWithTones &room, const QString &classId, bool withStudent = true);
+    void studentEnters(ClassWithTones &room, const QString &classId);
     // Each sees the other's picture in a seat and hears the other's tone.
     void seeAndHearEachOther(QProcess *teacher,
                              QProcess *student,
@@ -284,7 +288,9 @@ void tst_StoryEngines::cleanupTestCase()
     m_windowManager.stop();
 }
 
-void tst_StoryEngines::enterWithTones(ClassWithTones &room, const QString &classId)
+void tst_StoryEngines::enterWithTones(ClassWithTones &room,
+                                      const QString &classId,
+                                      bool withStudent)
 {
     QVERIFY2(startSoundWithTone(room.teacherSound, kTeacherToneHz),
              qPrintable(room.teacherSound.errorString()));
@@ -300,6 +306,12 @@ void tst_StoryEngines::enterWithTones(ClassWithTones &room, const QString &class
     room.teacher
             = enterTheRoom(m_server, *room.teacherRun, m_server.logIn("teacher", "pw-t"), classId);
     QVERIFY(room.teacher);
+    if (withStudent)
+        studentEnters(room, classId);
+}
+
+void tst_StoryEngines::studentEnters(ClassWithTones &room, const QString &classId)
+{
     room.student
             = startClient(m_server, *room.studentRun, m_server.logIn("student", "pw-s"), classId);
     QVERIFY(room.student);
@@ -460,32 +472,49 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
 void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher_data()
 {
     QTest::addColumn<QString>("classId");
-    QTest::newRow("default engine") << "3111";
+    QTest::addColumn<bool>("studentEntersLater");
+    QTest::newRow("default engine") << "3111" << false;
+    QTest::newRow("maker engine") << "3117" << false;
+    QTest::newRow("TRTC") << "3118" << false;
+    // A class of its own: one the earlier row started has no start button.
+    QTest::newRow("student who enters after the mix started") << "3119" << true;
 }
 
 // A large class's teacher enters, starts the class and does nothing more:
 // the mix she announced at her entry carries her camera and her microphone,
 // and the student's board shows her picture, far larger than a seat, and
-// his speaker plays her tone.
+// his speaker plays her tone, also when he enters once the mix is made.
 void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher()
 {
     QFETCH(QString, classId);
+    QFETCH(bool, studentEntersLater);
     ClassWithTones room;
-    enterWithTones(room, classId);
+    enterWithTones(room, classId, !studentEntersLater);
     if (QTest::currentTestFailed())
         return;
     const SoundServer &studentSound = room.studentSound;
     const auto &teacherRun = room.teacherRun;
     const auto &studentRun = room.studentRun;
     QProcess *teacher = room.teacher;
-    QProcess *student = room.student;
     QVERIFY(within([&] {
         return teacherRun->clientLog().contains(
-                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
+                studentEntersLater
+                        ? QStringLiteral("TeacherClassBoard::mixStreams:primaryStreamItem")
+                        : QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
     }));
     QVERIFY(press(teacher, "Start"));
     QVERIFY(press(teacher, "Ok"));
-    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    if (studentEntersLater) {
+        QVERIFY(within(
+                [&] { return teacherRun->clientLog().contains("ClassBoard::classStarted"); }));
+        studentEnters(room, classId);
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        QVERIFY(within(
+                [&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    }
+    QProcess *student = room.student;
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int large = screen.width() * screen.height() / 20;
