@@ -192,8 +192,8 @@ QStringList tst_DeviceTestView::open(DeviceTestManager::ShowPageType type,
     view->showView(url, nullptr, type);
     // Shown, the window stays until the user closes it (here the answer
     // above, from the event loop); closed, it deletes itself.
-    if (m_view && m_view->isVisible())
-        QTest::qWaitFor([this] { return m_view.isNull(); });
+    if (m_view && m_view->isVisible() && !QTest::qWaitFor([this] { return m_view.isNull(); }))
+        qWarning("the device test window was still open after its answer");
     return loads;
 }
 
