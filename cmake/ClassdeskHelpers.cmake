@@ -75,7 +75,7 @@ function(classdesk_test_labels out_var xvfb)
 endfunction()
 
 # classdesk_add_test(NAME tst_x SOURCES a.cpp [LIBS ...] [ENV VAR=VALUE ...] [XVFB] [DBUS]
-#                    [TIMEOUT s] [COST n] [LABELS ...])
+#                    [TIMEOUT s] [COST n] [PROCESSORS n] [LABELS ...])
 # Each test gets its own output folder (bin/ beside Resources/), and each run of
 # it a fresh folder beneath that, holding the run's home and temporary folder
 # (which also holds its local sockets): classdesk_testrun (tests/support/
@@ -84,10 +84,13 @@ endfunction()
 # never depend on the machine's shared temporary folder. DBUS runs it on a private session bus of its own. COST is
 # about how many seconds the test runs: CTest starts the costly ones first, so
 # that on a fresh tree (no timings of an earlier run yet) the longest tests do
-# not start last and leave the run waiting on them. LABELS adds to the labels
-# found from the sources (classdesk_test_labels).
+# not start last and leave the run waiting on them. PROCESSORS is how many of
+# CTest's -j slots the test takes: a test that runs several whole clients keeps
+# more than one core busy, and on a small machine four of them at once starve
+# each other past their bounds. LABELS adds to the labels found from the
+# sources (classdesk_test_labels).
 function(classdesk_add_test)
-    cmake_parse_arguments(T "XVFB;DBUS" "NAME;TIMEOUT;COST" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(T "XVFB;DBUS" "NAME;TIMEOUT;COST;PROCESSORS" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     set(root ${CMAKE_BINARY_DIR}/testout/${T_NAME})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE classdesk_core classdesk_testsupport Qt5::Test ${T_LIBS})
@@ -146,6 +149,9 @@ function(classdesk_add_test)
     endif()
     if(T_COST)
         set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
+    endif()
+    if(T_PROCESSORS)
+        set_tests_properties(${T_NAME} PROPERTIES PROCESSORS ${T_PROCESSORS})
     endif()
     # The client's unconfigured collectors (reports, metrics) and some test
     # data name hosts that never resolve; Qt waits for a pending lookup when
