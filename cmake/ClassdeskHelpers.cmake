@@ -27,9 +27,30 @@ function(classdesk_use_pch target)
 endfunction()
 
 # The same for test code: the header of classdesk_test_pch (tests/CMakeLists.txt)
-# also holds QtTest.
+# also holds QtTest. A header precompiled without optimisation is refused by
+# code compiled with it (and the other way round), so without optimisation
+# every user of the header goes without; with it, one header of the build's
+# level serves them all.
 function(classdesk_use_test_pch target)
     target_precompile_headers(${target} REUSE_FROM classdesk_test_pch)
+    if(CLASSDESK_TEST_OPT_LEVEL STREQUAL "0")
+        classdesk_test_code_options(${target})
+    endif()
+endfunction()
+
+# A test's own code runs once and mostly waits on what it drives, and its
+# QtTest macros are costly to optimise: -O1 compiles it in two thirds of the
+# time of -O2, -O0 in a fifth less again (CLASSDESK_TEST_OPT_LEVEL). The code
+# under test keeps the build's level. The C library's fortified calls want
+# optimisation, and are left out without it.
+function(classdesk_test_code_options target)
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -O${CLASSDESK_TEST_OPT_LEVEL})
+    if(CLASSDESK_TEST_OPT_LEVEL STREQUAL "0")
+        target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE)
+    endif()
 endfunction()
 
 # Installs programs into the installed tree's bin/ and libraries into its lib/,
@@ -100,12 +121,7 @@ function(classdesk_add_test)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${root}/bin)
     add_dependencies(${T_NAME} classdesk_testrun)
     classdesk_use_test_pch(${T_NAME})
-    # A test's own code runs once and mostly waits on what it drives, and its
-    # QtTest macros are costly to optimise: -O1 compiles it in two thirds of
-    # the time of -O2. The code under test keeps the build's level.
-    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-        target_compile_options(${T_NAME} PRIVATE -O1)
-    endif()
+    classdesk_test_code_options(${T_NAME})
     # A test includes the moc output of its own source; the collection file
     # AUTOMOC makes beside it holds little or nothing, and would otherwise
     # pay for loading the precompiled header in each of some 240 programs.
