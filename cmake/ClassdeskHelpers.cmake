@@ -27,9 +27,30 @@ function(classdesk_use_pch target)
 endfunction()
 
 # The same for test code: the header of classdesk_test_pch (tests/CMakeLists.txt)
-# also holds QtTest.
+# also holds QtTest. A header precompiled without optimisation is refused by
+# code compiled with it (and the other way round), so without optimisation
+# every user of the header goes without; with it, one header of the build's
+# level serves them all.
 function(classdesk_use_test_pch target)
     target_precompile_headers(${target} REUSE_FROM classdesk_test_pch)
+    if(CLASSDESK_TEST_OPT_LEVEL STREQUAL "0")
+        classdesk_test_code_options(${target})
+    endif()
+endfunction()
+
+# A test's own code runs once and mostly waits on what it drives, and its
+# QtTest macros are costly to optimise: -O1 compiles it in two thirds of the
+# time of -O2, -O0 in a fifth less again (CLASSDESK_TEST_OPT_LEVEL). The code
+# under test keeps the build's level. The C library's fortified calls want
+# optimisation, and are left out without it.
+function(classdesk_test_code_options target)
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -O${CLASSDESK_TEST_OPT_LEVEL})
+    if(CLASSDESK_TEST_OPT_LEVEL STREQUAL "0")
+        target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE)
+    endif()
 endfunction()
 
 # Installs programs into the installed tree's bin/ and libraries into its lib/,
@@ -75,7 +96,7 @@ function(classdesk_test_labels out_var xvfb)
 endfunction()
 
 # classdesk_add_test(NAME tst_x SOURCES a.cpp [LIBS ...] [ENV VAR=VALUE ...] [XVFB] [DBUS]
-#                    [TIMEOUT s] [COST n] [LABELS ...])
+#                    [TIMEOUT s] [COST n] [PROCESSORS n] [LABELS ...])
 # Each test gets its own output folder (bin/ beside Resources/), and each run of
 # it a fresh folder beneath that, holding the run's home and temporary folder
 # (which also holds its local sockets): classdesk_testrun (tests/support/
@@ -84,10 +105,13 @@ endfunction()
 # never depend on the machine's shared temporary folder. DBUS runs it on a private session bus of its own. COST is
 # about how many seconds the test runs: CTest starts the costly ones first, so
 # that on a fresh tree (no timings of an earlier run yet) the longest tests do
-# not start last and leave the run waiting on them. LABELS adds to the labels
-# found from the sources (classdesk_test_labels).
+# not start last and leave the run waiting on them. PROCESSORS is how many of
+# CTest's -j slots the test takes: a test that runs several whole clients keeps
+# more than one core busy, and on a small machine four of them at once starve
+# each other past their bounds. LABELS adds to the labels found from the
+# sources (classdesk_test_labels).
 function(classdesk_add_test)
-    cmake_parse_arguments(T "XVFB;DBUS" "NAME;TIMEOUT;COST" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(T "XVFB;DBUS" "NAME;TIMEOUT;COST;PROCESSORS" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     set(root ${CMAKE_BINARY_DIR}/testout/${T_NAME})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE classdesk_core classdesk_testsupport Qt5::Test ${T_LIBS})
@@ -97,12 +121,7 @@ function(classdesk_add_test)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${root}/bin)
     add_dependencies(${T_NAME} classdesk_testrun)
     classdesk_use_test_pch(${T_NAME})
-    # A test's own code runs once and mostly waits on what it drives, and its
-    # QtTest macros are costly to optimise: -O1 compiles it in two thirds of
-    # the time of -O2. The code under test keeps the build's level.
-    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-        target_compile_options(${T_NAME} PRIVATE -O1)
-    endif()
+    classdesk_test_code_options(${T_NAME})
     # A test includes the moc output of its own source; the collection file
     # AUTOMOC makes beside it holds little or nothing, and would otherwise
     # pay for loading the precompiled header in each of some 240 programs.
@@ -146,6 +165,9 @@ function(classdesk_add_test)
     endif()
     if(T_COST)
         set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
+    endif()
+    if(T_PROCESSORS)
+        set_tests_properties(${T_NAME} PROPERTIES PROCESSORS ${T_PROCESSORS})
     endif()
     # The client's unconfigured collectors (reports, metrics) and some test
     # data name hosts that never resolve; Qt waits for a pending lookup when

@@ -24,10 +24,10 @@ phase() {
 # scratch, the core built in batches of sources (a unity build) costs far less
 # CPU time; a developer's tree keeps one object per source, so that an edit
 # recompiles that source alone. Nobody steps through CI's test programs: they
-# are built without line tables.
+# are built without line tables, and their own code without optimisation.
 if [ "${CI:-}" = true ]; then
     export CCACHE_DISABLE=1
-    export CLASSDESK_CMAKE_OPTIONS="-DCLASSDESK_UNITY_BUILD=ON -DCLASSDESK_TEST_LINE_TABLES=OFF ${CLASSDESK_CMAKE_OPTIONS:-}"
+    export CLASSDESK_CMAKE_OPTIONS="-DCLASSDESK_UNITY_BUILD=ON -DCLASSDESK_TEST_LINE_TABLES=OFF -DCLASSDESK_TEST_OPT_LEVEL=0 ${CLASSDESK_CMAKE_OPTIONS:-}"
 fi
 
 "$top/scripts/setup.sh"

@@ -522,7 +522,8 @@ void tst_Webpane::unseenPageLetsItsRendererGo()
     QVERIFY(finished.wait(kLoadTimeoutMs));
     QVERIFY(finished.last().value(0).toBool());
     QVERIFY(!view->isPageReleased());
-    QCOMPARE(rendererProcessCount(), 2);
+    // The renderer the unseen reload let go may still be ending.
+    QTRY_COMPARE_WITH_TIMEOUT(rendererProcessCount(), 2, kLoadTimeoutMs);
     QCOMPARE(view->url(), url.toString());
     QCOMPARE(evaluate(view.get(), bridge, QStringLiteral("webAdapter.echo('back')")).toString(),
              QStringLiteral("back"));

@@ -151,8 +151,11 @@ void tst_SparkleUpdater::initTestCase()
     m_package = QByteArray("classdesk package ") + QByteArray(64 * 1024, 'x');
     m_server.route("/classdesk-2.0.deb", 200, m_package, "application/octet-stream");
     // The installer: a child process that writes down the package it got.
-    m_installer = TestEnvironment::writeFile(TestEnvironment::root() + "/installer.sh",
-                                             "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.done\"\n");
+    // The marker is moved into place whole: the test reads it as soon as it is
+    // there, and a marker written in place was at times read still empty.
+    m_installer = TestEnvironment::writeFile(
+            TestEnvironment::root() + "/installer.sh",
+            "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.part\" && mv \"$0.part\" \"$0.done\"\n");
     QFile::setPermissions(m_installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SparkleUpdater::instance();
     updater::Updater::sharedUpdater()->setHostVersion("1.5.0");
