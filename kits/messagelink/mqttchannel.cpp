@@ -827,8 +827,27 @@ void MqttChannel::memberStateChanged(const RoomWire::Member &member, const QStri
 {
     if (m_phase != Phase::LoggedIn)
         return;
-    const QByteArray notice = RoomWire::memberStateNotice(member, online).toUtf8();
+    const QByteArray notice = RoomWire::memberStateNotice(withHand(member), online).toUtf8();
     notifyMembers([&](OnlineMembersNotify *n) { n->onRecvMemberStateChange(notice.constData()); });
+}
+
+RoomWire::Member MqttChannel::withHand(RoomWire::Member member) const
+{
+    member.handup = m_raisedHands.contains(member.userId);
+    return member;
+}
+
+// Only the member's own messages move its hand: another member's word
+// about it counts for nothing.
+void MqttChannel::noteHand(const QString &sender, const QString &content)
+{
+    bool raised = false;
+    if (!RoomWire::handOfSender(content, sender, &raised))
+        return;
+    if (raised)
+        m_raisedHands.insert(sender);
+    else
+        m_raisedHands.remove(sender);
 }
 
 QVector<RoomWire::Member> MqttChannel::students() const
@@ -836,7 +855,7 @@ QVector<RoomWire::Member> MqttChannel::students() const
     QVector<RoomWire::Member> found;
     for (const RoomWire::Member &member : m_members) {
         if (member.role == "student")
-            found.append(member);
+            found.append(withHand(member));
     }
     return found;
 }
@@ -880,6 +899,8 @@ void MqttChannel::onPresence(const QString &userId,
             return;
         member = *known;
         members.erase(known);
+        // A member who comes back comes with its hand down.
+        m_raisedHands.remove(userId);
         setMembers(members);
         memberStateChanged(member,
                            onlineReason == "logout" ? onlineReason : QStringLiteral("offline"));
@@ -1135,6 +1156,7 @@ void MqttChannel::deliver(const QString &leaf,
             notify([&](MsgChannelNotify *n) { n->onScanQRCodeUpload(c); });
         return;
     }
+    noteHand(sender, envelope.content);
     const QByteArray from = sender.toUtf8();
     const char *f = from.constData();
     if (envelope.kind == RoomWire::KindStream)

@@ -5,6 +5,7 @@
 #include "roomwire.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -115,6 +116,8 @@ private:
     // Members change quietly until the login is reported.
     void setMembers(const QVector<RoomWire::Member> &members);
     void memberStateChanged(const RoomWire::Member &member, const QString &online);
+    RoomWire::Member withHand(RoomWire::Member member) const;
+    void noteHand(const QString &sender, const QString &content);
     QVector<RoomWire::Member> students() const;
     void record(const QString &text);
     void keyResult(const QString &keyName, bool delivered);
@@ -155,6 +158,9 @@ private:
     std::deque<Outgoing> m_queue;
     std::map<int, Outgoing> m_inFlight;
     QVector<RoomWire::Member> m_members; // this user first, then by arrival
+    // The members whose hands are up; kept apart from the members, whose
+    // presences arrive anew on every connection.
+    QSet<QString> m_raisedHands;
     // What the server kept for a returning member, until the login is
     // reported.
     struct Heard

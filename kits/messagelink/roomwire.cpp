@@ -18,14 +18,26 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// The counters the list shows: this server keeps none, so all are 0.
-QJsonObject withCounters(QJsonObject object)
+// The counters the list shows: this server keeps none but the member's
+// hand, so the others are 0.
+QJsonObject withCounters(QJsonObject object, const Member &member)
 {
     object.insert("device", 0);
     object.insert("talkNum", 0);
     object.insert("canTalk", 0);
-    object.insert("handup", 0);
+    object.insert("handup", member.handup ? 1 : 0);
     return object;
+}
+
+// The field of a user-state command that holds the hand; empty for a
+// command without one.
+QString handField(const QString &command)
+{
+    if (command == QLatin1String("handup"))
+        return QStringLiteral("result");
+    if (command == QLatin1String("sync"))
+        return QStringLiteral("handup");
+    return QString();
 }
 
 } // namespace
@@ -133,10 +145,27 @@ bool parsePresence(const QByteArray &payload, Member *member)
     return !member->userId.isEmpty();
 }
 
+bool handOfSender(const QString &content, const QString &sender, bool *raised)
+{
+    const QJsonObject message = QJsonDocument::fromJson(content.toUtf8()).object();
+    if (message.value(QLatin1String("api")).toString() != QLatin1String("userState")
+        || message.value(QLatin1String("actorId")).toString() != sender)
+        return false;
+    const QJsonObject states = message.value(QLatin1String("states")).toObject();
+    const QString field = handField(states.value(QLatin1String("cmd")).toString());
+    // A number or a text: what the class's clients read as the hand's text.
+    const QString hand = field.isEmpty() ? QString() : states.value(field).toVariant().toString();
+    if (hand.isEmpty())
+        return false;
+    *raised = hand == QLatin1String("1");
+    return true;
+}
+
 QString memberListEntry(const Member &member)
 {
     return compact(withCounters(
-            {{"uid", member.userId}, {"username", member.userName}, {"avatar", member.avatar}}));
+            {{"uid", member.userId}, {"username", member.userName}, {"avatar", member.avatar}},
+            member));
 }
 
 QString memberListReply(const QVector<Member> &students, int from, int studentCount)
@@ -157,7 +186,8 @@ QString memberStateNotice(const Member &member, const QString &online)
                                  {"role", member.role},
                                  {"userid", member.userId},
                                  {"username", member.userName},
-                                 {"avatar", member.avatar}}));
+                                 {"avatar", member.avatar}},
+                                member));
 }
 
 QString searchReply(const QString &keyword, const QVector<Member> &found)

@@ -87,12 +87,21 @@ struct Member
     QString userName;
     QString role; // "teacher", "student" or "assistant"
     QString avatar;
+    // Raised as the member's own state messages last told: the channel's
+    // record, never part of the presence.
+    bool handup = false;
 };
 
 // The enter text's role ("1" teacher, "2" student, "3" assistant).
 QString roleName(const QString &enterRole);
 QByteArray presencePayload(const Member &member);
 bool parsePresence(const QByteArray &payload, Member *member);
+
+// The hand a message's content tells of its sender: true, with *raised set,
+// when it is the sender's own user-state message ("userState" naming the
+// sender as its actor) whose command carries a hand ("handup" with a
+// result, "sync" with a hand); a hand counts as raised only as 1.
+bool handOfSender(const QString &content, const QString &sender, bool *raised);
 
 // The member texts of the member notifications (see messagelink.h).
 QString memberListEntry(const Member &member);

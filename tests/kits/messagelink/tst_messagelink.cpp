@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 
 #include <signal.h>
 
@@ -150,6 +151,14 @@ QJsonObject parsed(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+// A client's user-state message about the actor, as it goes out.
+QString userState(const QString &actorId, const QString &states)
+{
+    return QStringLiteral(
+                   R"({"api":"userState", "actorId": "%1",  "states": %2, "version": "1.0"})")
+            .arg(actorId, states);
+}
+
 // A message as the channel library puts it on the wire.
 QByteArray envelope(const QString &from, const QString &content, const QString &to = QString())
 {
@@ -179,6 +188,7 @@ private Q_SLOTS:
     void pushToOneMemberReachesItAlone();
     void messagesWaitForTheLogin();
     void memberListAndSearch();
+    void raisedHandsShowInTheMemberList();
     void pongTimesTheRoundTrip();
     void reconnects();
     void releasedFromItsOwnNotification();
@@ -495,6 +505,73 @@ void tst_MessageLink::memberListAndSearch()
     const QJsonObject found = parsed(teacher.argsOf("onRecvSearchResult").first().first());
     QCOMPARE(found.value("keyword").toString(), QStringLiteral("U3"));
     QCOMPARE(found.value("data").toArray().size(), 1);
+}
+
+// A student's hand stays up in the member list for as long as the
+// student's own state messages say, and comes down with them or with the
+// student's leave; another member's word about it moves nothing.
+void tst_MessageLink::raisedHandsShowInTheMemberList()
+{
+    Member teacher;
+    ChannelPeer student;
+    auto other = std::make_unique<Member>();
+    QVERIFY(enter(teacher, "t1", "1"));
+    QVERIFY(startPeer(student, "u2"));
+    QVERIFY(enter(*other, "u3"));
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onMemberChanged").last(), QStringList{"3"}, waitMs);
+    const auto handsInTheList = [&teacher] {
+        const int answered = teacher.count("onRecvOnlineMemberData");
+        teacher->requestOnlineMemberList(0, 50);
+        QStringList hands;
+        if (!QTest::qWaitFor([&] { return teacher.count("onRecvOnlineMemberData") > answered; },
+                             waitMs))
+            return hands;
+        const QJsonObject reply = parsed(teacher.argsOf("onRecvOnlineMemberData").last().first());
+        for (const QJsonValue &item : reply.value("data").toArray()) {
+            const QJsonObject entry = parsed(item.toString());
+            hands << QStringLiteral("%1 %2").arg(entry.value("uid").toString(),
+                                                 QString::number(entry.value("handup").toInt(-1)));
+        }
+        return hands;
+    };
+    const auto heard = [&teacher](int count) {
+        return QTest::qWaitFor([&] { return teacher.count("onReciveStream") == count; }, waitMs);
+    };
+    QCOMPARE(handsInTheList(), (QStringList{"u2 0", "u3 0"}));
+
+    student.sendStream("stream",
+                       userState("u2", R"({"cmd": "handup","result": 1,"needAck": 0})"),
+                       "t1",
+                       false,
+                       false);
+    QVERIFY(heard(1));
+    QCOMPARE(handsInTheList(), (QStringList{"u2 1", "u3 0"}));
+    // The list asked again later still has it.
+    QCOMPARE(handsInTheList(), (QStringList{"u2 1", "u3 0"}));
+
+    // u3 raises its own hand, then says u2's is down: that moves neither.
+    const QByteArray raiseOwn = userState("u3", R"({"cmd": "sync","handup": 1})").toUtf8();
+    (*other)->sendStream("stream", raiseOwn.constData(), "", false, false);
+    const QByteArray lowerTheOther = userState("u2", R"({"cmd": "handup","result": 0})").toUtf8();
+    (*other)->sendStream("stream", lowerTheOther.constData(), "t1", false, false);
+    QVERIFY(heard(3));
+    QCOMPARE(handsInTheList(), (QStringList{"u2 1", "u3 1"}));
+
+    student.sendStream("stream",
+                       userState("u2", R"({"cmd": "handup","result": 0,"needAck": 0})"),
+                       "t1",
+                       false,
+                       false);
+    QVERIFY(heard(4));
+    QCOMPARE(handsInTheList(), (QStringList{"u2 0", "u3 1"}));
+
+    // Gone and back: the member returns with its hand down.
+    other.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onMemberChanged").last(), QStringList{"2"}, waitMs);
+    Member back;
+    QVERIFY(enter(back, "u3"));
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onMemberChanged").last(), QStringList{"3"}, waitMs);
+    QCOMPARE(handsInTheList(), (QStringList{"u2 0", "u3 0"}));
 }
 
 void tst_MessageLink::pongTimesTheRoundTrip()
