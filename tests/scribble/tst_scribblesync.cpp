@@ -239,15 +239,15 @@ qint64 drawStrokes(QTcpSocket &socket, int count, int points, int perLine, int t
     return written;
 }
 
-// Removes the first `count` strokes drawStrokes drew.
-void eraseStrokes(QTcpSocket &socket, int count)
+// Removes `count` of the strokes drawStrokes drew, from the `from`th on.
+void eraseStrokes(QTcpSocket &socket, int count, int from = 0)
 {
     const int perLine = 1000;
-    for (int first = 0; first < count; first += perLine) {
+    for (int first = from; first < from + count; first += perLine) {
         StrokeWire::Message message(QStringLiteral("remove"));
         message.doc = kDoc;
         message.page = 1;
-        for (int i = first; i < qMin(count, first + perLine); ++i)
+        for (int i = first; i < qMin(from + count, first + perLine); ++i)
             message.ids << bigStrokeId(i);
         socket.write(StrokeWire::encode(message));
     }
@@ -279,6 +279,7 @@ private Q_SLOTS:
     void lateMemberGetsALongHistory();
     void memberThatDoesNotReadIsCutOff();
     void membersWhoDoNotReadShareOneHistory();
+    void aBusyRoomDoesNotHoldUpAnother();
     void membersKeepTheirNewestLinks();
     void waitingConnectionsGiveWay();
     void historyCutShortIsTold();
@@ -672,8 +673,16 @@ void tst_ScribbleSync::lateMemberGetsALongHistory()
         closed = reason;
     });
     late.open(QStringLiteral("127.0.0.1"), m_server.scribblePort());
-    QTRY_VERIFY_WITH_TIMEOUT(ops.contains("pullEnd") || !closed.isEmpty(),
-                             TestTiming::scaledMs(20000));
+    // Waited for as long as the history keeps coming: a loaded or sanitized
+    // server takes its time, and only a history that stops coming fails.
+    const auto ended = [&] {
+        return ops.contains("pullEnd") || !closed.isEmpty();
+    };
+    for (int before = -1; !ended() && strokes != before;) {
+        before = strokes;
+        QTest::qWaitFor([&] { return ended() || strokes != before; }, TestTiming::scaledMs(20000));
+    }
+    QVERIFY(ended());
     QCOMPARE(closed, QString());
     QCOMPARE(strokes, count);
     QCOMPARE(ops, (QStringList{"entered", "pullBegin", "pullEnd"}));
@@ -759,6 +768,49 @@ void tst_ScribbleSync::membersWhoDoNotReadShareOneHistory()
     QVERIFY2(peaksKiB.at(0) - idleKiB < 64 * 1024, "each link held a history of its own");
     // Nothing grows round after round.
     QVERIFY(peaksKiB.at(2) - peaksKiB.at(0) < 16 * 1024);
+}
+
+// Entries into a room of some 12 MB of strokes, each of which has the room
+// read its history again (a stroke removed after it): an entry into another
+// class meanwhile does not wait for them.
+void tst_ScribbleSync::aBusyRoomDoesNotHoldUpAnother()
+{
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    QVERIFY(teacher.enter(token("teacher")));
+    m_bigStrokes = 2000;
+    drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
+    QVERIFY(teacher.settle());
+
+    const int entries = 8;
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int i = 0; i < entries; ++i) {
+        links.push_back(std::make_unique<RawLink>());
+        QVERIFY(links.back()->open(m_server.scribblePort()));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < entries; ++i) {
+        links.at(i)->askToEnter(token("teacher"));
+        eraseStrokes(links.at(i)->socket, 1, i);
+    }
+    RawLink &last = *links.back();
+    last.socket.write("{\"op\":\"authorize\",\"user\":0,\"permission\":1}\n");
+    RawLink quiet;
+    QVERIFY(quiet.open(m_server.scribblePort()));
+    quiet.askToEnter(token("teacher"), kQuietClass);
+    QVERIFY(quiet.waitFor("\"op\":\"pullEnd\""));
+    const qint64 quietMs = clock.elapsed();
+    QVERIFY(last.waitFor("authorizeFailed", TestTiming::scaledMs(60000)));
+    const qint64 busyMs = clock.elapsed();
+    qInfo("%d entries into a room of %d strokes took %lld ms; an entry into an empty class "
+          "meanwhile %lld ms",
+          entries,
+          m_bigStrokes,
+          busyMs,
+          quietMs);
+    QVERIFY2(quietMs * 2 < busyMs, "the empty class's entry waited for the busy room");
+    QCOMPARE(m_server.threadWarnings(), QStringList());
 }
 
 void tst_ScribbleSync::membersKeepTheirNewestLinks()
