@@ -280,6 +280,7 @@ private Q_SLOTS:
     void memberThatDoesNotReadIsCutOff();
     void membersWhoDoNotReadShareOneHistory();
     void aBusyRoomDoesNotHoldUpAnother();
+    void whatARoomQueuesIsBounded();
     void membersKeepTheirNewestLinks();
     void waitingConnectionsGiveWay();
     void historyCutShortIsTold();
@@ -811,6 +812,60 @@ void tst_ScribbleSync::aBusyRoomDoesNotHoldUpAnother()
           quietMs);
     QVERIFY2(quietMs * 2 < busyMs, "the empty class's entry waited for the busy room");
     QCOMPARE(m_server.threadWarnings(), QStringList());
+}
+
+// Every member of the class holds a link that takes nothing of a long
+// history, and the teacher draws some 3.1 MiB more: each member stays under
+// its own bound, the room together does not, and the links that hold most
+// go until it is.
+void tst_ScribbleSync::whatARoomQueuesIsBounded()
+{
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    QVERIFY(teacher.enter(token("teacher")));
+    // A history far longer than what the sockets take: the links are still
+    // taking it as the teacher draws, and hold all that is drawn meanwhile.
+    m_bigStrokes = 2000;
+    drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
+    QVERIFY(teacher.settle());
+    const qint64 pid = m_server.processId();
+    const qint64 idleKiB = TestEnvironment::residentKiB(pid);
+    QList<QByteArray> members{"student"};
+    for (int i = 0; i < kCrowd; ++i)
+        members << "crowd" + QByteArray::number(i);
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (const QByteArray &member : qAsConst(members)) {
+        links.push_back(std::make_unique<RawLink>());
+        RawLink &link = *links.back();
+        link.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        link.socket.setReadBufferSize(4096);
+        QVERIFY(link.open(m_server.scribblePort()));
+        link.askToEnter(token(member.constData()));
+        QVERIFY(link.waitFor("\"op\":\"entered\""));
+    }
+    drawStrokes(teacher.socket, 800, 1, 50, 4000);
+    QVERIFY(teacher.settle());
+    const qint64 holdingKiB = TestEnvironment::residentKiB(pid);
+    // Read from now on, which is how a link finds that it was cut off.
+    const auto cutOff = [&links] {
+        return int(std::count_if(links.cbegin(), links.cend(), [](const auto &link) {
+            link->socket.setReadBufferSize(0);
+            link->socket.readAll();
+            return link->socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+    };
+    QTRY_VERIFY(cutOff() > 0);
+    qInfo("%d of %d members' links cut off; server resident %lld KiB before, %lld KiB holding",
+          cutOff(),
+          int(links.size()),
+          idleKiB,
+          holdingKiB);
+    // Only as many as bring the room under its bound.
+    QVERIFY2(cutOff() <= 4, qPrintable(QString::number(cutOff())));
+#if !defined(CLASSDESK_TEST_ADDRESS_SANITIZER) && !defined(CLASSDESK_TEST_THREAD_SANITIZER)
+    QVERIFY2(holdingKiB - idleKiB < 48 * 1024, qPrintable(QString::number(holdingKiB - idleKiB)));
+#endif
+    QVERIFY(teacher.settle());
 }
 
 void tst_ScribbleSync::membersKeepTheirNewestLinks()
