@@ -10,6 +10,7 @@
 #include "testtiming.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -204,6 +205,19 @@ struct RawLink
     }
 };
 
+// The server's threads of whiteboard rooms.
+int roomThreadsOf(qint64 pid)
+{
+    int found = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + "/" + task + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "scribble-room")
+            ++found;
+    }
+    return found;
+}
+
 QString bigStrokeId(int index)
 {
     return QStringLiteral("big-%1").arg(index);
@@ -281,6 +295,7 @@ private Q_SLOTS:
     void membersWhoDoNotReadShareOneHistory();
     void aBusyRoomDoesNotHoldUpAnother();
     void whatARoomQueuesIsBounded();
+    void aRoomEndsWithItsLastLink();
     void membersKeepTheirNewestLinks();
     void waitingConnectionsGiveWay();
     void historyCutShortIsTold();
@@ -679,10 +694,11 @@ void tst_ScribbleSync::lateMemberGetsALongHistory()
     const auto ended = [&] {
         return ops.contains("pullEnd") || !closed.isEmpty();
     };
-    for (int before = -1; !ended() && strokes != before;) {
+    int before = strokes;
+    while (QTest::qWaitFor([&] { return ended() || strokes != before; },
+                           TestTiming::scaledMs(20000))
+           && !ended())
         before = strokes;
-        QTest::qWaitFor([&] { return ended() || strokes != before; }, TestTiming::scaledMs(20000));
-    }
     QVERIFY(ended());
     QCOMPARE(closed, QString());
     QCOMPARE(strokes, count);
@@ -866,6 +882,31 @@ void tst_ScribbleSync::whatARoomQueuesIsBounded()
     QVERIFY2(holdingKiB - idleKiB < 48 * 1024, qPrintable(QString::number(holdingKiB - idleKiB)));
 #endif
     QVERIFY(teacher.settle());
+}
+
+// Links that enter and are gone at once: once all are gone, no room is
+// left, and no thread of one.
+void tst_ScribbleSync::aRoomEndsWithItsLastLink()
+{
+    const qint64 pid = m_server.processId();
+    QTRY_COMPARE(roomThreadsOf(pid), 0);
+    RawLink member;
+    QVERIFY(member.open(m_server.scribblePort()));
+    QVERIFY(member.enter(token("teacher")));
+    QCOMPARE(roomThreadsOf(pid), 1);
+    for (int i = 0; i < 40; ++i) {
+        QTcpSocket vanishing;
+        vanishing.connectToHost(QStringLiteral("127.0.0.1"), m_server.scribblePort());
+        QVERIFY(vanishing.waitForConnected(5000));
+        const QByteArray crowd = "crowd" + QByteArray::number(i % kCrowd);
+        vanishing.write("{\"op\":\"enter\",\"room\":\"" + QByteArray(kClass) + "\",\"token\":\""
+                        + token(crowd.constData()).toUtf8() + "\"}\n");
+        vanishing.waitForBytesWritten(5000);
+        vanishing.abort();
+    }
+    QVERIFY(member.settle());
+    member.socket.abort();
+    QTRY_COMPARE_WITH_TIMEOUT(roomThreadsOf(pid), 0, TestTiming::scaledMs(10000));
 }
 
 void tst_ScribbleSync::membersKeepTheirNewestLinks()
