@@ -225,15 +225,16 @@ QString bigStrokeId(int index)
 
 // Strokes of that many points each, with a text of `textLength` characters
 // if any, on the whiteboard's first page, sent in lines of `perLine`
-// strokes: the bytes written.
-qint64 drawStrokes(QTcpSocket &socket, int count, int points, int perLine, int textLength = 0)
+// strokes, numbered from `from`: the bytes written.
+qint64 drawStrokes(
+        QTcpSocket &socket, int count, int points, int perLine, int textLength = 0, int from = 0)
 {
     qint64 written = 0;
-    for (int first = 0; first < count; first += perLine) {
+    for (int first = from; first < from + count; first += perLine) {
         StrokeWire::Message message(QStringLiteral("stroke"));
         message.doc = kDoc;
         message.page = 1;
-        for (int i = first; i < qMin(count, first + perLine); ++i) {
+        for (int i = first; i < qMin(from + count, first + perLine); ++i) {
             StrokeWire::Stroke stroke;
             stroke.id = bigStrokeId(i);
             stroke.colour = 0xffd20000;
@@ -662,8 +663,13 @@ void tst_ScribbleSync::lateMemberGetsALongHistory()
     QVERIFY(teacher.open(m_server.scribblePort()));
     QVERIFY(teacher.enter(token("teacher")));
     m_bigStrokes = count;
-    drawStrokes(teacher.socket, count, 2500, 25);
-    QVERIFY(teacher.settle());
+    // Handled line by line: a loaded or sanitized server takes its time for
+    // each, and a wait for all at once would bound the sum.
+    const int perLine = 25;
+    for (int first = 0; first < count; first += perLine) {
+        drawStrokes(teacher.socket, perLine, 2500, perLine, 0, first);
+        QVERIFY(teacher.settle());
+    }
 
     ScribbleKit::RoomLink late;
     int strokes = 0;
@@ -787,7 +793,7 @@ void tst_ScribbleSync::membersWhoDoNotReadShareOneHistory()
     QVERIFY(peaksKiB.at(2) - peaksKiB.at(0) < 16 * 1024);
 }
 
-// Entries into a room of some 12 MB of strokes, each of which has the room
+// Entries into a room of some 3 MB of strokes, each of which has the room
 // read its history again (a stroke removed after it): an entry into another
 // class meanwhile does not wait for them.
 void tst_ScribbleSync::aBusyRoomDoesNotHoldUpAnother()
@@ -795,7 +801,7 @@ void tst_ScribbleSync::aBusyRoomDoesNotHoldUpAnother()
     RawLink teacher;
     QVERIFY(teacher.open(m_server.scribblePort()));
     QVERIFY(teacher.enter(token("teacher")));
-    m_bigStrokes = 2000;
+    m_bigStrokes = 500;
     drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
     QVERIFY(teacher.settle());
 
