@@ -177,6 +177,7 @@ private:
     void cutOffWhatIsNotRead();
     void cutOff(QTcpSocket *socket, const char *why);
     void drop(QTcpSocket *socket);
+    void tellLinkEnded(quint64 serial);
 
     ClassStore &m_store;
     ScribbleDoor *const m_door;
@@ -487,6 +488,13 @@ void ScribbleRoomRelay::take(QTcpSocket *socket,
                              const Entrant &entrant,
                              const QByteArray &sentAfter)
 {
+    // Ended as it was handed over (Qt tells of a socket's end after the
+    // slot that read its last bytes returned, the door's): it only leaves.
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->deleteLater();
+        tellLinkEnded(entrant.serial);
+        return;
+    }
     Member &member = m_members[socket];
     member.entrant = entrant;
     member.mayDraw = entrant.teacher || m_drawRights.contains(entrant.engineId);
@@ -504,7 +512,7 @@ void ScribbleRoomRelay::take(QTcpSocket *socket,
     StrokeWire::Message arrived(QStringLiteral("memberEntered"));
     arrived.user = entrant.engineId;
     relay(socket, arrived);
-    // It may have gone meanwhile, or said more than it could be read for.
+    // It may have said more than it could be read for.
     if (m_members.contains(socket))
         read(socket);
 }
@@ -762,13 +770,17 @@ void ScribbleRoomRelay::drop(QTcpSocket *socket)
 {
     const Member member = m_members.take(socket);
     socket->deleteLater();
-    ScribbleDoor *door = m_door;
-    const quint64 serial = member.entrant.serial;
-    QMetaObject::invokeMethod(
-            door, [door, serial] { door->linkEnded(serial); }, Qt::QueuedConnection);
+    tellLinkEnded(member.entrant.serial);
     StrokeWire::Message left(QStringLiteral("memberLeft"));
     left.user = member.entrant.engineId;
     relay(socket, left);
+}
+
+void ScribbleRoomRelay::tellLinkEnded(quint64 serial)
+{
+    ScribbleDoor *door = m_door;
+    QMetaObject::invokeMethod(
+            door, [door, serial] { door->linkEnded(serial); }, Qt::QueuedConnection);
 }
 
 // --- The service.
