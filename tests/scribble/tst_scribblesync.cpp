@@ -822,9 +822,19 @@ void tst_ScribbleSync::aBusyRoomDoesNotHoldUpAnother()
     RawLink quiet;
     QVERIFY(quiet.open(m_server.scribblePort()));
     quiet.askToEnter(token("teacher"), kQuietClass);
-    QVERIFY(quiet.waitFor("\"op\":\"pullEnd\""));
+    // Every link reads all the while: one that did not would be cut off as
+    // a member that does not read.
+    const auto seen = [&](RawLink &waited, const QByteArray &text) {
+        for (const auto &link : links)
+            link->got += link->socket.readAll();
+        quiet.got += quiet.socket.readAll();
+        return waited.got.contains(text);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return seen(quiet, "\"op\":\"pullEnd\""); },
+                            TestTiming::scaledMs(10000)));
     const qint64 quietMs = clock.elapsed();
-    QVERIFY(last.waitFor("authorizeFailed", TestTiming::scaledMs(60000)));
+    QVERIFY(QTest::qWaitFor([&] { return seen(last, "authorizeFailed"); },
+                            TestTiming::scaledMs(60000)));
     const qint64 busyMs = clock.elapsed();
     qInfo("%d entries into a room of %d strokes took %lld ms; an entry into an empty class "
           "meanwhile %lld ms",
