@@ -805,7 +805,9 @@ void tst_ScribbleSync::aBusyRoomDoesNotHoldUpAnother()
     drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
     QVERIFY(teacher.settle());
 
-    const int entries = 8;
+    // As many as a member's links, so that the histories they take at
+    // once stay under the member's bound.
+    const int entries = 4;
     std::vector<std::unique_ptr<RawLink>> links;
     for (int i = 0; i < entries; ++i) {
         links.push_back(std::make_unique<RawLink>());
