@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QSysInfo>
 #include <QUrl>
@@ -30,6 +31,10 @@ const int pingPeriodMs = 10000;
 const int ackAgeLimitMs = 8000;
 const int waitingCountLimit = 500;
 const std::size_t queueLimit = 5000;
+// Of each sender, the marks of that many messages heard last: more than a
+// sender has waiting for their acknowledgements, which are all it sends
+// again.
+const int heardMarksLimit = 2 * waitingCountLimit;
 // How long the server keeps the session of a member whose connection was lost.
 const int sessionExpirySeconds = 300;
 // How long leaving waits for the network thread's DISCONNECT.
@@ -473,7 +478,7 @@ void MqttChannel::sendStream(
     outgoing.ticket = beginWaiting();
     m_thread.post([this, envelope, outgoing, dropIfOffline]() mutable {
         if (m_session) {
-            envelope.from = m_session->self.userId;
+            stamp(envelope);
             outgoing.leaf = RoomWire::messageLeaf(envelope.to, envelope.from);
         }
         outgoing.payload = RoomWire::encode(envelope);
@@ -502,7 +507,7 @@ void MqttChannel::sendReward(const char *type, const char *content, const char *
     outgoing.ticket = beginWaiting();
     m_thread.post([this, envelope, outgoing]() mutable {
         if (m_session)
-            envelope.from = m_session->self.userId;
+            stamp(envelope);
         // Under the sender's own id, which only that login may write: the
         // server knows who rewards without trusting the envelope.
         outgoing.leaf = QStringLiteral("reward/") + envelope.from;
@@ -569,6 +574,10 @@ void MqttChannel::startSession(const QByteArray &enterJson)
         return;
     }
     session->clientId = clientIdFor(session->self.userId, session->roomId);
+    // New for every entry, so that no message of this one bears the mark of
+    // one the others heard from an earlier entry.
+    session->messagePrefix = QString::number(QRandomGenerator::system()->generate64(), 36);
+    m_heardMarks.clear();
     m_session = std::move(session);
     record(QStringLiteral("enter room %1 as %2").arg(m_session->roomId, m_session->self.userId));
     connectTo(address);
@@ -783,7 +792,7 @@ void MqttChannel::sendLowQuality(RoomWire::Envelope envelope)
 {
     if (m_phase != Phase::LoggedIn)
         return;
-    envelope.from = m_session->self.userId;
+    stamp(envelope);
     Outgoing outgoing;
     outgoing.leaf = RoomWire::messageLeaf(envelope.to, envelope.from);
     outgoing.payload = RoomWire::encode(envelope);
@@ -1123,6 +1132,10 @@ void MqttChannel::onMessage(const QString &topic,
         record(QStringLiteral("message of %1 naming another sender: dropped").arg(sender));
         return;
     }
+    if (heardBefore(sender, envelope.id)) {
+        record(QStringLiteral("message of %1 heard before: dropped").arg(sender));
+        return;
+    }
     // What the server kept for a returning member waits for its login to be
     // reported. What it kept from an earlier entry (one whose leave did not
     // reach it: a crash, a lost connection) belongs to that entry.
@@ -1135,6 +1148,32 @@ void MqttChannel::onMessage(const QString &topic,
         return;
     }
     deliver(leaf, sender, envelope);
+}
+
+void MqttChannel::stamp(RoomWire::Envelope &envelope)
+{
+    envelope.from = m_session->self.userId;
+    envelope.id
+            = QStringLiteral("%1-%2").arg(m_session->messagePrefix).arg(++m_session->messagesSent);
+}
+
+// Whether a message of that mark came from that sender already (sent again
+// after its acknowledgement was lost); notes the mark otherwise. A message
+// without one (the server's, an older sender's) is always new.
+bool MqttChannel::heardBefore(const QString &sender, const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    HeardMarks &heard = m_heardMarks[sender];
+    if (heard.marks.contains(id))
+        return true;
+    heard.marks.insert(id);
+    heard.order.push_back(id);
+    if (int(heard.order.size()) > heardMarksLimit) {
+        heard.marks.remove(heard.order.front());
+        heard.order.pop_front();
+    }
+    return false;
 }
 
 void MqttChannel::deliver(const QString &leaf,

@@ -5,6 +5,7 @@
 #include "roomwire.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -67,6 +68,10 @@ private:
         RoomWire::Member self;
         // Logged in before: a new connection is the member's return.
         bool entered = false;
+        // The marks of the messages sent: this entry's own prefix, and a
+        // count.
+        QString messagePrefix;
+        std::uint64_t messagesSent = 0;
     };
 
     // A message waiting to be sent or acknowledged.
@@ -111,6 +116,9 @@ private:
     bool isPushLeaf(const QString &leaf) const;
     void onMessage(const QString &topic, const QByteArray &payload, const QString &onlineReason);
     void deliver(const QString &leaf, const QString &sender, const RoomWire::Envelope &envelope);
+    // Sent by this member: its id as the sender, the message's own mark.
+    void stamp(RoomWire::Envelope &envelope);
+    bool heardBefore(const QString &sender, const QString &id);
     void onPresence(const QString &userId, const QByteArray &payload, const QString &onlineReason);
 
     // Members change quietly until the login is reported.
@@ -170,6 +178,13 @@ private:
         RoomWire::Envelope envelope;
     };
     std::deque<Heard> m_beforeLogin;
+    // Per sender, the marks of the messages heard last, oldest first.
+    struct HeardMarks
+    {
+        std::deque<QString> order;
+        QSet<QString> marks;
+    };
+    QHash<QString, HeardMarks> m_heardMarks;
 
     // Last: its thread runs tasks that use the members above.
     LibraryThread m_thread;

@@ -44,11 +44,13 @@ QString handField(const QString &command)
 
 QByteArray encode(const Envelope &envelope)
 {
-    const QJsonObject object{{"kind", envelope.kind},
-                             {"type", envelope.type},
-                             {"content", envelope.content},
-                             {"from", envelope.from},
-                             {"to", envelope.to}};
+    QJsonObject object{{"kind", envelope.kind},
+                       {"type", envelope.type},
+                       {"content", envelope.content},
+                       {"from", envelope.from},
+                       {"to", envelope.to}};
+    if (!envelope.id.isEmpty())
+        object.insert("id", envelope.id);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -62,6 +64,7 @@ bool decode(const QByteArray &payload, Envelope *envelope)
     envelope->content = object.value("content").toString();
     envelope->from = object.value("from").toString();
     envelope->to = object.value("to").toString();
+    envelope->id = object.value("id").toString();
     return true;
 }
 

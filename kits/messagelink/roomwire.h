@@ -22,7 +22,7 @@
  * A member may publish only on topics that carry its own id, so the topic,
  * which the broker binds to the member's login, names the sender; the texts
  * cannot. Messages are JSON envelopes {"kind", "type", "content", "from",
- * "to"} whose content travels as an exact string.
+ * "to", "id"} whose content travels as an exact string.
  */
 namespace RoomWire {
 
@@ -53,6 +53,10 @@ struct Envelope
     QString content;
     QString from;
     QString to;
+    // The sender's own mark of the message, the same when it is sent again
+    // (after an acknowledgement that never came), new for every other one;
+    // empty in the server's pushes.
+    QString id{};
 };
 
 QByteArray encode(const Envelope &envelope);

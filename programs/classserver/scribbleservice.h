@@ -5,7 +5,7 @@
 #include <memory>
 
 class ClassStore;
-class ScribbleRelay;
+class ScribbleDoor;
 
 /*
  * The whiteboard room service the whiteboard engine talks to, on a
@@ -17,13 +17,15 @@ class ScribbleRelay;
  * The strokes live in the server's store, per document and page; the rights
  * live as long as the service.
  *
- * It runs on a thread of its own, so that a slow store never holds up the
- * business endpoints. Bounded: connections (those not entered yet a small
- * share, with a short time to enter), a member's connections, the output
- * waiting for members that do not read (per member and per room), line
- * sizes, strokes per room. A room's history is read and encoded once for
- * all who enter, kept while the room has members, and goes out in batches
- * under the line limit as each member takes it.
+ * Its door (the connections, the entries) runs on a thread of its own, so
+ * that a slow store never holds up the business endpoints, and each class's
+ * room on another, so that a room with a long history or many members
+ * never holds up the entries into another. Bounded: connections (those not
+ * entered yet a small share, with a short time to enter), a member's
+ * connections, the output waiting for members that do not read (per member
+ * and per room), line sizes, strokes per room. A room's history is read and
+ * encoded once for all who enter, kept while the room has members, and goes
+ * out in batches under the line limit as each member takes it.
  */
 class ScribbleService
 {
@@ -39,6 +41,6 @@ public:
 private:
     ClassStore &m_store;
     QThread m_thread;
-    ScribbleRelay *m_relay = nullptr;
+    ScribbleDoor *m_door = nullptr;
     quint16 m_port = 0;
 };

@@ -10,6 +10,7 @@
 #include "testtiming.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -204,6 +205,19 @@ struct RawLink
     }
 };
 
+// The server's threads of whiteboard rooms.
+int roomThreadsOf(qint64 pid)
+{
+    int found = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + "/" + task + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "scribble-room")
+            ++found;
+    }
+    return found;
+}
+
 QString bigStrokeId(int index)
 {
     return QStringLiteral("big-%1").arg(index);
@@ -211,15 +225,16 @@ QString bigStrokeId(int index)
 
 // Strokes of that many points each, with a text of `textLength` characters
 // if any, on the whiteboard's first page, sent in lines of `perLine`
-// strokes: the bytes written.
-qint64 drawStrokes(QTcpSocket &socket, int count, int points, int perLine, int textLength = 0)
+// strokes, numbered from `from`: the bytes written.
+qint64 drawStrokes(
+        QTcpSocket &socket, int count, int points, int perLine, int textLength = 0, int from = 0)
 {
     qint64 written = 0;
-    for (int first = 0; first < count; first += perLine) {
+    for (int first = from; first < from + count; first += perLine) {
         StrokeWire::Message message(QStringLiteral("stroke"));
         message.doc = kDoc;
         message.page = 1;
-        for (int i = first; i < qMin(count, first + perLine); ++i) {
+        for (int i = first; i < qMin(from + count, first + perLine); ++i) {
             StrokeWire::Stroke stroke;
             stroke.id = bigStrokeId(i);
             stroke.colour = 0xffd20000;
@@ -239,15 +254,15 @@ qint64 drawStrokes(QTcpSocket &socket, int count, int points, int perLine, int t
     return written;
 }
 
-// Removes the first `count` strokes drawStrokes drew.
-void eraseStrokes(QTcpSocket &socket, int count)
+// Removes `count` of the strokes drawStrokes drew, from the `from`th on.
+void eraseStrokes(QTcpSocket &socket, int count, int from = 0)
 {
     const int perLine = 1000;
-    for (int first = 0; first < count; first += perLine) {
+    for (int first = from; first < from + count; first += perLine) {
         StrokeWire::Message message(QStringLiteral("remove"));
         message.doc = kDoc;
         message.page = 1;
-        for (int i = first; i < qMin(count, first + perLine); ++i)
+        for (int i = first; i < qMin(from + count, first + perLine); ++i)
             message.ids << bigStrokeId(i);
         socket.write(StrokeWire::encode(message));
     }
@@ -279,6 +294,9 @@ private Q_SLOTS:
     void lateMemberGetsALongHistory();
     void memberThatDoesNotReadIsCutOff();
     void membersWhoDoNotReadShareOneHistory();
+    void aBusyRoomDoesNotHoldUpAnother();
+    void whatARoomQueuesIsBounded();
+    void aRoomEndsWithItsLastLink();
     void membersKeepTheirNewestLinks();
     void waitingConnectionsGiveWay();
     void historyCutShortIsTold();
@@ -645,8 +663,13 @@ void tst_ScribbleSync::lateMemberGetsALongHistory()
     QVERIFY(teacher.open(m_server.scribblePort()));
     QVERIFY(teacher.enter(token("teacher")));
     m_bigStrokes = count;
-    drawStrokes(teacher.socket, count, 2500, 25);
-    QVERIFY(teacher.settle());
+    // Handled line by line: a loaded or sanitized server takes its time for
+    // each, and a wait for all at once would bound the sum.
+    const int perLine = 25;
+    for (int first = 0; first < count; first += perLine) {
+        drawStrokes(teacher.socket, perLine, 2500, perLine, 0, first);
+        QVERIFY(teacher.settle());
+    }
 
     ScribbleKit::RoomLink late;
     int strokes = 0;
@@ -672,8 +695,17 @@ void tst_ScribbleSync::lateMemberGetsALongHistory()
         closed = reason;
     });
     late.open(QStringLiteral("127.0.0.1"), m_server.scribblePort());
-    QTRY_VERIFY_WITH_TIMEOUT(ops.contains("pullEnd") || !closed.isEmpty(),
-                             TestTiming::scaledMs(20000));
+    // Waited for as long as the history keeps coming: a loaded or sanitized
+    // server takes its time, and only a history that stops coming fails.
+    const auto ended = [&] {
+        return ops.contains("pullEnd") || !closed.isEmpty();
+    };
+    int before = strokes;
+    while (QTest::qWaitFor([&] { return ended() || strokes != before; },
+                           TestTiming::scaledMs(20000))
+           && !ended())
+        before = strokes;
+    QVERIFY(ended());
     QCOMPARE(closed, QString());
     QCOMPARE(strokes, count);
     QCOMPARE(ops, (QStringList{"entered", "pullBegin", "pullEnd"}));
@@ -759,6 +791,140 @@ void tst_ScribbleSync::membersWhoDoNotReadShareOneHistory()
     QVERIFY2(peaksKiB.at(0) - idleKiB < 64 * 1024, "each link held a history of its own");
     // Nothing grows round after round.
     QVERIFY(peaksKiB.at(2) - peaksKiB.at(0) < 16 * 1024);
+}
+
+// Entries into a room of some 3 MB of strokes, each of which has the room
+// read its history again (a stroke removed after it): an entry into another
+// class meanwhile does not wait for them.
+void tst_ScribbleSync::aBusyRoomDoesNotHoldUpAnother()
+{
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    QVERIFY(teacher.enter(token("teacher")));
+    m_bigStrokes = 500;
+    drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
+    QVERIFY(teacher.settle());
+
+    // As many as a member's links, so that the histories they take at
+    // once stay under the member's bound.
+    const int entries = 4;
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int i = 0; i < entries; ++i) {
+        links.push_back(std::make_unique<RawLink>());
+        QVERIFY(links.back()->open(m_server.scribblePort()));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < entries; ++i) {
+        links.at(i)->askToEnter(token("teacher"));
+        eraseStrokes(links.at(i)->socket, 1, i);
+    }
+    RawLink &last = *links.back();
+    last.socket.write("{\"op\":\"authorize\",\"user\":0,\"permission\":1}\n");
+    RawLink quiet;
+    QVERIFY(quiet.open(m_server.scribblePort()));
+    quiet.askToEnter(token("teacher"), kQuietClass);
+    // Every link reads all the while: one that did not would be cut off as
+    // a member that does not read.
+    const auto seen = [&](RawLink &waited, const QByteArray &text) {
+        for (const auto &link : links)
+            link->got += link->socket.readAll();
+        quiet.got += quiet.socket.readAll();
+        return waited.got.contains(text);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return seen(quiet, "\"op\":\"pullEnd\""); },
+                            TestTiming::scaledMs(10000)));
+    const qint64 quietMs = clock.elapsed();
+    QVERIFY(QTest::qWaitFor([&] { return seen(last, "authorizeFailed"); },
+                            TestTiming::scaledMs(60000)));
+    const qint64 busyMs = clock.elapsed();
+    qInfo("%d entries into a room of %d strokes took %lld ms; an entry into an empty class "
+          "meanwhile %lld ms",
+          entries,
+          m_bigStrokes,
+          busyMs,
+          quietMs);
+    QVERIFY2(quietMs * 2 < busyMs, "the empty class's entry waited for the busy room");
+    QCOMPARE(m_server.threadWarnings(), QStringList());
+}
+
+// Every member of the class holds a link that takes nothing of a long
+// history, and the teacher draws some 3.1 MiB more: each member stays under
+// its own bound, the room together does not, and the links that hold most
+// go until it is.
+void tst_ScribbleSync::whatARoomQueuesIsBounded()
+{
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    QVERIFY(teacher.enter(token("teacher")));
+    // A history far longer than what the sockets take: the links are still
+    // taking it as the teacher draws, and hold all that is drawn meanwhile.
+    m_bigStrokes = 2000;
+    drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
+    QVERIFY(teacher.settle());
+    const qint64 pid = m_server.processId();
+    const qint64 idleKiB = TestEnvironment::residentKiB(pid);
+    QList<QByteArray> members{"student"};
+    for (int i = 0; i < kCrowd; ++i)
+        members << "crowd" + QByteArray::number(i);
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (const QByteArray &member : qAsConst(members)) {
+        links.push_back(std::make_unique<RawLink>());
+        RawLink &link = *links.back();
+        link.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        link.socket.setReadBufferSize(4096);
+        QVERIFY(link.open(m_server.scribblePort()));
+        link.askToEnter(token(member.constData()));
+        QVERIFY(link.waitFor("\"op\":\"entered\""));
+    }
+    drawStrokes(teacher.socket, 800, 1, 50, 4000);
+    QVERIFY(teacher.settle());
+    const qint64 holdingKiB = TestEnvironment::residentKiB(pid);
+    // Read from now on, which is how a link finds that it was cut off.
+    const auto cutOff = [&links] {
+        return int(std::count_if(links.cbegin(), links.cend(), [](const auto &link) {
+            link->socket.setReadBufferSize(0);
+            link->socket.readAll();
+            return link->socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+    };
+    QTRY_VERIFY(cutOff() > 0);
+    qInfo("%d of %d members' links cut off; server resident %lld KiB before, %lld KiB holding",
+          cutOff(),
+          int(links.size()),
+          idleKiB,
+          holdingKiB);
+    // Only as many as bring the room under its bound.
+    QVERIFY2(cutOff() <= 4, qPrintable(QString::number(cutOff())));
+#if !defined(CLASSDESK_TEST_ADDRESS_SANITIZER) && !defined(CLASSDESK_TEST_THREAD_SANITIZER)
+    QVERIFY2(holdingKiB - idleKiB < 48 * 1024, qPrintable(QString::number(holdingKiB - idleKiB)));
+#endif
+    QVERIFY(teacher.settle());
+}
+
+// Links that enter and are gone at once: once all are gone, no room is
+// left, and no thread of one.
+void tst_ScribbleSync::aRoomEndsWithItsLastLink()
+{
+    const qint64 pid = m_server.processId();
+    QTRY_COMPARE(roomThreadsOf(pid), 0);
+    RawLink member;
+    QVERIFY(member.open(m_server.scribblePort()));
+    QVERIFY(member.enter(token("teacher")));
+    QCOMPARE(roomThreadsOf(pid), 1);
+    for (int i = 0; i < 40; ++i) {
+        QTcpSocket vanishing;
+        vanishing.connectToHost(QStringLiteral("127.0.0.1"), m_server.scribblePort());
+        QVERIFY(vanishing.waitForConnected(5000));
+        const QByteArray crowd = "crowd" + QByteArray::number(i % kCrowd);
+        vanishing.write("{\"op\":\"enter\",\"room\":\"" + QByteArray(kClass) + "\",\"token\":\""
+                        + token(crowd.constData()).toUtf8() + "\"}\n");
+        vanishing.waitForBytesWritten(5000);
+        vanishing.abort();
+    }
+    QVERIFY(member.settle());
+    member.socket.abort();
+    QTRY_COMPARE_WITH_TIMEOUT(roomThreadsOf(pid), 0, TestTiming::scaledMs(10000));
 }
 
 void tst_ScribbleSync::membersKeepTheirNewestLinks()

@@ -6,8 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -146,6 +149,57 @@ private:
     QList<QPair<QString, QStringList>> m_events;
 };
 
+// Between a member and the broker: passes both ways until told to hold the
+// broker's answers, which from then on the connections it has never pass on
+// (a connection made after passes again), as a broker that stalls would
+// never send them.
+class AnswerHoldingProxy : public QObject
+{
+public:
+    explicit AnswerHoldingProxy(quint16 brokerPort)
+        : m_brokerPort(brokerPort)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, &AnswerHoldingProxy::pass);
+    }
+
+    bool isListening() const { return m_server.isListening(); }
+    QString address() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort());
+    }
+    void holdAnswers() { m_held = m_connections; }
+
+private:
+    void pass()
+    {
+        while (QTcpSocket *member = m_server.nextPendingConnection()) {
+            auto *broker = new QTcpSocket(member);
+            m_connections.append(broker);
+            broker->connectToHost(QHostAddress::LocalHost, m_brokerPort);
+            connect(member, &QTcpSocket::readyRead, broker, [member, broker] {
+                if (broker->state() == QAbstractSocket::ConnectedState)
+                    broker->write(member->readAll());
+            });
+            connect(broker, &QTcpSocket::connected, member, [member, broker] {
+                broker->write(member->readAll());
+            });
+            connect(broker, &QTcpSocket::readyRead, member, [this, member, broker] {
+                const QByteArray answer = broker->readAll();
+                if (!m_held.contains(broker))
+                    member->write(answer);
+            });
+            connect(member, &QTcpSocket::disconnected, member, &QObject::deleteLater);
+            connect(broker, &QTcpSocket::disconnected, member, &QTcpSocket::disconnectFromHost);
+        }
+    }
+
+    const quint16 m_brokerPort;
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_connections;
+    QList<QPointer<QTcpSocket>> m_held;
+};
+
 QJsonObject parsed(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
@@ -201,6 +255,7 @@ private Q_SLOTS:
     void messagesWaitForAMemberWhoseConnectionWasLost();
     void keyMessageToASessionTheServerLostIsNotSent();
     void aSessionTheServerLostIsSaid();
+    void aMessageSentAgainReachesTheOthersOnce();
 
 private:
     QString enterText(const QString &userId, const QString &role = "2") const
@@ -853,4 +908,33 @@ void tst_MessageLink::aSessionTheServerLostIsSaid()
 }
 
 QTEST_GUILESS_MAIN(tst_MessageLink)
+// The acknowledgement of a message the broker took never reaches its
+// sender, as when the broker stalls past the channel's keep-alive: the
+// sender connects again and sends it again. The other member still gets it
+// once.
+void tst_MessageLink::aMessageSentAgainReachesTheOthersOnce()
+{
+    AnswerHoldingProxy proxy(m_broker.port());
+    QVERIFY(proxy.isListening());
+    Member teacher;
+    Member student;
+    teacher.enter(MosquittoBroker::enterText(
+            proxy.address(), "t1", "token-t1", room, QStringLiteral("1")));
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("loginResponse"), 1, waitMs);
+    QVERIFY(enter(student, "u1"));
+
+    proxy.holdAnswers();
+    teacher->sendStream("stream", "once", "", true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            student.argsOf("onReciveStream"), (QList<QStringList>{{"stream", "once"}}), waitMs);
+    // Sent again on its next connection, and taken there.
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("loginResponse"), 2, 4 * waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            teacher.argsOf("onKeyMessageSent"), (QList<QStringList>{{"stream", "true"}}), waitMs);
+    teacher->sendStream("stream", "last", "", false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(student.argsOf("onReciveStream").contains({"stream", "last"}), waitMs);
+    QCOMPARE(student.argsOf("onReciveStream"),
+             (QList<QStringList>{{"stream", "once"}, {"stream", "last"}}));
+}
+
 #include "tst_messagelink.moc"
