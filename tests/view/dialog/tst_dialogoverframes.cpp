@@ -173,11 +173,22 @@ void tst_DialogOverFrames::dialogShowsAboveTheStartPromptShownWhileItIsOpen()
             pill->showStartClassBtn();
         }
         if (pill && WindowManager::waitForExposed(pill)) {
-            // On the pill's blue, left of its bell, where the question's card
-            // lies.
-            onThePill = pill->mapToGlobal(QPoint(30, 27));
-            dialogThere = dialog->grab().toImage().pixelColor(dialog->mapFromGlobal(onThePill));
-            dialogOverThePill = onscreen::shows(onThePill, dialogThere);
+            // The window manager stacks a window shown after the question on
+            // top at first, and places a new window a moment after it is
+            // mapped: the question is raised over the pill again, and its
+            // place told, later on a busy machine.
+            dialogOverThePill = QTest::qWaitFor(
+                    [&] {
+                        // On the pill's blue, left of its bell, where the
+                        // question's card lies.
+                        onThePill = pill->mapToGlobal(QPoint(30, 27));
+                        const QPoint there = dialog->mapFromGlobal(onThePill);
+                        if (!dialog->rect().contains(there))
+                            return false;
+                        dialogThere = dialog->grab().toImage().pixelColor(there);
+                        return onscreen::shows(onThePill, dialogThere);
+                    },
+                    5000);
         }
         DialogAnswerer::pressButton(QStringLiteral("okButton"))(dialog);
     });
@@ -191,7 +202,7 @@ void tst_DialogOverFrames::dialogShowsAboveTheStartPromptShownWhileItIsOpen()
     QVERIFY2(!onscreen::near(dialogThere, kStartPill), qPrintable(dialogThere.name()));
     QVERIFY(dialogOverThePill);
     // The question gone, the prompt shows whole again.
-    QVERIFY(onscreen::shows(onThePill, kStartPill));
+    QTRY_VERIFY(onscreen::shows(onThePill, kStartPill));
     delete pill;
 }
 
