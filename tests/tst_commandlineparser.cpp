@@ -376,18 +376,7 @@ void tst_CommandLineParser::failingUserKeepsWhatCameBefore()
 
 void tst_CommandLineParser::linkOfAnotherRoleIsRefused_data()
 {
-    QTest::addColumn<QString>("installed"); // the installation's "clienttype"
-    QTest::addColumn<QString>("role");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("teacher on a student installation") << "student"
-                                                       << "teacher" << false;
-    QTest::newRow("student on a teacher installation") << "teacher"
-                                                       << "student" << false;
-    QTest::newRow("assistant on a student installation") << "student"
-                                                         << "assistant" << false;
-    QTest::newRow("student on a student installation") << "student"
-                                                       << "student" << true;
-    QTest::newRow("teacher on an installation of no role") << QString() << "teacher" << true;
+    LoopbackContext::addRoleOfTheInstallationRows();
 }
 
 // A link that reaches the program, at its start or while it runs, is refused

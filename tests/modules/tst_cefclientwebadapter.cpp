@@ -304,18 +304,7 @@ void tst_CefClientWebAdapter::loginWithoutUserConfigIsRefused()
 
 void tst_CefClientWebAdapter::loginOfAnotherRoleIsRefused_data()
 {
-    QTest::addColumn<QString>("installed"); // the installation's "clienttype"
-    QTest::addColumn<QString>("role");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("teacher on a student installation") << "student"
-                                                       << "teacher" << false;
-    QTest::newRow("student on a teacher installation") << "teacher"
-                                                       << "student" << false;
-    QTest::newRow("assistant on a student installation") << "student"
-                                                         << "assistant" << false;
-    QTest::newRow("student on a student installation") << "student"
-                                                       << "student" << true;
-    QTest::newRow("teacher on an installation of no role") << QString() << "teacher" << true;
+    LoopbackContext::addRoleOfTheInstallationRows();
 }
 
 void tst_CefClientWebAdapter::loginOfAnotherRoleIsRefused()

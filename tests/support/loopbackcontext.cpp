@@ -5,6 +5,8 @@
 #include "clientcontext.h"
 #include "model/usermanager.h"
 
+#include <QtTest>
+
 LoopbackContext::LoopbackContext() = default;
 
 LoopbackContext::~LoopbackContext()
@@ -51,4 +53,20 @@ ClientContext *LoopbackContext::reset()
     m_context->businessService = new DefaultBusinessService(m_context.get());
     m_context->setParameter(QStringLiteral("businessServerUrl"), m_server.url().toString());
     return m_context.get();
+}
+
+void LoopbackContext::addRoleOfTheInstallationRows()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("teacher on a student installation") << "student"
+                                                       << "teacher" << false;
+    QTest::newRow("student on a teacher installation") << "teacher"
+                                                       << "student" << false;
+    QTest::newRow("assistant on a student installation") << "student"
+                                                         << "assistant" << false;
+    QTest::newRow("student on a student installation") << "student"
+                                                       << "student" << true;
+    QTest::newRow("teacher on an installation of no role") << QString() << "teacher" << true;
 }

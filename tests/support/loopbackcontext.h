@@ -31,6 +31,10 @@ public:
     // Likewise for the class configuration and the class.
     void setClassConfigRefused(bool refused) { m_classRefused = refused; }
 
+    // The rows of a user's role against the installation's "clienttype":
+    // columns "installed", "role" and "accepted".
+    static void addRoleOfTheInstallationRows();
+
 private:
     HttpServer m_server;
     std::unique_ptr<ClientContext> m_context;

@@ -239,10 +239,18 @@ void tst_DialogOverFrames::settingsDialogShowsAboveTheStartPrompt()
     QColor dialogThere;
     bool dialogOverThePill = false;
     DialogAnswerer answerer([&](QDialog *) {
-        if (WindowManager::waitForExposed(&dialog) && dialog.geometry().contains(onThePill)) {
-            dialogThere = dialog.grab().toImage().pixelColor(dialog.mapFromGlobal(onThePill));
-            dialogOverThePill = onscreen::shows(onThePill, dialogThere);
-        }
+        // Placed by the window manager a moment after it is mapped, later on
+        // a busy machine.
+        dialogOverThePill = WindowManager::waitForExposed(&dialog)
+                            && QTest::qWaitFor(
+                                    [&] {
+                                        if (!dialog.geometry().contains(onThePill))
+                                            return false;
+                                        dialogThere = dialog.grab().toImage().pixelColor(
+                                                dialog.mapFromGlobal(onThePill));
+                                        return onscreen::shows(onThePill, dialogThere);
+                                    },
+                                    5000);
         dialog.slot_close();
     });
     dialog.exec();
@@ -250,7 +258,7 @@ void tst_DialogOverFrames::settingsDialogShowsAboveTheStartPrompt()
     QVERIFY2(dialogThere.isValid() && !onscreen::near(dialogThere, kStartPill),
              qPrintable(dialogThere.name()));
     QVERIFY(dialogOverThePill);
-    QVERIFY(onscreen::shows(onThePill, kStartPill));
+    QTRY_VERIFY(onscreen::shows(onThePill, kStartPill));
     delete pill;
 }
 
