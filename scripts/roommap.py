@@ -161,7 +161,7 @@ each.
 | Dice | `view/diceview/` | yes: `DiceDialogManager` |
 | Timer | `view/timer/` | not yet: the boards' `*_timer.cpp` |
 | Responder | `view/responder/` | not yet: the boards' `*_timer.cpp` |
-| Red packet | `modules/red_packet/` | not yet: `classboard_onlinetest.cpp` |
+| Red packet | `modules/red_packet/` | yes: `RedPacketTool` |
 | Roll call (sign-in) | `view/signin/` | not yet |
 | Random call | `modules/randomrollcall/` | not yet |
 | Exercises | `view/exercises/` | not yet |

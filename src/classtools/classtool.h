@@ -4,6 +4,23 @@
 #include <QString>
 
 class QWidget;
+class WebOnlineTest;
+class WebOnlineTestDialog;
+
+// The parts of a board a tool's windows are placed over or sized to.
+enum class ClassToolArea {
+    // The board itself.
+    Board,
+    // The content frame; the board before it is made.
+    Content,
+    // The slide frame; null before it is made.
+    Slides,
+    // The course area shown now: the slides, else the core video; null when
+    // neither shows.
+    Course,
+    // The core video frame; null before it is made.
+    CoreVideo,
+};
 
 // What a class tool asks of the board that holds it. GUI thread.
 class ClassToolHost
@@ -13,6 +30,12 @@ public:
     virtual QWidget *toolWindowParent() const = 0;
     // Whether a window the tool opens now is raised above a shared screen.
     virtual bool raisesToolWindows() const = 0;
+    virtual QWidget *toolArea(ClassToolArea area) const = 0;
+    // The channel the tools' web pages talk to the room through.
+    virtual WebOnlineTest *pageChannel() const = 0;
+    // Makes a tool's page window the board's one page window: the one held
+    // before closes first, and the room hears of it.
+    virtual void holdPageWindow(WebOnlineTestDialog *window) = 0;
 
 protected:
     ~ClassToolHost() = default;

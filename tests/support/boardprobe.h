@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/red_packet/redpackettool.h"
 #include "view/classboard/classboard.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/classboard/teacherclassboard.h"
@@ -27,6 +28,7 @@ public:
     }
     using Board::classTool;
     using Board::madeClassTool;
+    using Board::redPacket;
     using Board::resetClassToolsAndOnlineTest;
 
     using Board::m_actorsPreviewFrameLayout;
@@ -61,7 +63,6 @@ public:
     using Board::m_noteBoardPanel;
     using Board::m_onlineTestDialog;
     using Board::m_onlineTestPopup;
-    using Board::m_ovRedPacketDialog;
     using Board::m_playerEntries;
     using Board::m_recordServerUrl;
     using Board::m_replayer;
@@ -184,7 +185,6 @@ public:
     using Board::m_largeclassSignInDlg;
     using Board::m_largeClassStreamJson;
     using Board::m_largeClassWatermark;
-    using Board::m_redPacketInteractionDialog;
     using Board::m_refreshFrame;
     using Board::m_responderController;
     using Board::m_screenShareVideoView;

@@ -48,8 +48,8 @@ class QPixmap;
 class QRCodeDisplayDialog;
 class QVBoxLayout;
 class RandomRollCallManger;
-class RedPacketDialog;
 class RedPacketImSession;
+class RedPacketTool;
 class QTimer;
 class ScribbleFrame;
 class ScribbleRoom;
@@ -271,7 +271,6 @@ protected:
     NoteBoardPanel *m_noteBoardPanel = nullptr;
     QPointer<WebOnlineTestDialog> m_onlineTestDialog;
     QPointer<WebOnlineTestPopup> m_onlineTestPopup;
-    QPointer<RedPacketDialog> m_ovRedPacketDialog;
     QList<PlayerEntry *> m_playerEntries;
     QPointer<QRCodeDisplayDialog> m_qrCodeDialog;
     QPointer<RandomRollCallManger> m_randomRollCallManager;
@@ -741,9 +740,11 @@ protected:
     void closeClassTools();
     QWidget *toolWindowParent() const override { return getToolParentWidget(); }
     bool raisesToolWindows() const override { return m_isScreenSharing; }
-    // The red-packet game window that the game's messages go to; null, after
-    // the warning that drops the message, while there is none.
-    RedPacketDialog *redPacketDialogOrWarn() const;
+    QWidget *toolArea(ClassToolArea area) const override;
+    WebOnlineTest *pageChannel() const override { return m_webOnlineTest; }
+    void holdPageWindow(WebOnlineTestDialog *window) override;
+    // The board's red packets, made the first time they are asked for.
+    RedPacketTool *redPacket();
 
     // --- Courseware messages (classboard_documents.cpp) ---
 public Q_SLOTS:

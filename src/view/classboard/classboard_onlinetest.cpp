@@ -4,10 +4,12 @@
 #include "view/classboard/classboard.h"
 
 #include "classtools/classtoolregistry.h"
-#include "modules/red_packet/redpacketdialog.h"
+#include "modules/red_packet/redpackettool.h"
 #include "view/classboard/classboard_p.h"
 #include "view/dialog/webonlinetestdialog.h"
+#include "view/exploreframe/toolcasepopup.h"
 #include "view/popup/webonlinetestpopup.h"
+#include "view/previewframe/corevideoframe.h"
 
 void ClassBoard::closeOnlineTestDialog(bool fromPage)
 {
@@ -59,9 +61,32 @@ void ClassBoard::closeClassTools()
     }
 }
 
-RedPacketDialog *ClassBoard::redPacketDialogOrWarn() const
+QWidget *ClassBoard::toolArea(ClassToolArea area) const
 {
-    if (!m_ovRedPacketDialog)
-        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
-    return m_ovRedPacketDialog;
+    switch (area) {
+    case ClassToolArea::Board:
+        break;
+    case ClassToolArea::Content:
+        if (m_contentFrame)
+            return m_contentFrame;
+        break;
+    case ClassToolArea::Slides:
+        return m_slideFrame;
+    case ClassToolArea::Course:
+        return getCurCourseAreaFrame();
+    case ClassToolArea::CoreVideo:
+        return m_coreVideoFrame;
+    }
+    return const_cast<ClassBoard *>(this);
+}
+
+void ClassBoard::holdPageWindow(WebOnlineTestDialog *window)
+{
+    closeOnlineTestDialog(false);
+    m_onlineTestDialog = window;
+}
+
+RedPacketTool *ClassBoard::redPacket()
+{
+    return qobject_cast<RedPacketTool *>(classTool(ToolName::redPacket));
 }

@@ -15,6 +15,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/red_packet/redpackettool.h"
 #include "notificationcenter.h"
 #include "utils/utility.h"
 #include "utils/viewutility/translucency.h"
@@ -645,7 +646,7 @@ void StudentClassBoard::contentFrameResized()
     adjustBtnsSizePos();
     if (isAppMode(AppModeLargeClass))
         resizeLargeClassLayout();
-    fitRedPacketGameToCourseArea();
+    redPacket()->fitGameToCourseArea(*this);
 }
 
 void StudentClassBoard::adjustBtnsSizePos()

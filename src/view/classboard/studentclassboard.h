@@ -173,9 +173,6 @@ protected:
     double m_currentScrollRate = 0;
     int m_currentPageIndex = -1;
     int m_currentStepIndex = -1;
-    int m_redPacketMode = 2;
-    int m_redPacketInteractionId = 0;
-    QPointer<WebOnlineTestDialog> m_redPacketInteractionDialog;
     QSharedPointer<UpplatformListManager> m_upplatformListManager;
     int m_lastNoteContentWidth = 0;
     int m_lastNoteContentHeight = 0;
@@ -538,18 +535,6 @@ private Q_SLOTS:
     void onRedReadyHandle();
 
 private:
-    // The interaction page fills the slide frame before it shows a packet.
-    void redPacketDialogResize();
-    // The red-packet game window keeps covering the course area.
-    void fitRedPacketGameToCourseArea();
-    // The parent of the red-packet windows: over the shared screen while the
-    // teacher shares it, else the main window's transparent layer.
-    QWidget *redPacketWindowParent() const;
-    // Hands an interaction command to the interaction page.
-    void sendRedPacketPageCommand(const QJsonObject &command);
-    // A page window laid as an 800 x 1 strip, centred along the bottom of
-    // the content frame; the page sizes it once it has loaded.
-    void placeAlongContentBottom(QWidget *window) const;
     void openOnlineTestForLargeClass(int testId, const QString &url, const QString &args);
     void openOnlineTestFor1vN(int testId, const QString &url, const QString &args);
     void onOnlineTestStopedFor1vN(int testId, const QString &args);

@@ -19,6 +19,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/red_packet/redpackettool.h"
 #include "notificationcenter.h"
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
@@ -559,8 +560,7 @@ void StudentClassBoard::classEnd(const ClassEntry *entry)
     ClassBoard::classEnd(entry);
     if (!isCurrentClassOf(entry, m_currentClass))
         return;
-    if (m_redPacketInteractionDialog)
-        m_redPacketInteractionDialog->hide();
+    redPacket()->hideInteractionPage();
     if (MainWindow::mainWindow)
         MainWindow::mainWindow->closeModalDialog();
     ToastTipManager::instance()->closeAllToasts();

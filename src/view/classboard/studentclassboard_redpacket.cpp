@@ -9,7 +9,7 @@
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
-#include "modules/red_packet/redpacketdialog.h"
+#include "modules/red_packet/redpackettool.h"
 #include "report/modules/reportinteractioninfo.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
@@ -70,168 +70,44 @@ QString argsType(const QString &args)
 
 } // namespace
 
-// --- The red-packet game ---
-
-QWidget *StudentClassBoard::redPacketWindowParent() const
-{
-    if (m_isScreenSharing && m_coreVideoFrame)
-        return m_coreVideoFrame;
-    MainWindow *window = MainWindow::mainWindow;
-    QWidget *layer = window ? window->transparentLayer() : nullptr;
-    return layer ? layer : const_cast<StudentClassBoard *>(this);
-}
+// --- The red packets ---
 
 void StudentClassBoard::slot_redPacketStart(const QString &message)
 {
-    ExercisesManager::instance()->closeView();
-    if (!m_ovRedPacketDialog)
-        m_ovRedPacketDialog = new RedPacketDialog(redPacketWindowParent());
-    m_ovRedPacketDialog->handleStartMsg(message);
-    fitRedPacketGameToCourseArea();
-    m_ovRedPacketDialog->studentStart();
+    redPacket()->startGameForStudent(*this, message);
 }
 
 void StudentClassBoard::slot_redPacketAward(const QString &message)
 {
-    if (RedPacketDialog *game = redPacketDialogOrWarn())
-        game->handleAwardMsg(message);
+    redPacket()->awardGame(message);
 }
 
 void StudentClassBoard::slot_redPacketStop(const QString &message)
 {
     Q_UNUSED(message)
-    if (RedPacketDialog *game = redPacketDialogOrWarn())
-        game->stop(true);
-}
-
-void StudentClassBoard::fitRedPacketGameToCourseArea()
-{
-    const QWidget *area = getCurCourseAreaFrame();
-    if (m_ovRedPacketDialog && area)
-        m_ovRedPacketDialog->setGeometry(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
-}
-
-// --- The red-packet interaction ---
-
-void StudentClassBoard::placeAlongContentBottom(QWidget *window) const
-{
-    const QWidget *content = m_contentFrame ? m_contentFrame : this;
-    window->setFixedSize(kStripWidth, 1);
-    window->move(content->mapToGlobal(
-            QPoint((content->width() - kStripWidth) / 2, content->height() - 2)));
+    redPacket()->stopGame(true);
 }
 
 void StudentClassBoard::redPacketDialogSetup()
 {
-    // A window held before is only dropped: its owner closed it already.
-    auto *window = new WebOnlineTestDialog(m_webOnlineTest, redPacketWindowParent(), false);
-    m_redPacketInteractionDialog = window;
-    const QString url
-            = appcontext::parameter("interactionHtmlUrl") + QLatin1String("/view/interaction.html");
-    window->openUrl(url);
-    placeAlongContentBottom(window);
-    window->hide();
-    qCInfo(lcClassBoard).noquote() << "interaction Url: " << url;
-}
-
-void StudentClassBoard::redPacketDialogResize()
-{
-    if (!m_redPacketInteractionDialog || !m_slideFrame)
-        return;
-    m_redPacketInteractionDialog->setFixedSize(m_slideFrame->size());
-    m_redPacketInteractionDialog->move(m_slideFrame->mapToGlobal(QPoint(0, 0)));
-}
-
-void StudentClassBoard::sendRedPacketPageCommand(const QJsonObject &command)
-{
-    if (CefWebOnlineTestAdapter *page
-        = m_redPacketInteractionDialog ? m_redPacketInteractionDialog->webAdapter() : nullptr)
-        page->setRedPacketParam(
-                QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)));
+    redPacket()->setUpInteractionPage(*this);
 }
 
 void StudentClassBoard::onReceivedRedPacketCmd(const QString &command, const QString &version)
 {
-    const User *self = classboard::currentUser();
-    if (!m_redPacketInteractionDialog || !self)
-        return;
-    const bool pageLoaded = m_redPacketInteractionDialog->isLoadOk();
-    qCInfo(lcClassBoard).noquote().nospace()
-            << " FUN:"
-            << "onReceivedRedPacketCmd"
-            << " LINE:" << __LINE__ << " msg:[" << command << "] version=" << version
-            << " checkPageStatus:[" << (pageLoaded ? "true" : "false");
-    const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
-    const QString cmd = object.value(QLatin1String("cmd")).toString();
-    const QJsonObject args = object.value(QLatin1String("args")).toObject();
-    m_redPacketInteractionId = args.value(QLatin1String("interactionId")).toInt();
-    m_redPacketMode = args.value(QLatin1String("mode")).toInt();
-    const int mode = m_redPacketInteractionId > 0 ? 1 : 2;
-
-    if (cmd == QLatin1String("startRP")) {
-        const QString type = args.value(QLatin1String("type")).toString();
-        if (type != QLatin1String("avg") && type != QLatin1String("random"))
-            return;
-        const QString toast = args.value(QLatin1String("toast")).toString();
-        for (const QJsonValue &value : args.value(QLatin1String("studentDiamondList")).toArray()) {
-            const QJsonObject entry = value.toObject();
-            if (entry.value(QLatin1String("studentId")).toString() != self->id || !pageLoaded)
-                continue;
-            const QJsonObject data{
-                    {QStringLiteral("interactionName"), QStringLiteral("redPacket")},
-                    {QStringLiteral("interactionId"), m_redPacketInteractionId},
-                    {QStringLiteral("specialTitle"), toast},
-                    {QStringLiteral("studentName"), self->name},
-                    {QStringLiteral("studentAvatarUrl"), self->avatar},
-                    {QStringLiteral("diamondNum"), entry.value(QLatin1String("diamond")).toInt(1)},
-                    {QStringLiteral("type"), type},
-                    {QStringLiteral("mode"), mode}};
-            sendRedPacketPageCommand(stopInteractionCommand());
-            sendRedPacketPageCommand({{QStringLiteral("cmd"), QStringLiteral("startInteraction")},
-                                      {QStringLiteral("data"), data}});
-            redPacketDialogResize();
-            m_redPacketInteractionDialog->raise();
-            m_redPacketInteractionDialog->show();
-            reportRedPacket(mode, "recv_start", m_redPacketInteractionId, command);
-        }
-    } else if (cmd == QLatin1String("closeRP")) {
-        if (pageLoaded)
-            sendRedPacketPageCommand(stopInteractionCommand());
-        m_redPacketInteractionDialog->hide();
-        // A page still loading only stays hidden; a loaded or given-up one is
-        // made anew for the next packet.
-        if (!pageLoaded && m_redPacketInteractionDialog->loadFailCount() < kGivenUpLoads)
-            return;
-        m_redPacketInteractionDialog->closePopup();
-        m_redPacketInteractionDialog = nullptr;
-        redPacketDialogSetup();
-        redPacketDialogResize();
-        reportRedPacket(mode, "recv_close", m_redPacketInteractionId, command);
-    }
+    qCInfo(lcClassBoard).noquote()
+            << "StudentClassBoard::onReceivedRedPacketCmd: version" << version;
+    redPacket()->receive(*this, QString(), command);
 }
 
 void StudentClassBoard::onRedReadyHandle()
 {
-    qCInfo(lcClassBoard).noquote().nospace() << "FUNCTION: "
-                                             << "onRedReadyHandle"
-                                             << "LINE:" << __LINE__;
-    reportRedPacket(m_redPacketMode, "web_ready", 0, QString());
+    redPacket()->interactionPageReady();
 }
 
 void StudentClassBoard::onForciblyStopRPInteraction()
 {
-    if (!m_redPacketInteractionDialog)
-        return;
-    sendRedPacketPageCommand(stopInteractionCommand());
-    m_redPacketInteractionDialog->closePopup();
-    m_redPacketInteractionDialog = nullptr;
-    redPacketDialogSetup();
-    redPacketDialogResize();
-    reportRedPacket(m_redPacketMode,
-                    "recv_close",
-                    m_redPacketInteractionId,
-                    QString(),
-                    QStringLiteral("auto close"));
+    redPacket()->stopInteraction(*this);
 }
 
 // --- The online test ---
@@ -292,7 +168,7 @@ void StudentClassBoard::openOnlineTestFor1vN(int testId, const QString &url, con
     }
     auto *window = new WebOnlineTestDialog(m_webOnlineTest, this, true);
     recoverFromMinimized();
-    placeAlongContentBottom(window);
+    toolwindow::placeAlongContentBottom(window, *this);
     const ClientContext *context = ClientContext::clientContext;
     const User *self = classboard::currentUser();
     const ClassEntry *entry = m_currentClass;

@@ -707,15 +707,6 @@ protected:
     void openOnlineTestFor1vN();
 
 private:
-    // In a small class: the red-packet game left less than 180 s ago opens
-    // again.
-    void restoreRedPacketGame();
-    // The tool case's and a received command's red-packet page.
-    QString redPacketPageUrl(int redType) const;
-    // A page window of the online test (translucent) or of the red packet,
-    // parented to the tool parent and laid as a one-pixel strip along the
-    // bottom of the board, as wide as the content frame.
-    WebOnlineTestDialog *createPageWindow(bool translucent, bool raiseOverShare);
     // The query of the teacher's test page: class type, language, class,
     // teacher and the online students, after the test page's address.
     QString onlineTestQuery() const;

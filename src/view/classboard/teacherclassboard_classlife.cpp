@@ -28,6 +28,7 @@
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "modules/note_board/noteboardpanel.h"
+#include "modules/red_packet/redpackettool.h"
 #include "notificationcenter.h"
 #include "plugins/lightweight/plugincontext.h"
 #include "profile.h"
@@ -275,7 +276,7 @@ void TeacherClassBoard::enteredStreamRoom(const QString &roomId)
         QTimer::singleShot(1, this, &TeacherClassBoard::restoreTimer);
     if (type == AppModeSmallClass) {
         SmallClassGroupManager::instance()->sendSmallClassGroupInfo(false);
-        restoreRedPacketGame();
+        redPacket()->restoreGame(*this);
     }
     resetSdkSpeaker();
     if (RecordAdapter::isPrivacyRecord() && type != AppModeLargeClass)

@@ -10,12 +10,11 @@
 #include "model/usermanager.h"
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
-#include "modules/red_packet/redpacketdialog.h"
 #include "modules/red_packet/redpacketgamestate.h"
+#include "modules/red_packet/redpackettool.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/modules/reportinteractioninfo.h"
-#include "utils/mac/machelper.h"
 #include "utils/utility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/dialog/webonlinetestdialog.h"
@@ -49,41 +48,29 @@ void reportInteraction(int mode,
                                                  QStringLiteral("success"));
 }
 
-void raiseOverSharedScreen(QWidget *window, bool sharing)
-{
-    if (sharing)
-        machelper::setMacWindowLevel(window, machelper::PopUpMenuLevel);
-}
-
 } // namespace
 
-// --- The red-packet game ---
+// --- The red packets ---
 
 void TeacherClassBoard::slot_redPacketClicked()
 {
-    if (!m_ovRedPacketDialog)
-        m_ovRedPacketDialog = new RedPacketDialog(getToolParentWidget());
-    raiseOverSharedScreen(m_ovRedPacketDialog, m_isScreenSharing);
-    m_ovRedPacketDialog->teacherStart();
+    redPacket()->openForTeacher(*this);
 }
 
 void TeacherClassBoard::slot_redPacketStart(const QString &message)
 {
-    if (RedPacketDialog *game = redPacketDialogOrWarn())
-        game->handleStartMsg(message);
+    redPacket()->startGame(message);
 }
 
 void TeacherClassBoard::slot_redPacketAward(const QString &message)
 {
-    if (RedPacketDialog *game = redPacketDialogOrWarn())
-        game->handleAwardMsg(message);
+    redPacket()->awardGame(message);
 }
 
 void TeacherClassBoard::slot_redPacketStop(const QString &message)
 {
     Q_UNUSED(message)
-    if (RedPacketDialog *game = redPacketDialogOrWarn())
-        game->stop(false);
+    redPacket()->stopGame(false);
 }
 
 bool TeacherClassBoard::RedPacketRestoreLastInteractive()
@@ -91,92 +78,14 @@ bool TeacherClassBoard::RedPacketRestoreLastInteractive()
     return RedPacketGameState::savedGameRunning();
 }
 
-void TeacherClassBoard::restoreRedPacketGame()
-{
-    if (!RedPacketRestoreLastInteractive())
-        return;
-    if (!m_ovRedPacketDialog)
-        m_ovRedPacketDialog = new RedPacketDialog(getToolParentWidget());
-    m_ovRedPacketDialog->restoreLastInteractive();
-}
-
-// --- The red-packet interaction ---
-
-QString TeacherClassBoard::redPacketPageUrl(int redType) const
-{
-    return QStringLiteral("%1/view/redPacket.html?studentNum=%2&from=%3&packetType=1")
-            .arg(appcontext::parameter("interactionHtmlUrl"),
-                 QString::number(onlineStudentCount()),
-                 QString::number(redType));
-}
-
-WebOnlineTestDialog *TeacherClassBoard::createPageWindow(bool translucent, bool raiseOverShare)
-{
-    auto *window = new WebOnlineTestDialog(m_webOnlineTest, getToolParentWidget(), translucent);
-    if (raiseOverShare)
-        raiseOverSharedScreen(window, m_isScreenSharing);
-    // The page gives the window its size once it has loaded.
-    const int width = m_contentFrame ? m_contentFrame->width() : this->width();
-    window->setFixedSize(width, 1);
-    window->move(mapToGlobal(QPoint(0, height() - 2)));
-    return window;
-}
-
 void TeacherClassBoard::OpenNormalRedPacket(int redType)
 {
-    if (!ClientContext::clientContext || !UserManager::soleInstance)
-        return;
-    NotificationCenter *hub = NotificationCenter::instance();
-    Q_EMIT hub->signal_onTrigStudentModelDlg();
-    qCInfo(lcClassBoard).noquote().nospace() << " FUN:"
-                                             << "OpenNormalRedPacket"
-                                             << " LINE:" << __LINE__ << " redType:" << redType;
-    WebOnlineTestDialog *window = createPageWindow(false, true);
-    const QString url = redPacketPageUrl(redType);
-    qCInfo(lcClassBoard).noquote() << " strUrl: " << url;
-    closeOnlineTestDialog(false);
-    m_onlineTestDialog = window;
-    Q_EMIT hub->signal_closeGroupManagerDiaglog();
-    window->openUrl(url);
-    window->run();
-    if (redType == 1)
-        reportInteraction(2, "redpk_interaction", "open_page", QStringLiteral("0"), url);
+    redPacket()->openInteractionPage(*this, redType);
 }
 
 void TeacherClassBoard::onReceivedRedPacketCmd(const QString &command, const QString &version)
 {
-    qCInfo(lcClassBoard).noquote().nospace()
-            << " FUN:"
-            << "onReceivedRedPacketCmd"
-            << " LINE:" << __LINE__ << " msg:[" << command << "] version=" << version;
-    const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
-    const QString cmd = object.value(QLatin1String("cmd")).toString();
-    const QJsonObject args = object.value(QLatin1String("args")).toObject();
-    const int interactionId = args.value(QLatin1String("interactionId")).toInt();
-    const int mode = interactionId > 0 ? 1 : 2;
-    const QString id = QString::number(interactionId);
-    if (cmd == QLatin1String("startRP")) {
-        OpenNormalRedPacket(2);
-        reportInteraction(mode, "redpk_interaction", "open_page", id, command);
-    } else if (cmd == QLatin1String("closeRP")) {
-        if (m_webOnlineTest) {
-            qCInfo(lcClassBoard).noquote()
-                    << " getStopCallback: " << m_webOnlineTest->getRpStopCallback();
-            m_webOnlineTest->onReceivedRedReport(m_webOnlineTest->getRpStopCallback(), QString());
-        }
-        reportInteraction(mode, "redpk_interaction", "recv_close", id, command);
-    } else if (cmd == QLatin1String("reportRP")) {
-        // Written by the JSON writer: the name comes from a student's client.
-        const QJsonObject report{
-                {QStringLiteral("userName"), args.value(QLatin1String("userName")).toString()},
-                {QStringLiteral("score"),
-                 QString::number(args.value(QLatin1String("score")).toInt())}};
-        if (m_webOnlineTest)
-            m_webOnlineTest->onReceivedRedReport(
-                    m_webOnlineTest->getRedPacketCallback(),
-                    QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
-        reportInteraction(mode, "redpk_interaction", "recv_report", id, command);
-    }
+    redPacket()->receiveOnTeacher(*this, command);
     ClassBoard::onReceivedRedPacketCmd(command, version);
 }
 
@@ -205,7 +114,7 @@ void TeacherClassBoard::openOnlineTest()
         const QString url = appcontext::parameter("onlinetestUrl");
         if (!url.isEmpty()) {
             auto *popup = new WebOnlineTestPopup(m_webOnlineTest, getToolParentWidget());
-            raiseOverSharedScreen(popup, m_isScreenSharing);
+            toolwindow::raiseOverSharedScreen(popup, *this);
             QWidget *reference = m_slideFrame && m_slideFrame->isVisible()
                                          ? m_slideFrame
                                          : static_cast<QWidget *>(m_coreVideoFrame);
@@ -235,7 +144,7 @@ void TeacherClassBoard::openOnlineTest()
 void TeacherClassBoard::openOnlineTestFor1vN()
 {
     Q_EMIT NotificationCenter::instance()->signal_onTrigStudentModelDlg();
-    WebOnlineTestDialog *window = createPageWindow(true, true);
+    WebOnlineTestDialog *window = toolwindow::pageAlongBoardBottom(*this, true, true);
     Q_EMIT NotificationCenter::instance()->signal_showPopWindow(window, true);
     if (appcontext::parameter("onlinetestUrl").isEmpty()) {
         window->deleteLater();
@@ -263,7 +172,7 @@ void TeacherClassBoard::onOnlineTestStartFromApp(const QString &strTestType,
         return;
     Q_EMIT NotificationCenter::instance()->signal_onTrigStudentModelDlg();
     m_onlineTestStarting = true;
-    WebOnlineTestDialog *window = createPageWindow(true, false);
+    WebOnlineTestDialog *window = toolwindow::pageAlongBoardBottom(*this, true, false);
     if (appcontext::parameter("onlinetestUrl").isEmpty()) {
         window->deleteLater();
     } else {

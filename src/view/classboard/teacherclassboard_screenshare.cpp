@@ -21,6 +21,7 @@
 #include "model/user.h"
 #include "modules/authorize/authorizeimsession.h"
 #include "modules/red_packet/redpacketdialog.h"
+#include "modules/red_packet/redpackettool.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
@@ -118,11 +119,10 @@ void TeacherClassBoard::onShareScreen()
     qCInfo(lcClassBoard) << "TeacherClassBoard::shareScreen";
     if (m_isScreenSharing)
         return;
-    if (m_ovRedPacketDialog && m_ovRedPacketDialog->isVisible()) {
+    if (RedPacketDialog *game = redPacket()->shownGame()) {
         // Over the game window, which the window manager keeps above the
         // board's dialogs: a modal tip under it would hold the room hidden.
-        popTipDialogWithKey(
-                QStringLiteral("closeRedPackagesThenStartScreenshare"), true, m_ovRedPacketDialog);
+        popTipDialogWithKey(QStringLiteral("closeRedPackagesThenStartScreenshare"), true, game);
         Q_EMIT signal_unShareScreen();
         return;
     }
@@ -305,9 +305,8 @@ void TeacherClassBoard::onSharedScreenUpdated(int x, int y, int width, int heigh
 void TeacherClassBoard::onSharedScreenCancelled()
 {
     // The game covers the screen being shared: it goes first.
-    if (m_ovRedPacketDialog && m_ovRedPacketDialog->isVisible()) {
-        popTipDialogWithKey(
-                QStringLiteral("closeRedPackagesThenStopScreenshare"), true, m_ovRedPacketDialog);
+    if (RedPacketDialog *game = redPacket()->shownGame()) {
+        popTipDialogWithKey(QStringLiteral("closeRedPackagesThenStopScreenshare"), true, game);
         return;
     }
     qCInfo(lcClassBoard) << "TeacherClassBoard::onSharedScreenCancelled";

@@ -1,10 +1,12 @@
 #include "view/dialog/webonlinetestdialog.h"
 
 #include "adapter/webonlinetest/webonlinetest.h"
+#include "classtools/classtool.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
 #include "utils/json.h"
+#include "utils/mac/machelper.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
@@ -395,3 +397,35 @@ void WebOnlineTestDialog::resizeWindow(int width, int height)
     if (!m_closing)
         setFixedSize(UiHelper::boundedToScreen(this, QSize(width, height)));
 }
+
+namespace toolwindow {
+
+void raiseOverSharedScreen(QWidget *window, const ClassToolHost &host)
+{
+    if (host.raisesToolWindows())
+        machelper::setMacWindowLevel(window, machelper::PopUpMenuLevel);
+}
+
+WebOnlineTestDialog *
+pageAlongBoardBottom(ClassToolHost &host, bool translucent, bool raiseOverShare)
+{
+    auto *window
+            = new WebOnlineTestDialog(host.pageChannel(), host.toolWindowParent(), translucent);
+    if (raiseOverShare)
+        raiseOverSharedScreen(window, host);
+    const QWidget *board = host.toolArea(ClassToolArea::Board);
+    window->setFixedSize(host.toolArea(ClassToolArea::Content)->width(), 1);
+    window->move(board->mapToGlobal(QPoint(0, board->height() - 2)));
+    return window;
+}
+
+void placeAlongContentBottom(QWidget *window, const ClassToolHost &host)
+{
+    const int stripWidth = 800;
+    const QWidget *content = host.toolArea(ClassToolArea::Content);
+    window->setFixedSize(stripWidth, 1);
+    window->move(content->mapToGlobal(
+            QPoint((content->width() - stripWidth) / 2, content->height() - 2)));
+}
+
+} // namespace toolwindow

@@ -127,3 +127,21 @@ private:
     bool m_silentClose = false;
     bool m_closing = false;
 };
+
+class ClassToolHost;
+
+// Where the class tools' windows go on a board.
+namespace toolwindow {
+
+// Raised above the screen the teacher shares, while the host shares it.
+void raiseOverSharedScreen(QWidget *window, const ClassToolHost &host);
+// A teacher's page window over the host's tool parent: as wide as the
+// board's content, one pixel high along the board's bottom until its page
+// gives it a size; raised over a shared screen when raiseOverShare says so.
+WebOnlineTestDialog *
+pageAlongBoardBottom(ClassToolHost &host, bool translucent, bool raiseOverShare);
+// A student's page strip, centred along the bottom of the board's content,
+// one pixel high until its page gives it a size.
+void placeAlongContentBottom(QWidget *window, const ClassToolHost &host);
+
+} // namespace toolwindow

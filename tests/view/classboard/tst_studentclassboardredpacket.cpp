@@ -174,7 +174,7 @@ void tst_StudentClassBoardRedPacket::interactionPageShowsOwnPackets()
 {
     ReportRecorder reports;
     RedPacketStudentBoard *board = setUpBoard(AppMode1vsN, true);
-    QPointer<WebOnlineTestDialog> page = board->m_redPacketInteractionDialog;
+    QPointer<WebOnlineTestDialog> page = board->redPacket()->interactionPage();
     QVERIFY(page);
     QCOMPARE(page->url(), m_server.url(kInteractionPath).toString() + "/view/interaction.html");
     QVERIFY(!page->isVisible());
@@ -232,12 +232,12 @@ void tst_StudentClassBoardRedPacket::interactionPageShowsOwnPackets()
     const QString close = redPacket("closeRP", {{"interactionId", 0}, {"mode", 2}});
     test->onReceivedRedPacketCmd(close, "1.0", kTeacher);
     QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), kBrowserWaitMs);
-    QVERIFY(board->m_redPacketInteractionDialog);
-    QVERIFY(!board->m_redPacketInteractionDialog->isVisible());
+    QVERIFY(board->redPacket()->interactionPage());
+    QVERIFY(!board->redPacket()->interactionPage()->isVisible());
     QCOMPARE(interactionReports(reports, "recv_close").size(), 1);
 
     // The page asks to end its packet: made anew too, reported as such.
-    QPointer<WebOnlineTestDialog> renewed = board->m_redPacketInteractionDialog;
+    QPointer<WebOnlineTestDialog> renewed = board->redPacket()->interactionPage();
     test->ForciblyStopRPInteraction();
     QTRY_VERIFY_WITH_TIMEOUT(renewed.isNull(), kBrowserWaitMs);
     QCOMPARE(interactionReports(reports, "recv_close").constLast().value(5).toString(),
@@ -248,7 +248,7 @@ void tst_StudentClassBoardRedPacket::packetsWaitForTheLoadedPage()
 {
     ReportRecorder reports;
     RedPacketStudentBoard *board = setUpBoard(AppMode1vsN, true);
-    QPointer<WebOnlineTestDialog> page = board->m_redPacketInteractionDialog;
+    QPointer<WebOnlineTestDialog> page = board->redPacket()->interactionPage();
     WebOnlineTest *test = board->m_webOnlineTest;
     // Still loading: the packet is skipped, a close only hides.
     test->onReceivedRedPacketCmd(
@@ -258,7 +258,7 @@ void tst_StudentClassBoardRedPacket::packetsWaitForTheLoadedPage()
             "1.0",
             kTeacher);
     test->onReceivedRedPacketCmd(redPacket("closeRP", {}), "1.0", kTeacher);
-    QCOMPARE(board->m_redPacketInteractionDialog, page);
+    QCOMPARE(board->redPacket()->interactionPage(), page);
     QVERIFY(!page->isVisible());
     QVERIFY(interactionReports(reports, "recv_start").isEmpty());
     QVERIFY(interactionReports(reports, "recv_close").isEmpty());

@@ -126,7 +126,7 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
     QVERIFY(student.enter(kWaitMs));
 
     // The interaction page waits, hidden, for a packet.
-    QPointer<WebOnlineTestDialog> packetPage = m_board->m_redPacketInteractionDialog;
+    QPointer<WebOnlineTestDialog> packetPage = m_board->redPacket()->interactionPage();
     QVERIFY(packetPage);
     QTRY_VERIFY_WITH_TIMEOUT(packetPage->isLoadOk(), kWaitMs);
     QVERIFY(!packetPage->isVisible());
@@ -171,7 +171,7 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
     // The teacher ends the packet: the page is made anew for the next one.
     teacherSends("redPacket", {{"cmd", "closeRP"}, {"args", QJsonObject{{"interactionId", 0}}}});
     QTRY_VERIFY_WITH_TIMEOUT(packetPage.isNull(), kWaitMs);
-    QVERIFY(m_board->m_redPacketInteractionDialog);
+    QVERIFY(m_board->redPacket()->interactionPage());
 
     // The teacher starts a test: the student's test page opens on it.
     const QJsonObject args{{"tid", "q7"}, {"type", "single"}, {"interactionId", 0}};

@@ -197,11 +197,11 @@ void tst_TeacherClassBoardRedPacket::smallClassRoomEntryRestoresTheGame()
              QStringLiteral("7"));
 
     board->enteredStreamRoom(QStringLiteral("c1"));
-    QVERIFY(board->m_ovRedPacketDialog);
+    QVERIFY(board->redPacket()->shownGame());
     // The game goes on where it was: step 2, 100 s in.
-    QCOMPARE(board->m_ovRedPacketDialog->url(),
+    QCOMPARE(board->redPacket()->shownGame()->url(),
              m_server.url("/game/").toString() + "view/krfRedPacket.html?step=2&time=100");
-    QVERIFY(board->m_ovRedPacketDialog->isVisible());
+    QVERIFY(board->redPacket()->shownGame()->isVisible());
 
     // The game's stop clears what was saved: the next entry restores nothing.
     board->slot_redPacketStop(QStringLiteral("{}"));

@@ -405,8 +405,7 @@ void tst_TeacherClassBoardScreenShare::redPacketGameHoldsTheShare()
 {
     chooseNewPath(false);
     DialogAnswerer answerer;
-    auto *game = new RedPacketDialog(m_mainWindow.get());
-    m_board->m_ovRedPacketDialog = game;
+    RedPacketDialog *game = m_board->redPacket()->game(m_mainWindow.get());
     game->show();
     QSignalSpy unshared(m_board, &TeacherClassBoard::signal_unShareScreen);
 

@@ -117,7 +117,7 @@ void tst_TeacherRedPacketWindow::drawsItsPageHoldsTheShareAndClosesByItsPage()
 {
     QVERIFY(!translucency::compositorRunning());
     m_board->slot_redPacketClicked();
-    QPointer<RedPacketDialog> game = m_board->m_ovRedPacketDialog;
+    QPointer<RedPacketDialog> game = m_board->redPacket()->shownGame();
     QVERIFY(game && game->isVisible());
     const QPoint centred = game->pos();
     QVERIFY(WindowManager::waitForExposed(game));
