@@ -92,6 +92,7 @@ ROOM_OF_PREFIX = {
     "modules/gathermode/": "class tools",
     "modules/authorize/": "class tools",
     "adapter/webonlinetest/": "class tools",
+    "view/onlinetest/": "class tools",
     "adapter/screensharetypes": "class tools",
     "adapter/windowsnapshotprovider": "class tools",
     "view/device/": "devices",
@@ -165,7 +166,7 @@ each.
 | Roll call (sign-in) | `view/signin/` | not yet |
 | Random call | `modules/randomrollcall/` | not yet |
 | Exercises | `view/exercises/` | not yet |
-| Online test | `adapter/webonlinetest/` | not yet: `classboard_onlinetest.cpp` |
+| Online test | `adapter/webonlinetest/`, `view/onlinetest/` | yes: `OnlineTestTool` |
 | Grouping | `modules/gathermode/` | not yet |
 | Note board | `modules/note_board/` | not yet: `classboard_scribble.cpp` |
 

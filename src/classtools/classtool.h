@@ -36,6 +36,8 @@ public:
     // Makes a tool's page window the board's one page window: the one held
     // before closes first, and the room hears of it.
     virtual void holdPageWindow(WebOnlineTestDialog *window) = 0;
+    // A wait of ms as the board times it (tests scale the board's waits).
+    virtual int scaledMs(int ms) const = 0;
 
 protected:
     ~ClassToolHost() = default;

@@ -6,6 +6,7 @@
 #include "view/classboard/teacherclassboard.h"
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/toolcasepopup.h"
+#include "view/onlinetest/onlinetesttool.h"
 
 /*
  * The boards' protected members that the tests read and drive, made public:
@@ -28,6 +29,7 @@ public:
     }
     using Board::classTool;
     using Board::madeClassTool;
+    using Board::onlineTest;
     using Board::redPacket;
     using Board::resetClassToolsAndOnlineTest;
 
@@ -61,8 +63,6 @@ public:
     using Board::m_mainStreamPlayer;
     using Board::m_networkOfflineToastId;
     using Board::m_noteBoardPanel;
-    using Board::m_onlineTestDialog;
-    using Board::m_onlineTestPopup;
     using Board::m_playerEntries;
     using Board::m_recordServerUrl;
     using Board::m_replayer;
@@ -171,7 +171,6 @@ public:
 
     using Board::m_authorizedStreamType;
     using Board::m_currentDocAdapter;
-    using Board::m_currentOnlineTestId;
     using Board::m_currentPageIndex;
     using Board::m_currentScrollRate;
     using Board::m_currentStepIndex;

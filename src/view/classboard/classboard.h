@@ -49,6 +49,7 @@ class QRCodeDisplayDialog;
 class QVBoxLayout;
 class RandomRollCallManger;
 class RedPacketImSession;
+class OnlineTestTool;
 class RedPacketTool;
 class QTimer;
 class ScribbleFrame;
@@ -222,7 +223,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     // A board time in ms as the test scale makes it.
-    int scaledMs(int ms) const;
+    int scaledMs(int ms) const override;
 
     // Members the role boards read and write.
     ClassBoardActionFrame *m_actionFrame = nullptr;
@@ -269,8 +270,6 @@ protected:
     int m_networkOfflineToastId = -1;
     QSharedPointer<ImSessionNoteBoard> m_noteBoardImSession;
     NoteBoardPanel *m_noteBoardPanel = nullptr;
-    QPointer<WebOnlineTestDialog> m_onlineTestDialog;
-    QPointer<WebOnlineTestPopup> m_onlineTestPopup;
     QList<PlayerEntry *> m_playerEntries;
     QPointer<QRCodeDisplayDialog> m_qrCodeDialog;
     QPointer<RandomRollCallManger> m_randomRollCallManager;
@@ -743,8 +742,10 @@ protected:
     QWidget *toolArea(ClassToolArea area) const override;
     WebOnlineTest *pageChannel() const override { return m_webOnlineTest; }
     void holdPageWindow(WebOnlineTestDialog *window) override;
-    // The board's red packets, made the first time they are asked for.
+    // The board's red packets and online test, made the first time they are
+    // asked for.
     RedPacketTool *redPacket();
+    OnlineTestTool *onlineTest();
 
     // --- Courseware messages (classboard_documents.cpp) ---
 public Q_SLOTS:

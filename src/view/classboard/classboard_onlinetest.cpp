@@ -1,39 +1,29 @@
-// ClassBoard: the online-test windows every board closes, and what both
-// boards share of the class tools and the red-packet game.
+// ClassBoard: the class tools both boards hold, and what the board answers
+// them as their host.
 
 #include "view/classboard/classboard.h"
 
 #include "classtools/classtoolregistry.h"
 #include "modules/red_packet/redpackettool.h"
 #include "view/classboard/classboard_p.h"
-#include "view/dialog/webonlinetestdialog.h"
 #include "view/exploreframe/toolcasepopup.h"
-#include "view/popup/webonlinetestpopup.h"
+#include "view/onlinetest/onlinetesttool.h"
 #include "view/previewframe/corevideoframe.h"
 
 void ClassBoard::closeOnlineTestDialog(bool fromPage)
 {
-    if (!m_onlineTestDialog)
-        return;
-    if (fromPage)
-        m_onlineTestDialog->setSilentClose(true);
-    m_onlineTestDialog->closePopup();
-    m_onlineTestDialog = nullptr;
+    onlineTest()->closePageWindow(fromPage);
 }
 
 void ClassBoard::closeOnlineTestPopup()
 {
-    if (!m_onlineTestPopup)
-        return;
-    m_onlineTestPopup->closePopup();
-    m_onlineTestPopup = nullptr;
+    onlineTest()->closeStrip();
 }
 
 void ClassBoard::resetClassToolsAndOnlineTest()
 {
     closeClassTools();
-    closeOnlineTestPopup();
-    closeOnlineTestDialog(false);
+    onlineTest()->closeWindows();
 }
 
 ClassTool *ClassBoard::classTool(const QString &name)
@@ -82,11 +72,15 @@ QWidget *ClassBoard::toolArea(ClassToolArea area) const
 
 void ClassBoard::holdPageWindow(WebOnlineTestDialog *window)
 {
-    closeOnlineTestDialog(false);
-    m_onlineTestDialog = window;
+    onlineTest()->holdPageWindow(window);
 }
 
 RedPacketTool *ClassBoard::redPacket()
 {
     return qobject_cast<RedPacketTool *>(classTool(ToolName::redPacket));
+}
+
+OnlineTestTool *ClassBoard::onlineTest()
+{
+    return qobject_cast<OnlineTestTool *>(classTool(ToolName::onlineTest));
 }

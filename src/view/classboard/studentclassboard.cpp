@@ -32,6 +32,7 @@
 #include "view/exercises/exercisesmanager.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/mainwindow.h"
+#include "view/onlinetest/onlinetesttool.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
@@ -903,7 +904,7 @@ void StudentClassBoard::reset()
     m_workingSpaceWidth = 0;
     m_workingSpaceHeight = 0;
     m_authorizedStreamType = StreamType_None;
-    m_currentOnlineTestId = -1;
+    onlineTest()->forgetTest();
 
     if (m_handsUpButton)
         m_handsUpButton->hide();

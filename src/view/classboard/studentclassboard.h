@@ -148,7 +148,6 @@ protected:
     QPushButton *m_studentChatButton = nullptr;
     QPushButton *m_studentSaveBlackboardButton = nullptr;
     QLabel *m_unreadChatMsgLabel = nullptr;
-    int m_currentOnlineTestId = -1;
     std::unique_ptr<HandsUpHandler> m_handsUpHandler;
     FrameBase *m_largeClassFrame = nullptr;
     QLabel *m_largeClassActorNameLabel = nullptr;
@@ -533,12 +532,6 @@ private Q_SLOTS:
     void onOnlineTestDelayCloseDialog(int testId, const QString &args);
     void onForciblyStopRPInteraction();
     void onRedReadyHandle();
-
-private:
-    void openOnlineTestForLargeClass(int testId, const QString &url, const QString &args);
-    void openOnlineTestFor1vN(int testId, const QString &url, const QString &args);
-    void onOnlineTestStopedFor1vN(int testId, const QString &args);
-    void onOnlineTestStopedForLargeClass(int testId, const QString &args);
 
     // --- Sign-in, roll call, exercises and the tool buttons (studentclassboard_tools.cpp) ---
 public Q_SLOTS:

@@ -37,6 +37,7 @@
 #include "view/exercises/exercisesmanager.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/mainwindow.h"
+#include "view/onlinetest/onlinetesttool.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/videoholder.h"
 #include "view/responder/studentrespondercontroller.h"
@@ -487,7 +488,7 @@ void StudentClassBoard::resetClassTools()
     if (m_responderController)
         m_responderController->reset();
     resetClassToolsAndOnlineTest();
-    m_currentOnlineTestId = -1;
+    onlineTest()->forgetTest();
 }
 
 void StudentClassBoard::onTeacherOffline()

@@ -30,6 +30,7 @@
 #include "view/dialog/confirmdialog.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/mainwindow.h"
+#include "view/onlinetest/onlinetesttool.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/lianmaipreviewframe.h"
 #include "view/previewframe/videoholder.h"
@@ -603,12 +604,7 @@ void StudentClassBoard::resetStatesControlledByTeacher()
         }
     }
     m_authorizedStreamType = StreamType_None;
-    if (m_currentOnlineTestId != -1) {
-        onOnlineTestStoped(m_currentOnlineTestId, QString());
-        closeOnlineTestPopup();
-        closeOnlineTestDialog(false);
-        m_currentOnlineTestId = -1;
-    }
+    onlineTest()->stopShownTest();
 }
 
 // --- hands-up -------------------------------------------------------------------------------

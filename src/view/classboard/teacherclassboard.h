@@ -165,7 +165,6 @@ protected:
     int m_serializationTimerId = 0;
     int m_startClassHintToastId = -1;
     int m_chargingClassEndTimerId = 0;
-    bool m_onlineTestStarting = false;
     // Set from the store when the class room is entered, before any use.
     int m_whiteBoardIndex = 0;
     int m_cameraCloseCount = 0;
@@ -704,12 +703,6 @@ protected Q_SLOTS:
 
 protected:
     bool RedPacketRestoreLastInteractive();
-    void openOnlineTestFor1vN();
-
-private:
-    // The query of the teacher's test page: class type, language, class,
-    // teacher and the online students, after the test page's address.
-    QString onlineTestQuery() const;
 
     // --- Roll call, sign-in, exercises, gather and rewards (teacherclassboard_rollcall.cpp) ---
 public:

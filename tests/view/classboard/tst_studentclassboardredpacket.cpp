@@ -279,9 +279,9 @@ void tst_StudentClassBoardRedPacket::smallClassTestRunsInItsWindow()
     RedPacketStudentBoard *board = setUpBoard(AppModeSmallClass);
     const QJsonObject args{{"tid", "q1"}, {"type", "multi&choice"}, {"interactionId", 0}};
     receiveTest(testCommand("start", 4, args, m_server.url(kTestPath).toString()));
-    QTRY_VERIFY(board->m_onlineTestDialog);
-    WebOnlineTestDialog *window = board->m_onlineTestDialog;
-    QCOMPARE(board->m_currentOnlineTestId, 4);
+    QTRY_VERIFY(board->onlineTest()->pageWindow());
+    WebOnlineTestDialog *window = board->onlineTest()->pageWindow();
+    QCOMPARE(board->onlineTest()->currentTestId(), 4);
     QCOMPARE(window->url(),
              m_server.url(kTestPath).toString()
                      + "?questiontype=multi%26choice&deviceName=pc&classType=7&userRole=student"
@@ -297,7 +297,7 @@ void tst_StudentClassBoardRedPacket::smallClassTestRunsInItsWindow()
     m_boardWindow.context->currentClass->sameCity = true;
     QTRY_VERIFY_WITH_TIMEOUT(window->isLoadOk(), kBrowserWaitMs);
     receiveTest(testCommand("stop", 4, {{"reason", "stop_by_teacher"}}));
-    QCOMPARE(board->m_currentOnlineTestId, -1);
+    QCOMPARE(board->onlineTest()->currentTestId(), -1);
     QCOMPARE(window->size(), QSize(740 + 12, 445 + 12));
     QJsonArray tests;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -316,8 +316,8 @@ void tst_StudentClassBoardRedPacket::testStoppedWithinAMillisecondNeverOpens()
     receiveTest(testCommand("start", 5, {{"type", "single"}}, m_server.url(kTestPath).toString()));
     receiveTest(testCommand("stop", 5, {{"reason", "stop_by_teacher"}}));
     letTimersDue(20);
-    QVERIFY(!board->m_onlineTestDialog);
-    QCOMPARE(board->m_currentOnlineTestId, -1);
+    QVERIFY(!board->onlineTest()->pageWindow());
+    QCOMPARE(board->onlineTest()->currentTestId(), -1);
 }
 
 void tst_StudentClassBoardRedPacket::delayedCloseHidesThenCloses()
@@ -325,21 +325,21 @@ void tst_StudentClassBoardRedPacket::delayedCloseHidesThenCloses()
     RedPacketStudentBoard *board = setUpBoard(AppMode1vsN);
     board->setTimeScale(0.01);
     receiveTest(testCommand("start", 6, {{"type", "single"}}, m_server.url(kTestPath).toString()));
-    QTRY_VERIFY(board->m_onlineTestDialog);
-    QPointer<WebOnlineTestDialog> window = board->m_onlineTestDialog;
+    QTRY_VERIFY(board->onlineTest()->pageWindow());
+    QPointer<WebOnlineTestDialog> window = board->onlineTest()->pageWindow();
     QTRY_VERIFY(window->isVisible());
 
     // The teacher closed the test: hidden at once, closed a moment later; a
     // second close meanwhile finds nothing left to close.
     receiveTest(testCommand("closedialog", -1, {}));
     QVERIFY(!window->isVisible());
-    QVERIFY(board->m_onlineTestDialog);
+    QVERIFY(board->onlineTest()->pageWindow());
     Q_EMIT board->m_webOnlineTest->signal_delayCloseDialog(6, QString());
-    QTRY_VERIFY(!board->m_onlineTestDialog);
-    QCOMPARE(board->m_currentOnlineTestId, -1);
+    QTRY_VERIFY(!board->onlineTest()->pageWindow());
+    QCOMPARE(board->onlineTest()->currentTestId(), -1);
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kBrowserWaitMs);
     letTimersDue(40);
-    QVERIFY(!board->m_onlineTestDialog);
+    QVERIFY(!board->onlineTest()->pageWindow());
 }
 
 void tst_StudentClassBoardRedPacket::largeClassStripPlacement_data()
@@ -359,17 +359,17 @@ void tst_StudentClassBoardRedPacket::largeClassStripPlacement()
     CoreVideoFrame *core = board->m_coreVideoFrame;
     core->setFixedSize(coreVideoWidth, 480);
     receiveTest(testCommand("start", 7, {{"type", "a b"}}, m_server.url(kTestPath).toString()));
-    WebOnlineTestPopup *strip = board->m_onlineTestPopup;
+    WebOnlineTestPopup *strip = board->onlineTest()->strip();
     QVERIFY(strip);
     QCOMPARE(strip->size(), QSize(800, 120));
     QCOMPARE(strip->pos(), core->mapToGlobal(QPoint(x, core->geometry().bottom() - 120)));
     QCOMPARE(strip->url(),
              m_server.url(kTestPath).toString() + "?questiontype=a%20b&clienttype=client");
-    QCOMPARE(board->m_currentOnlineTestId, 7);
+    QCOMPARE(board->onlineTest()->currentTestId(), 7);
 
     receiveTest(testCommand("stop", 7, {}));
-    QVERIFY(!board->m_onlineTestPopup);
-    QCOMPARE(board->m_currentOnlineTestId, -1);
+    QVERIFY(!board->onlineTest()->strip());
+    QCOMPARE(board->onlineTest()->currentTestId(), -1);
 }
 
 void tst_StudentClassBoardRedPacket::onlyTheTeachersWebTestsOpen_data()
@@ -387,20 +387,20 @@ void tst_StudentClassBoardRedPacket::onlyTheTeachersWebTestsOpen()
     QFETCH(QString, url);
     RedPacketStudentBoard *board = setUpBoard(AppModeLargeClass);
     receiveTest(testCommand("start", 8, {{"type", "single"}}, url), sender);
-    QVERIFY(!board->m_onlineTestPopup);
-    QCOMPARE(board->m_currentOnlineTestId, -1);
+    QVERIFY(!board->onlineTest()->strip());
+    QCOMPARE(board->onlineTest()->currentTestId(), -1);
 }
 
 void tst_StudentClassBoardRedPacket::teacherLeavingClosesTheTestWindows()
 {
     RedPacketStudentBoard *board = setUpBoard(AppMode1vsN);
     receiveTest(testCommand("start", 9, {{"type", "single"}}, m_server.url(kTestPath).toString()));
-    QTRY_VERIFY(board->m_onlineTestDialog);
-    QPointer<WebOnlineTestDialog> window = board->m_onlineTestDialog;
+    QTRY_VERIFY(board->onlineTest()->pageWindow());
+    QPointer<WebOnlineTestDialog> window = board->onlineTest()->pageWindow();
 
     board->slot_onTeacherOffline();
-    QVERIFY(!board->m_onlineTestDialog);
-    QCOMPARE(board->m_currentOnlineTestId, -1);
+    QVERIFY(!board->onlineTest()->pageWindow());
+    QCOMPARE(board->onlineTest()->currentTestId(), -1);
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kBrowserWaitMs);
 }
 

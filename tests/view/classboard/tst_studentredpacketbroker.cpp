@@ -180,8 +180,8 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
                   {"id", "3"},
                   {"args", args},
                   {"url", m_room.pages.url(QStringLiteral("/answer")).toString()}});
-    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_onlineTestDialog, kWaitMs);
-    QPointer<WebOnlineTestDialog> testPage = m_board->m_onlineTestDialog;
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->onlineTest()->pageWindow(), kWaitMs);
+    QPointer<WebOnlineTestDialog> testPage = m_board->onlineTest()->pageWindow();
     QTRY_VERIFY_WITH_TIMEOUT(testPage->isLoadOk(), kWaitMs);
     QJsonArray tests;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -217,7 +217,7 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
     // The teacher closes the test windows: the page goes.
     teacherSends("onlineTest", {{"cmd", "closedialog"}, {"id", "-1"}});
     QTRY_VERIFY_WITH_TIMEOUT(testPage.isNull(), kWaitMs);
-    QVERIFY(!m_board->m_onlineTestDialog);
+    QVERIFY(!m_board->onlineTest()->pageWindow());
 }
 
 QTEST_MAIN(tst_StudentRedPacketBroker)

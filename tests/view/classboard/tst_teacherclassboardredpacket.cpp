@@ -217,7 +217,7 @@ void tst_TeacherClassBoardRedPacket::toolCaseOpensTheRedPacketPage()
     ReportRecorder reports;
 
     board->OpenNormalRedPacket(1);
-    QPointer<WebOnlineTestDialog> window = board->m_onlineTestDialog;
+    QPointer<WebOnlineTestDialog> window = board->onlineTest()->pageWindow();
     QVERIFY(window);
     const QString url = m_server.url(kInteractionPath).toString()
                         + "/view/redPacket.html?studentNum=2&from=1&packetType=1";
@@ -242,7 +242,7 @@ void tst_TeacherClassBoardRedPacket::receivedRedPacketCommands()
     test->RegisterRPReportCallback(QStringLiteral("onReport"));
     test->RegisterRpStopCallback(QStringLiteral("onStop"));
     board->OpenNormalRedPacket(1);
-    QPointer<WebOnlineTestDialog> first = board->m_onlineTestDialog;
+    QPointer<WebOnlineTestDialog> first = board->onlineTest()->pageWindow();
     ReportRecorder reports;
     QSignalSpy pageCalls(test, &WebOnlineTest::signal_ReportRedPacketCallback);
 
@@ -253,9 +253,9 @@ void tst_TeacherClassBoardRedPacket::receivedRedPacketCommands()
                                    {"type", "avg"},
                                    {"studentDiamondList", QJsonArray()}});
     test->onReceivedRedPacketCmd(start, "1.0", kTeacher);
-    QVERIFY(board->m_onlineTestDialog);
-    QVERIFY(board->m_onlineTestDialog != first);
-    QVERIFY(board->m_onlineTestDialog->url().contains("&from=2&"));
+    QVERIFY(board->onlineTest()->pageWindow());
+    QVERIFY(board->onlineTest()->pageWindow() != first);
+    QVERIFY(board->onlineTest()->pageWindow()->url().contains("&from=2&"));
     QTRY_VERIFY(first.isNull());
     QCOMPARE(interactionReports(reports, "open_page"),
              (QList<QVariantList>{{2, "redpk_interaction", "open_page", "0", start, "success"}}));
@@ -290,7 +290,7 @@ void tst_TeacherClassBoardRedPacket::redPacketCommandsObeyOnlyTheTeacher()
     // A student's client cannot start or close the teacher's packets.
     test->onReceivedRedPacketCmd(command("startRP", {{"type", "avg"}}), "1.0", "s1");
     test->onReceivedRedPacketCmd(command("closeRP", {}), "1.0", "s1");
-    QVERIFY(!board->m_onlineTestDialog);
+    QVERIFY(!board->onlineTest()->pageWindow());
     QVERIFY(interactionReports(reports, "open_page").isEmpty());
     QVERIFY(interactionReports(reports, "recv_close").isEmpty());
 
@@ -342,18 +342,18 @@ void tst_TeacherClassBoardRedPacket::onlineTestByClassType()
     using Params = QMap<QString, QString>;
     QCOMPARE(clicks.at(0).value(3).value<Params>(), (Params{{"classtype", classType}}));
 
-    QCOMPARE(!board->m_onlineTestPopup.isNull(), popup);
+    QCOMPARE(board->onlineTest()->strip() != nullptr, popup);
     if (popup) {
         // A 200-pixel strip along the bottom of the courseware.
         const QWidget *slide = board->m_slideFrame;
-        QCOMPARE(board->m_onlineTestPopup->size(), QSize(slide->width(), 200));
-        QCOMPARE(board->m_onlineTestPopup->pos(),
+        QCOMPARE(board->onlineTest()->strip()->size(), QSize(slide->width(), 200));
+        QCOMPARE(board->onlineTest()->strip()->pos(),
                  board->mapToGlobal(QPoint(slide->x(), slide->height() - 201)));
-        QCOMPARE(board->m_onlineTestPopup->url(), m_server.url(kTestPath).toString());
+        QCOMPARE(board->onlineTest()->strip()->url(), m_server.url(kTestPath).toString());
     }
-    QCOMPARE(!board->m_onlineTestDialog.isNull(), window);
+    QCOMPARE(board->onlineTest()->pageWindow() != nullptr, window);
     if (window) {
-        const QString url = board->m_onlineTestDialog->url();
+        const QString url = board->onlineTest()->pageWindow()->url();
         QCOMPARE(url,
                  m_server.url(kTestPath).toString()
                          + "?deviceName=pc&classType=7&userRole=teacher&language=ch&cid=c1&tid=me"
@@ -363,7 +363,7 @@ void tst_TeacherClassBoardRedPacket::onlineTestByClassType()
         // The window holds the whole program while it is open, and the room
         // hears nothing yet; once it has gone, students still showing the
         // last test close it.
-        QPointer<WebOnlineTestDialog> shown = board->m_onlineTestDialog;
+        QPointer<WebOnlineTestDialog> shown = board->onlineTest()->pageWindow();
         QCOMPARE(shown->windowModality(), Qt::ApplicationModal);
         QVERIFY(m_session->messages.isEmpty());
         board->closeOnlineTestDialog(false);
@@ -383,7 +383,7 @@ void tst_TeacherClassBoardRedPacket::testStartedInTheAppReplacesTheWindow()
             &RedPacketBoard::onOnlineTestStartFromApp,
             Qt::QueuedConnection);
     board->openOnlineTest();
-    QPointer<WebOnlineTestDialog> desktop = board->m_onlineTestDialog;
+    QPointer<WebOnlineTestDialog> desktop = board->onlineTest()->pageWindow();
     QVERIFY(desktop);
     m_session->messages.clear();
 
@@ -401,8 +401,8 @@ void tst_TeacherClassBoardRedPacket::testStartedInTheAppReplacesTheWindow()
             "1.0",
             kTeacher);
     QTRY_VERIFY(desktop.isNull());
-    QTRY_VERIFY(board->m_onlineTestDialog);
-    QVERIFY(board->m_onlineTestDialog->url().endsWith(
+    QTRY_VERIFY(board->onlineTest()->pageWindow());
+    QVERIFY(board->onlineTest()->pageWindow()->url().endsWith(
             "&source=2&questionType=single%26choice&rightAnswer=A_C"));
     QVERIFY(m_session->messages.isEmpty());
     QCOMPARE(board->m_webOnlineTest->currentTestId(), 9);
@@ -412,10 +412,10 @@ void tst_TeacherClassBoardRedPacket::classResetClosesTheTestWindows()
 {
     RedPacketBoard *board = setUpBoard(AppModeSmallClass);
     board->openOnlineTest();
-    QPointer<WebOnlineTestDialog> first = board->m_onlineTestDialog;
+    QPointer<WebOnlineTestDialog> first = board->onlineTest()->pageWindow();
     // Asked again, the new window replaces the open one.
     board->openOnlineTest();
-    QPointer<WebOnlineTestDialog> test = board->m_onlineTestDialog;
+    QPointer<WebOnlineTestDialog> test = board->onlineTest()->pageWindow();
     QVERIFY(test && test != first);
     QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 60000);
     const auto shownWindows = [] {
@@ -426,17 +426,17 @@ void tst_TeacherClassBoardRedPacket::classResetClosesTheTestWindows()
     };
     QCOMPARE(shownWindows(), 1);
     board->classEndReset();
-    QVERIFY(!board->m_onlineTestDialog);
+    QVERIFY(!board->onlineTest()->pageWindow());
     QTRY_VERIFY_WITH_TIMEOUT(test.isNull(), 60000);
     QCOMPARE(shownWindows(), 0);
 
     // Leaving for the normal state closes the large-class strip too.
     m_boardWindow.context->appMode = AppModeLargeClass;
     board->openOnlineTest();
-    QPointer<WebOnlineTestPopup> strip = board->m_onlineTestPopup;
+    QPointer<WebOnlineTestPopup> strip = board->onlineTest()->strip();
     QVERIFY(strip);
     board->resetToNormalState();
-    QVERIFY(!board->m_onlineTestPopup);
+    QVERIFY(!board->onlineTest()->strip());
     QTRY_VERIFY_WITH_TIMEOUT(strip.isNull(), 60000);
 }
 

@@ -119,7 +119,7 @@ void tst_TeacherRedPacketBroker::packetGoesOutAndItsReportComesBack()
 
     // The teacher opens the red-packet page from the tool case.
     m_board->OpenNormalRedPacket(1);
-    WebOnlineTestDialog *window = m_board->m_onlineTestDialog;
+    WebOnlineTestDialog *window = m_board->onlineTest()->pageWindow();
     QVERIFY(window);
     QVERIFY(window->url().contains("studentNum=1&from=1"));
     QTRY_VERIFY_WITH_TIMEOUT(window->isLoadOk(), kWaitMs);
@@ -174,7 +174,7 @@ void tst_TeacherRedPacketBroker::testGoesOutAndItsAnswerComesBack()
     QVERIFY(m_board && m_teacher);
     m_teacher->session().classStarted(true);
     m_board->openOnlineTest();
-    WebOnlineTestDialog *window = m_board->m_onlineTestDialog;
+    WebOnlineTestDialog *window = m_board->onlineTest()->pageWindow();
     QVERIFY(window);
     QTRY_VERIFY_WITH_TIMEOUT(window->isLoadOk(), kWaitMs);
     CefWebOnlineTestAdapter *page = window->webAdapter();
