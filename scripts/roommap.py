@@ -165,7 +165,7 @@ each.
 | Red packet | `modules/red_packet/` | yes: `RedPacketTool` |
 | Roll call (sign-in) | `view/signin/` | not yet |
 | Random call | `modules/randomrollcall/` | not yet |
-| Exercises | `view/exercises/` | not yet |
+| Exercises | `view/exercises/` | yes: `ExercisesTool` |
 | Online test | `adapter/webonlinetest/`, `view/onlinetest/` | yes: `OnlineTestTool` |
 | Grouping | `modules/gathermode/` | not yet |
 | Note board | `modules/note_board/` | not yet: `classboard_scribble.cpp` |

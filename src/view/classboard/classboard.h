@@ -49,6 +49,7 @@ class QRCodeDisplayDialog;
 class QVBoxLayout;
 class RandomRollCallManger;
 class RedPacketImSession;
+class ExercisesTool;
 class OnlineTestTool;
 class RedPacketTool;
 class QTimer;
@@ -742,10 +743,11 @@ protected:
     QWidget *toolArea(ClassToolArea area) const override;
     WebOnlineTest *pageChannel() const override { return m_webOnlineTest; }
     void holdPageWindow(WebOnlineTestDialog *window) override;
-    // The board's red packets and online test, made the first time they are
-    // asked for.
+    // The board's red packets, online test and exercises, made the first
+    // time they are asked for.
     RedPacketTool *redPacket();
     OnlineTestTool *onlineTest();
+    ExercisesTool *exercises();
 
     // --- Courseware messages (classboard_documents.cpp) ---
 public Q_SLOTS:

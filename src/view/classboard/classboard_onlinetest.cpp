@@ -6,6 +6,7 @@
 #include "classtools/classtoolregistry.h"
 #include "modules/red_packet/redpackettool.h"
 #include "view/classboard/classboard_p.h"
+#include "view/exercises/exercisestool.h"
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/onlinetest/onlinetesttool.h"
 #include "view/previewframe/corevideoframe.h"
@@ -83,4 +84,9 @@ RedPacketTool *ClassBoard::redPacket()
 OnlineTestTool *ClassBoard::onlineTest()
 {
     return qobject_cast<OnlineTestTool *>(classTool(ToolName::onlineTest));
+}
+
+ExercisesTool *ClassBoard::exercises()
+{
+    return qobject_cast<ExercisesTool *>(classTool(ToolName::exercises));
 }

@@ -22,6 +22,7 @@
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/exercises/exercisesmanager.h"
+#include "view/exercises/exercisestool.h"
 #include "view/mainwindow.h"
 
 #include <QJsonDocument>
@@ -188,36 +189,30 @@ void StudentClassBoard::slot_randomRollCallClose() {}
 void StudentClassBoard::slot_exercisesStart(const QString &cmd, bool flag)
 {
     qCDebug(lcClassBoard).noquote() << "slot_exercisesStart" << cmd;
-    ExercisesManager::instance()->showStartView(this, cmd, flag);
+    exercises()->start(*this, cmd, flag);
 }
 
 void StudentClassBoard::slot_exercisesTeaching(const QString &cmd)
 {
     qCDebug(lcClassBoard).noquote() << "slot_exercisesTeaching" << cmd;
-    ExercisesManager *exercises = ExercisesManager::instance();
-    exercises->stopTimer();
-    exercises->showView(this, cmd, true);
+    exercises()->showTeaching(*this, cmd);
 }
 
 void StudentClassBoard::slot_exercisesAnswerEnd(const QString &cmd)
 {
     qCDebug(lcClassBoard).noquote() << "slot_exercisesAnswerEnd" << cmd;
-    ExercisesManager *exercises = ExercisesManager::instance();
-    exercises->stopTimer();
-    exercises->showAnswerEndView(this, cmd, true);
+    exercises()->showAnswerEnd(*this, cmd);
 }
 
 void StudentClassBoard::slot_exerciseCorrectAnswer(const QString &strcmd)
 {
-    ExercisesManager *exercises = ExercisesManager::instance();
-    exercises->stopTimer();
-    exercises->showCorrectView(this, strcmd, true);
+    exercises()->showCorrectAnswer(*this, strcmd);
 }
 
 void StudentClassBoard::slot_exercisesClose()
 {
     qCDebug(lcClassBoard) << "slot_exercisesClose";
-    ExercisesManager::instance()->closeView();
+    exercises()->closeWindows();
 }
 
 // --- gather mode ------------------------------------------------------------------------

@@ -26,7 +26,7 @@
 #include "view/common/framebase.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
-#include "view/exercises/exercisesmanager.h"
+#include "view/exercises/exercisestool.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/previewframe.h"
 #include "view/signin/signinview.h"
@@ -123,11 +123,7 @@ void TeacherClassBoard::slot_showExercise()
 {
     qCDebug(lcClassBoard) << "fun="
                           << "slot_showExercise";
-    // The roll-call page gives way to the exercise page.
-    Q_EMIT NotificationCenter::instance()->signal_onTrigStudentModelDlg();
-    ExercisesManager *exercises = ExercisesManager::instance();
-    exercises->setMinViewContainerFrame(getToolParentWidget());
-    exercises->showView(this, QString(), true);
+    exercises()->openForTeacher(*this);
 }
 
 // --- gather mode ------------------------------------------------------------------------
