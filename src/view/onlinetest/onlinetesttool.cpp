@@ -46,11 +46,17 @@ int onlineStudentCount()
     return users ? users->getOnlineStudents().size() : 0;
 }
 
-// A test page address from the channel is opened only over http or https.
-bool isWebAddress(const QString &url)
+// A test page address from the channel is opened only over http or https;
+// an empty one is no test page.
+bool opensTestPage(const QString &url)
 {
+    if (url.isEmpty())
+        return false;
     const QString scheme = QUrl(url).scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return true;
+    qCWarning(lcOnlineTest) << "OnlineTestTool: test page is no web address, not opened";
+    return false;
 }
 
 QString argsType(const QString &args)
@@ -222,12 +228,8 @@ void OnlineTestTool::openStripForStudent(ClassToolHost &host,
     closeStrip();
     m_currentTestId = -1;
     const QWidget *coreVideo = host.toolArea(ClassToolArea::CoreVideo);
-    if (url.isEmpty() || !coreVideo)
+    if (!coreVideo || !opensTestPage(url))
         return;
-    if (!isWebAddress(url)) {
-        qCWarning(lcOnlineTest) << "OnlineTestTool: test page is no web address, not opened";
-        return;
-    }
     auto *popup = new WebOnlineTestPopup(host.pageChannel(), host.toolArea(ClassToolArea::Board));
     popup->setFixedSize(kStudentStripWidth, kStudentStripHeight);
     const int x = int((coreVideo->width() * 0.75 - kStudentStripWidth) * 0.5);
@@ -249,12 +251,8 @@ void OnlineTestTool::openPageForStudent(ClassToolHost &host,
             << "OnlineTestTool::started: testId=" << testId << ", url=" << url << ", args=" << args;
     closePageWindow(false);
     m_currentTestId = -1;
-    if (url.isEmpty())
+    if (!opensTestPage(url))
         return;
-    if (!isWebAddress(url)) {
-        qCWarning(lcOnlineTest) << "OnlineTestTool: test page is no web address, not opened";
-        return;
-    }
     auto *window = new WebOnlineTestDialog(
             host.pageChannel(), host.toolArea(ClassToolArea::Board), true);
     recoverFromMinimized();
