@@ -14,6 +14,14 @@ public:
     // Whether a window the tool opens now is raised above a shared screen.
     virtual bool raisesToolWindows() const = 0;
 
+    // The board's frames a tool window may be centred on; null while absent.
+    enum class Frame { Slide, TeacherVideo, Content };
+    virtual QWidget *toolWindowCentre(Frame frame) const = 0;
+    // The board itself: a window the tool restores on entry sits on it.
+    virtual QWidget *boardWidget() = 0;
+    // A step or wait of the tool's windows, scaled as the board's own.
+    virtual int toolStepMs(int ms) const = 0;
+
 protected:
     ~ClassToolHost() = default;
 };

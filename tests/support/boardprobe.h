@@ -5,6 +5,8 @@
 #include "view/classboard/teacherclassboard.h"
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/toolcasepopup.h"
+#include "view/timer/timerdialog.h"
+#include "view/timer/timertool.h"
 
 /*
  * The boards' protected members that the tests read and drive, made public:
@@ -24,6 +26,13 @@ public:
     DiceDialogManager *dice() const
     {
         return qobject_cast<DiceDialogManager *>(Board::madeClassTool(ToolName::dice));
+    }
+    // The board's class timer (made when first asked for) and its window.
+    TimerTool *timerTool() { return Board::timer(); }
+    TimerDialog *timerDialog() const
+    {
+        auto *tool = qobject_cast<TimerTool *>(Board::madeClassTool(ToolName::timer));
+        return tool ? tool->dialog() : nullptr;
     }
     using Board::classTool;
     using Board::madeClassTool;
@@ -76,7 +85,6 @@ public:
     using Board::m_showingSharedScreen;
     using Board::m_slideFrame;
     using Board::m_streamTalkTracker;
-    using Board::m_timerDialog;
     using Board::m_webOnlineTest;
     using Board::m_whiteBoardPanel;
 

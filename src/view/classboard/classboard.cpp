@@ -630,6 +630,19 @@ int ClassBoard::scaledMs(int ms) const
     return qMax(1, int(ms * m_timeScale));
 }
 
+QWidget *ClassBoard::toolWindowCentre(Frame frame) const
+{
+    switch (frame) {
+    case Frame::Slide:
+        return m_slideFrame;
+    case Frame::TeacherVideo:
+        return m_coreVideoFrame;
+    case Frame::Content:
+        return m_contentFrame;
+    }
+    return nullptr;
+}
+
 void ClassBoard::tempHideContentOnGatherOpen()
 {
     if (m_scribbleFrame && m_scribbleFrame->isVisible()) {

@@ -59,7 +59,7 @@ class ShadowMask;
 class SlideAdapter;
 class StreamTalkTracker;
 class TakeSnapshootView;
-class TimerDialog;
+class TimerTool;
 class User;
 class UserState;
 class VideoCanvas;
@@ -291,7 +291,6 @@ protected:
     bool m_showingSharedScreen = false;
     QWidget *m_slideFrame = nullptr;
     StreamTalkTracker *m_streamTalkTracker = nullptr;
-    QPointer<TimerDialog> m_timerDialog;
     WebOnlineTest *m_webOnlineTest = nullptr;
     WhiteBoardPanel *m_whiteBoardPanel = nullptr;
 
@@ -349,6 +348,8 @@ protected:
     virtual void classEndReset();
     // Closes the class timer's window, if one is open, and forgets it at once.
     void closeTimerWindow();
+    // The board's class timer, made the first time it is asked for.
+    TimerTool *timer();
 
 private:
     bool isOwnClass(const ClassEntry *entry) const;
@@ -741,6 +742,9 @@ protected:
     void closeClassTools();
     QWidget *toolWindowParent() const override { return getToolParentWidget(); }
     bool raisesToolWindows() const override { return m_isScreenSharing; }
+    QWidget *toolWindowCentre(Frame frame) const override;
+    QWidget *boardWidget() override { return this; }
+    int toolStepMs(int ms) const override { return scaledMs(ms); }
     // The red-packet game window that the game's messages go to; null, after
     // the warning that drops the message, while there is none.
     RedPacketDialog *redPacketDialogOrWarn() const;

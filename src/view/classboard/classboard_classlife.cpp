@@ -35,6 +35,7 @@
 #include "view/classboard/classboard_p.h"
 #include "view/common/toasttipmanager.h"
 #include "view/exercises/exercisesmanager.h"
+#include "view/exploreframe/toolcasepopup.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/memberlist/onlinelistcommunicator.h"
@@ -44,7 +45,7 @@
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
-#include "view/timer/timerdialog.h"
+#include "view/timer/timertool.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -513,14 +514,15 @@ void ClassBoard::classEndReset()
     closeTimerWindow();
 }
 
-// Forgotten at once: a command right after the close makes a new window
-// rather than reuse the closing one.
 void ClassBoard::closeTimerWindow()
 {
-    if (TimerDialog *dialog = m_timerDialog) {
-        m_timerDialog = nullptr;
-        dialog->closeFrame();
-    }
+    if (TimerTool *tool = timer())
+        tool->closeWindow();
+}
+
+TimerTool *ClassBoard::timer()
+{
+    return qobject_cast<TimerTool *>(classTool(ToolName::timer));
 }
 
 void ClassBoard::leaveStreamRoom()

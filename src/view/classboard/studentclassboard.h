@@ -27,7 +27,6 @@ class SmallClassGroupWidget;
 class StreamTalkerPingAcker;
 class StudentResponderController;
 class StudentScreenShareVideoView;
-class StudentTimerDialog;
 class UpplatformListManager;
 class UserState;
 class WebOnlineTestDialog;
@@ -510,14 +509,6 @@ private Q_SLOTS:
 private:
     // Whether a class-tool command of api comes from the class's teacher.
     bool isTeacherToolCommand(const QString &senderId, const char *api) const;
-    // A new timer window centred on reference, hidden at once while the main
-    // window is minimised.
-    StudentTimerDialog *createTimerDialog(QWidget *reference, int index);
-    void handleTimerStartCommand(const QString &msg);
-    void handleTimerPauseCommand(const QString &msg);
-    void handleTimerContinueCommand(const QString &msg);
-    void handleTimerCloseCommand(const QString &msg);
-    void handleTimerSyncCommand(const QString &msg);
 
     // --- Red packets and online tests (studentclassboard_redpacket.cpp) ---
 public:

@@ -43,7 +43,7 @@
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/sharescreenview/sharescreenwidget.h"
-#include "view/timer/timerdialog.h"
+#include "view/timer/timertool.h"
 #include "view/videocanvas/videocanvas.h"
 
 #include <QLabel>
@@ -414,8 +414,8 @@ void TeacherClassBoard::closeIsolatedToolsOnScreenshare()
     closeClassTools();
     if (m_responderController)
         m_responderController->reset();
-    if (m_timerDialog)
-        m_timerDialog->close();
+    if (TimerTool *tool = timer())
+        tool->closeTellingClass();
     showCourseArea();
     if (m_coursewarePreviewFrame && m_coursewarePreviewFrame->isVisible())
         m_coursewarePreviewFrame->hideWindow();
