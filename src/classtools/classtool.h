@@ -15,7 +15,9 @@ public:
     virtual bool raisesToolWindows() const = 0;
 
     // The board's frames a tool window may be centred on; null while absent.
-    enum class Frame { Slide, TeacherVideo, Content };
+    // The course is the slide frame, and none while the main window shows a
+    // shared screen.
+    enum class Frame { Course, Slide, TeacherVideo, Content };
     virtual QWidget *toolWindowCentre(Frame frame) const = 0;
     // The board itself: a window the tool restores on entry sits on it.
     virtual QWidget *boardWidget() = 0;

@@ -5,6 +5,7 @@
 #include "view/classboard/teacherclassboard.h"
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/toolcasepopup.h"
+#include "view/responder/respondertool.h"
 #include "view/timer/timerdialog.h"
 #include "view/timer/timertool.h"
 
@@ -121,7 +122,12 @@ public:
     using Board::m_qxCaptureNetworkError;
     using Board::m_qxNetworkErrorTimerId;
     using Board::m_refreshFrame;
-    using Board::m_responderController;
+    // The board's side of the quick-answer race, once it was opened.
+    auto *responderController() const
+    {
+        auto *tool = qobject_cast<ResponderTool *>(Board::madeClassTool(ToolName::responder));
+        return tool ? tool->teacherSide() : nullptr;
+    }
     using Board::m_screenshareManager;
     using Board::m_serializationTimerId;
     using Board::m_shareScreenWidget;
@@ -194,7 +200,12 @@ public:
     using Board::m_largeClassWatermark;
     using Board::m_redPacketInteractionDialog;
     using Board::m_refreshFrame;
-    using Board::m_responderController;
+    // The board's side of the quick-answer race, once it was opened.
+    auto *responderController() const
+    {
+        auto *tool = qobject_cast<ResponderTool *>(Board::madeClassTool(ToolName::responder));
+        return tool ? tool->studentSide() : nullptr;
+    }
     using Board::m_screenShareVideoView;
     using Board::m_scribbleStatus;
     using Board::m_slideAdapters;

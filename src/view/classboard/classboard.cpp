@@ -19,6 +19,7 @@
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/classboard/playerentry.h"
+#include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/exercises/exercisesmanager.h"
@@ -633,6 +634,8 @@ int ClassBoard::scaledMs(int ms) const
 QWidget *ClassBoard::toolWindowCentre(Frame frame) const
 {
     switch (frame) {
+    case Frame::Course:
+        return roomaccess::isScreenShared() ? nullptr : m_slideFrame;
     case Frame::Slide:
         return m_slideFrame;
     case Frame::TeacherVideo:

@@ -59,6 +59,7 @@ class ShadowMask;
 class SlideAdapter;
 class StreamTalkTracker;
 class TakeSnapshootView;
+class ResponderTool;
 class TimerTool;
 class User;
 class UserState;
@@ -348,8 +349,10 @@ protected:
     virtual void classEndReset();
     // Closes the class timer's window, if one is open, and forgets it at once.
     void closeTimerWindow();
-    // The board's class timer, made the first time it is asked for.
+    // The board's class timer and responder, made the first time they are
+    // asked for.
     TimerTool *timer();
+    ResponderTool *responder();
 
 private:
     bool isOwnClass(const ClassEntry *entry) const;

@@ -43,6 +43,7 @@
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
+#include "view/responder/respondertool.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/timer/timertool.h"
@@ -523,6 +524,11 @@ void ClassBoard::closeTimerWindow()
 TimerTool *ClassBoard::timer()
 {
     return qobject_cast<TimerTool *>(classTool(ToolName::timer));
+}
+
+ResponderTool *ClassBoard::responder()
+{
+    return qobject_cast<ResponderTool *>(classTool(ToolName::responder));
 }
 
 void ClassBoard::leaveStreamRoom()

@@ -25,7 +25,6 @@ class QTimer;
 class SlideAdapter;
 class SmallClassGroupWidget;
 class StreamTalkerPingAcker;
-class StudentResponderController;
 class StudentScreenShareVideoView;
 class UpplatformListManager;
 class UserState;
@@ -164,7 +163,6 @@ protected:
     int m_lineSwitchToastId = 0;
     int m_playStatusToastId = 0;
     QString m_largeClassSignInCmd;
-    QPointer<StudentResponderController> m_responderController;
     ConfirmDialog *m_largeclassSignInDlg = nullptr;
     QPushButton *m_studentRankButton = nullptr;
     SmallClassGroupWidget *m_smallClassGroupWidget = nullptr;

@@ -38,7 +38,7 @@
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/videoholder.h"
-#include "view/responder/studentrespondercontroller.h"
+#include "view/responder/respondertool.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
@@ -483,8 +483,6 @@ void StudentClassBoard::slot_onTeacherOffline()
 
 void StudentClassBoard::resetClassTools()
 {
-    if (m_responderController)
-        m_responderController->reset();
     resetClassToolsAndOnlineTest();
     m_currentOnlineTestId = -1;
 }
@@ -677,8 +675,8 @@ void StudentClassBoard::readClassStatusAfterResume()
 
 void StudentClassBoard::postExitClassRoom()
 {
-    if (m_responderController)
-        m_responderController->reset();
+    if (ResponderTool *tool = responder())
+        tool->close();
     if (m_handsUpHandler)
         m_handsUpHandler->reset();
     if (m_isScreenSharing)

@@ -8,7 +8,6 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "view/classboard/classboard_p.h"
-#include "view/responder/studentrespondercontroller.h"
 
 namespace {
 
@@ -54,15 +53,7 @@ void StudentClassBoard::onRecievedResponderCmd(const QString &msg,
         qCWarning(lcClassBoard) << "--responder command protocal version not match";
         return;
     }
-    if (!isTeacherToolCommand(senderId, "responder"))
-        return;
-    if (!m_responderController) {
-        m_responderController = new StudentResponderController(this);
-        m_responderController->setSecondMs(scaledMs(1000));
-    }
-    m_responderController->setParentWidget(getToolParentWidget());
-    m_responderController->setCenterWidget(m_contentFrame);
-    m_responderController->processResponderCmd(msg);
+    onReceivedClassToolCmd(QStringLiteral("responder"), msg, version, senderId);
 }
 
 void StudentClassBoard::onRecievedDiceCmd(const QString &command,

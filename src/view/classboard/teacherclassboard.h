@@ -29,7 +29,6 @@ class PagesControlBar;
 class PreviewFrame;
 class QPixmap;
 class QPushButton;
-class ResponderController;
 class ScreenshareManager;
 class ShareScreenWidget;
 class SlideAdapter;
@@ -180,7 +179,6 @@ protected:
     int m_saveBlackBoardToastId = -1;
     QString m_blackBoardSaveDir;
     QMap<QString, QString> m_blackBoardSaveDirs;
-    QPointer<ResponderController> m_responderController;
     QPushButton *m_teacherChatButton = nullptr;
     QLabel *m_unreadChatMsgLabel = nullptr;
     TabBarWidget *m_tabBar = nullptr;
@@ -670,9 +668,6 @@ protected:
 private:
     // The channel is connected; otherwise the offline toast shows.
     bool toolChannelReady();
-    // The widget tool windows are centred on: none while the main window
-    // shows a screen share, else the slide frame.
-    QWidget *toolReferenceWidget() const;
 
     // --- Red packets and online tests (teacherclassboard_redpacket.cpp) ---
 public Q_SLOTS:

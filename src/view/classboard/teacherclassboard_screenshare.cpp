@@ -39,7 +39,6 @@
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/videoholder.h"
-#include "view/responder/respondercontroller.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/sharescreenview/sharescreenwidget.h"
@@ -412,8 +411,6 @@ void TeacherClassBoard::closeIsolatedToolsOnScreenshare()
 {
     closeOnlineTestPopup();
     closeClassTools();
-    if (m_responderController)
-        m_responderController->reset();
     if (TimerTool *tool = timer())
         tool->closeTellingClass();
     showCourseArea();

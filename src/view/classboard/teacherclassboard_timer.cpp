@@ -8,8 +8,7 @@
 #include "model/runtimestate.h"
 #include "view/classboard/classboard_p.h"
 #include "view/exploreframe/toolcasepopup.h"
-#include "view/mainwindow.h"
-#include "view/responder/respondercontroller.h"
+#include "view/responder/respondertool.h"
 #include "view/timer/timertool.h"
 
 #include <QJsonObject>
@@ -32,12 +31,6 @@ bool TeacherClassBoard::toolChannelReady()
     return false;
 }
 
-QWidget *TeacherClassBoard::toolReferenceWidget() const
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    return window && window->isScreenShared() ? nullptr : m_slideFrame;
-}
-
 void TeacherClassBoard::slot_onClickTimer()
 {
     qCInfo(lcClassBoard) << "TeacherClassBoard::slot_onClickTimer";
@@ -47,14 +40,7 @@ void TeacherClassBoard::slot_onClickTimer()
 void TeacherClassBoard::slot_onClickResponder()
 {
     qCInfo(lcClassBoard) << "TeacherClassBoard::slot_onClickResponder";
-    if (!toolChannelReady())
-        return;
-    if (!m_responderController)
-        m_responderController = new ResponderController(this);
-    m_responderController->m_parentWidget = getToolParentWidget();
-    m_responderController->m_centerWidget = toolReferenceWidget();
-    m_responderController->m_raiseWindow = m_isScreenSharing;
-    m_responderController->startResponderView();
+    openClassTool(ToolName::responder);
 }
 
 void TeacherClassBoard::slot_onClickDice()
@@ -105,18 +91,8 @@ void TeacherClassBoard::onRecievedResponderCmd(const QString &msg,
         qCWarning(lcClassBoard) << "--responder command protocal version not match";
         return;
     }
-    if (!m_responderController)
-        return;
-    // An answer counts for the student the channel names as its sender.
-    const QString answering = classboard::peerMessage(msg, "onRecievedResponderCmd")
-                                      .value(QLatin1String("userid"))
-                                      .toString();
-    if (!senderId.isEmpty() && answering != senderId) {
-        qCWarning(lcClassBoard).noquote() << "TeacherClassBoard::onRecievedResponderCmd: answer for"
-                                          << answering << "sent by" << senderId << "dropped";
-        return;
-    }
-    m_responderController->processMessage(msg);
+    if (ResponderTool *tool = responder())
+        tool->takeAnswer(msg, senderId);
 }
 
 // --- Re-opening the timer after the teacher enters again ---

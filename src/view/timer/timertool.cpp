@@ -94,10 +94,8 @@ void TimerTool::openForTeacher(ClassToolHost &host)
 {
     if (m_dialog || !timerSession())
         return;
-    QWidget *centre = roomaccess::isScreenShared()
-                              ? nullptr
-                              : host.toolWindowCentre(ClassToolHost::Frame::Slide);
-    TeacherTimerDialog *dialog = createTeacherDialog(host, host.toolWindowParent(), centre);
+    TeacherTimerDialog *dialog = createTeacherDialog(
+            host, host.toolWindowParent(), host.toolWindowCentre(ClassToolHost::Frame::Course));
     // Above the shared screen; the frame keeps its level across re-creation.
     if (host.raisesToolWindows())
         dialog->SetWindowLevel(machelper::PopUpMenuLevel);

@@ -106,7 +106,7 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
     emit NotificationCenter::instance()->signal_diceClicked();
     emit NotificationCenter::instance()->signal_timerClicked();
     QTRY_VERIFY(m_board->timerDialog());
-    ResponderView *panel = m_board->m_responderController->view();
+    ResponderView *panel = m_board->responderController()->view();
     DiceDisplayDialog *dice = m_board->dice()->dialog();
     for (QWidget *window : {static_cast<QWidget *>(panel),
                             static_cast<QWidget *>(dice),
@@ -120,7 +120,7 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
     QVERIFY(!keptAbove(m_boardWindow.window.get()));
 
     m_board->timerDialog()->closeFrame();
-    m_board->m_responderController->reset();
+    m_board->responderController()->reset();
     m_board->dice()->reset();
     QTRY_VERIFY(!m_board->timerDialog());
 }

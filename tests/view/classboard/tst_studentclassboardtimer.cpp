@@ -339,7 +339,7 @@ void tst_StudentClassBoardTimer::onlyTheTeacherAndTheAddresseeAreObeyed()
             compact({{"cmd", "start"}, {"id", "1"}, {"timeout", 15}, {"userid", "t1"}}),
             version,
             sender);
-    QCOMPARE(bool(m_board->m_responderController && m_board->m_responderController->view()),
+    QCOMPARE(bool(m_board->responderController() && m_board->responderController()->view()),
              obeyed);
     emit m_room->im.signal_onRecievedDiceCmd(
             compact({{"cmd", "open"}, {"userid", "t1"}, {"roomid", "c1"}}), version, sender);
@@ -371,7 +371,7 @@ void tst_StudentClassBoardTimer::responderRoundOnTheStudent()
         return ToastTipManager::instance()->isToastHasDisplay(text);
     };
     responder({{"cmd", "start"}, {"id", "4"}, {"timeout", 15}, {"userid", "t1"}, {"roomid", "c1"}});
-    StudentResponderController *controller = m_board->m_responderController;
+    StudentResponderController *controller = m_board->responderController();
     QVERIFY(controller && controller->view());
     StudentResponderView *view = controller->view();
     QVERIFY(view->isVisible());
@@ -447,7 +447,7 @@ void tst_StudentClassBoardTimer::responderWhileMinimisedOrAssistant()
     m_mainWindow->showMinimized();
     QTRY_VERIFY(m_mainWindow->isMinimized());
     start("3");
-    StudentResponderController *controller = m_board->m_responderController;
+    StudentResponderController *controller = m_board->responderController();
     QVERIFY(controller);
     QCOMPARE(controller->currentResponderId(), 3);
     QVERIFY(!controller->view() || !controller->view()->isVisible());

@@ -166,10 +166,10 @@ void tst_StudentToolsBroker::followsTheTeachersTools()
     m_board->setTimeScale(0.01);
     sendAs(m_teacher, kTeacher, "responder", {{"cmd", "start"}, {"id", "3"}, {"timeout", 15}});
     QTRY_VERIFY_WITH_TIMEOUT(
-            m_board->m_responderController && m_board->m_responderController->view(), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_responderController->view()->answerButton()->isEnabled(),
+            m_board->responderController() && m_board->responderController()->view(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->responderController()->view()->answerButton()->isEnabled(),
                              kWaitMs);
-    m_board->m_responderController->view()->answerButton()->click();
+    m_board->responderController()->view()->answerButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(heardByTeacher("responder").size(), 1, kWaitMs);
     const QJsonObject answer = heardByTeacher("responder").constFirst();
     QCOMPARE(answer.value("cmd").toString(), QStringLiteral("answer"));

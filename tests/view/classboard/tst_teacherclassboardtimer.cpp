@@ -217,7 +217,7 @@ void tst_TeacherClassBoardTimer::toolsNeedTheChannel()
     QTRY_VERIFY(ToastTipManager::instance()->isToastHasDisplay(offline));
     QCoreApplication::processEvents();
     QVERIFY(!board->timerDialog());
-    QVERIFY(!board->m_responderController);
+    QVERIFY(!board->responderController());
     QVERIFY(!board->dice());
     QVERIFY(m_session->messages.isEmpty());
 }
@@ -636,8 +636,8 @@ void tst_TeacherClassBoardTimer::responderRound()
 {
     ToolBoard *board = setUpBoard();
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
-    ResponderController *responder = board->m_responderController;
+    QTRY_VERIFY(board->responderController() && board->responderController()->view());
+    ResponderController *responder = board->responderController();
     ResponderView *view = responder->view();
     QVERIFY(view->isVisible());
     QCOMPARE(view->centerWidget(), board->m_slideFrame);
@@ -697,8 +697,8 @@ void tst_TeacherClassBoardTimer::responderTimesOutAndResets()
 {
     ToolBoard *board = setUpBoard();
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
-    ResponderController *responder = board->m_responderController;
+    QTRY_VERIFY(board->responderController() && board->responderController()->view());
+    ResponderController *responder = board->responderController();
     responder->view()->setTimeoutMs(20);
     responder->view()->button()->click();
     QTRY_COMPARE(responderCommands().size(), 2);
@@ -726,7 +726,7 @@ void tst_TeacherClassBoardTimer::responderTimesOutAndResets()
     const QPointer<ResponderView> first = responder->view();
     emit NotificationCenter::instance()->signal_responderClicked();
     QTRY_VERIFY(!first);
-    QCOMPARE(board->m_responderController.data(), responder);
+    QCOMPARE(board->responderController(), responder);
     responder->view()->button()->click();
     QCOMPARE(responderCommands().constLast().command.value("id").toString(), QStringLiteral("2"));
     // A panel replaced during a race still takes the answer; the race goes on.
@@ -785,15 +785,15 @@ void tst_TeacherClassBoardTimer::toolsOpenedWhileSharingAreRaised()
     ToolBoard *board = setUpBoard();
     // Not sharing: the tool windows keep the frames' own level.
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
-    QCOMPARE(board->m_responderController->view()->windowLevel(), 3);
+    QTRY_VERIFY(board->responderController() && board->responderController()->view());
+    QCOMPARE(board->responderController()->view()->windowLevel(), 3);
 
     board->m_isScreenSharing = true;
     emit NotificationCenter::instance()->signal_responderClicked();
     emit NotificationCenter::instance()->signal_diceClicked();
     emit NotificationCenter::instance()->signal_timerClicked();
     QTRY_VERIFY(board->timerDialog());
-    QCOMPARE(board->m_responderController->view()->windowLevel(), int(machelper::PopUpMenuLevel));
+    QCOMPARE(board->responderController()->view()->windowLevel(), int(machelper::PopUpMenuLevel));
     QCOMPARE(board->dice()->dialog()->windowLevel(), int(machelper::PopUpMenuLevel));
     QCOMPARE(board->timerDialog()->windowLevel(), int(machelper::PopUpMenuLevel));
 
