@@ -23,6 +23,8 @@ public:
     virtual QWidget *boardWidget() = 0;
     // A step or wait of the tool's windows, scaled as the board's own.
     virtual int toolStepMs(int ms) const = 0;
+    // The class's teacher as the board knows her.
+    virtual QString classTeacherId() const = 0;
 
 protected:
     ~ClassToolHost() = default;

@@ -6,6 +6,7 @@
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/responder/respondertool.h"
+#include "view/signin/signintool.h"
 #include "view/timer/timerdialog.h"
 #include "view/timer/timertool.h"
 
@@ -195,7 +196,12 @@ public:
     using Board::m_largeClassActorNameLabel;
     using Board::m_largeClassFrame;
     using Board::m_largeClassLineSwitching;
-    using Board::m_largeclassSignInDlg;
+    // The sign-in dialog a teacher's start opened; null while none is up.
+    ConfirmDialog *signInDialog() const
+    {
+        auto *tool = qobject_cast<SignInTool *>(Board::madeClassTool(SignInTool::kindName));
+        return tool ? tool->studentDialog() : nullptr;
+    }
     using Board::m_largeClassStreamJson;
     using Board::m_largeClassWatermark;
     using Board::m_redPacketInteractionDialog;

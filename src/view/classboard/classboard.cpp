@@ -631,6 +631,11 @@ int ClassBoard::scaledMs(int ms) const
     return qMax(1, int(ms * m_timeScale));
 }
 
+QString ClassBoard::classTeacherId() const
+{
+    return m_currentClass ? m_currentClass->teacherId : QString();
+}
+
 QWidget *ClassBoard::toolWindowCentre(Frame frame) const
 {
     switch (frame) {

@@ -748,6 +748,7 @@ protected:
     QWidget *toolWindowCentre(Frame frame) const override;
     QWidget *boardWidget() override { return this; }
     int toolStepMs(int ms) const override { return scaledMs(ms); }
+    QString classTeacherId() const override;
     // The red-packet game window that the game's messages go to; null, after
     // the warning that drops the message, while there is none.
     RedPacketDialog *redPacketDialogOrWarn() const;

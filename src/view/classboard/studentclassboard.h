@@ -162,8 +162,6 @@ protected:
     bool m_largeClassLineSwitching = false;
     int m_lineSwitchToastId = 0;
     int m_playStatusToastId = 0;
-    QString m_largeClassSignInCmd;
-    ConfirmDialog *m_largeclassSignInDlg = nullptr;
     QPushButton *m_studentRankButton = nullptr;
     SmallClassGroupWidget *m_smallClassGroupWidget = nullptr;
     FrameBase *m_refreshFrame = nullptr;
@@ -572,12 +570,8 @@ public Q_SLOTS:
     void slot_exercisesClose();
 
 private:
-    // The sign-in dialog of the kept command, after the message handling.
-    void runSignInDialog();
-    // Asks the business server; true when it took the answer.
-    bool sendSignInAnswer(bool answered, const QString &signId);
-    // Closes and releases the sign-in dialog when it is dialog (or any).
-    void removeSignInDialog(const ConfirmDialog *dialog = nullptr);
+    // The teacher who joined the room.
+    QString classTeacherId() const override { return m_teacherId; }
     // The single-page save of the document on show; false without one.
     bool saveShownPage();
 };

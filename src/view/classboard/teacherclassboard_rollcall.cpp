@@ -29,7 +29,7 @@
 #include "view/exercises/exercisesmanager.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/previewframe.h"
-#include "view/signin/signinview.h"
+#include "view/signin/signintool.h"
 #include "view/startclassview/startclasscenterview.h"
 
 #include <QPointer>
@@ -37,7 +37,6 @@
 
 namespace {
 
-const QSize kSignInViewSize(395, 270);
 // Gather mode shows every seat at once; more would not fit.
 constexpr int kMaxGatherSeats = 30;
 constexpr int kGatherRefusedToastMs = 5000;
@@ -94,29 +93,8 @@ void TeacherClassBoard::slot_randomRollCall()
 
 void TeacherClassBoard::onLargeClassSignIn()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    const QString page
-            = context ? context->getParameter(QStringLiteral("largeClassSignIn")) : QString();
-    if (!toolAddressConfigured(page, QStringLiteral("largeClassSignIn")))
-        return;
-    auto *view = new SignInView(this);
-    view->setupView(kSignInViewSize.width() - 1, kSignInViewSize.height() - 1);
-    const QString language = context && context->getLanguage() == QLatin1String("en")
-                                     ? QStringLiteral("en")
-                                     : QStringLiteral("zh");
-    view->openUrl(QStringLiteral("%1?lang=%2&duration=%3&from=%4")
-                          .arg(page,
-                               language,
-                               QString::number(view->getDuration()),
-                               QStringLiteral("new")));
-    view->show();
-    view->raise();
-    view->setFixedSize(kSignInViewSize);
-    if (m_slideFrame) {
-        const QPoint corner((m_slideFrame->width() - kSignInViewSize.width()) / 2,
-                            (m_slideFrame->height() - kSignInViewSize.height()) / 2);
-        view->move(m_slideFrame->mapToGlobal(corner));
-    }
+    if (ClassTool *tool = classTool(SignInTool::kindName))
+        tool->openForTeacher(*this);
 }
 
 void TeacherClassBoard::slot_showExercise()
