@@ -12,7 +12,6 @@
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/gathermode/gathermanager.h"
 #include "modules/note_board/imsessionnoteboard.h"
-#include "modules/randomrollcall/randomrollcallmanger.h"
 #include "modules/red_packet/redpacketimsession.h"
 #include "scribble/windows/scribbleroom.h"
 #include "setup/setupmanager.h"
@@ -155,7 +154,6 @@ const QMargins kActorsRowMargins(0, 6, 0, 6);
 ClassBoard::ClassBoard(QWidget *parent)
     : QFrame(parent)
 {
-    m_randomRollCallManager = new RandomRollCallManger(this);
     m_webOnlineTest = new WebOnlineTest(this);
     if (ClientContext::clientContext) {
         m_classController = ClientContext::clientContext->classController;

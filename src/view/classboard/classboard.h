@@ -275,7 +275,6 @@ protected:
     QPointer<RedPacketDialog> m_ovRedPacketDialog;
     QList<PlayerEntry *> m_playerEntries;
     QPointer<QRCodeDisplayDialog> m_qrCodeDialog;
-    QPointer<RandomRollCallManger> m_randomRollCallManager;
     QSharedPointer<RedPacketImSession> m_redPacketImSession;
     QString m_recordServerUrl;
     ReplayerSpace::Replayer *m_replayer = nullptr;
@@ -349,10 +348,11 @@ protected:
     virtual void classEndReset();
     // Closes the class timer's window, if one is open, and forgets it at once.
     void closeTimerWindow();
-    // The board's class timer and responder, made the first time they are
-    // asked for.
+    // The board's class timer, responder and random roll call, made the
+    // first time they are asked for.
     TimerTool *timer();
     ResponderTool *responder();
+    RandomRollCallManger *randomCall();
 
 private:
     bool isOwnClass(const ClassEntry *entry) const;

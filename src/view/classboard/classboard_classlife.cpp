@@ -334,8 +334,8 @@ void ClassBoard::joinUnfinishedClassRoom()
     scribbleInit();
     enterScribbleRoom();
     unmaskContentFrame();
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->enterRoom();
+    if (RandomRollCallManger *randomCall = this->randomCall())
+        randomCall->enterRoom();
     initializeStudentRank();
     connectRecordSignal();
     startPerformanceMonitor();
@@ -531,6 +531,11 @@ ResponderTool *ClassBoard::responder()
     return qobject_cast<ResponderTool *>(classTool(ToolName::responder));
 }
 
+RandomRollCallManger *ClassBoard::randomCall()
+{
+    return qobject_cast<RandomRollCallManger *>(classTool(ToolName::randomRollCall));
+}
+
 void ClassBoard::leaveStreamRoom()
 {
     // A running device check ends with the class, with notice to the peer.
@@ -660,8 +665,8 @@ void ClassBoard::prevExitClassRoom()
 {
     if (m_gatherManager)
         m_gatherManager->leave();
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->leaveRoom();
+    if (RandomRollCallManger *randomCall = this->randomCall())
+        randomCall->leaveRoom();
 }
 
 void ClassBoard::postExitClassRoom() {}
@@ -680,8 +685,8 @@ void ClassBoard::reset()
     leaveClassSessions();
     disconnectRecordSignal();
     endPerformanceMonitor();
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->leaveRoom();
+    if (RandomRollCallManger *randomCall = this->randomCall())
+        randomCall->leaveRoom();
     if (m_whiteBoardPanel)
         m_whiteBoardPanel->reset();
     m_scribbleRoom->uninitialize();

@@ -10,14 +10,10 @@
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/user.h"
-#include "model/usermanager.h"
 #include "modules/gathermode/gathermanager.h"
-#include "modules/metricpost/metricpostevents.h"
-#include "modules/metricpost/metricpostmanager.h"
 #include "modules/randomrollcall/randomrollcallmanger.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "notificationcenter.h"
-#include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/autoLayoutView/autolayoutview.h"
@@ -71,24 +67,8 @@ QString rewardFailureKey(ClassReward::ClassRewardErrorCode code)
 
 void TeacherClassBoard::slot_randomRollCall()
 {
-    const UserManager *users = UserManager::soleInstance;
-    const int online = users ? users->getOnlineStudents().size() : 0;
-    if (online < 2) {
-        popTipDialogWithKey(online == 0 ? QStringLiteral("randomRollCallwith0student")
-                                        : QStringLiteral("randomRollCallwith1student"),
-                            true,
-                            nullptr);
-        return;
-    }
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->startRandomCallByTeacher();
-    ReportUserOptWithParas(QStringLiteral("common"),
-                           QStringLiteral("77"),
-                           QStringLiteral("PCRandomRollCallClick"),
-                           {},
-                           QStringLiteral("PCRandomRollCallClick"),
-                           0);
-    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Redenvelope_Click);
+    if (ClassTool *tool = randomCall())
+        tool->openForTeacher(*this);
 }
 
 void TeacherClassBoard::onLargeClassSignIn()
@@ -128,8 +108,8 @@ void TeacherClassBoard::slot_openGatherMode()
         toastTip(QStringLiteral("gatherexceedcount"), kGatherRefusedToastMs);
         return;
     }
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->closeView();
+    if (RandomRollCallManger *randomCall = this->randomCall())
+        randomCall->closeView();
     if (!m_gatherManager)
         createGatherManger();
     // Opened after the tool case's click has finished.
