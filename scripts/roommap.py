@@ -160,11 +160,11 @@ each.
 | Tool | Folder | Behind `ClassTool` |
 |---|---|---|
 | Dice | `view/diceview/` | yes: `DiceDialogManager` |
-| Timer | `view/timer/` | not yet: the boards' `*_timer.cpp` |
-| Responder | `view/responder/` | not yet: the boards' `*_timer.cpp` |
+| Timer | `view/timer/` | yes: `TimerTool` |
+| Responder | `view/responder/` | yes: `ResponderTool` |
 | Red packet | `modules/red_packet/` | yes: `RedPacketTool` |
-| Roll call (sign-in) | `view/signin/` | not yet |
-| Random call | `modules/randomrollcall/` | not yet |
+| Roll call (sign-in) | `view/signin/` | yes: `SignInTool` |
+| Random call | `modules/randomrollcall/` | yes: `RandomRollCallManger` |
 | Exercises | `view/exercises/` | yes: `ExercisesTool` |
 | Online test | `adapter/webonlinetest/`, `view/onlinetest/` | yes: `OnlineTestTool` |
 | Grouping | `modules/gathermode/` | not yet |
@@ -172,7 +172,9 @@ each.
 
 To add a tool, in its own folder:
 1. A `ClassTool` subclass: `openForTeacher`, `receive` (a teacher's in-class
-   message of one of its types, on a student's board) and `close`.
+   message of one of its types, on a student's board) and `close`. The board
+   is its `ClassToolHost`: its windows' parent, the frames they are centred
+   on, the board's scaled steps and the class's teacher.
 2. Its kind, registered once from its source with a file-static
    `ClassToolRegistry::add({name, messageTypes, offered, make})`: `name` is the
    tool case item's object name, icon (`:/icon/images/toolsetsubbtn/<name>.png`)

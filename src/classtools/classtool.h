@@ -18,6 +18,9 @@ enum class ClassToolArea {
     // The course area shown now: the slides, else the core video; null when
     // neither shows.
     Course,
+    // The slide frame; null before it is made and while the main window
+    // shows a shared screen.
+    SlidesUnlessShared,
     // The core video frame; null before it is made.
     CoreVideo,
 };
@@ -30,6 +33,7 @@ public:
     virtual QWidget *toolWindowParent() const = 0;
     // Whether a window the tool opens now is raised above a shared screen.
     virtual bool raisesToolWindows() const = 0;
+    // The part of the board a tool's window is placed over or sized to.
     virtual QWidget *toolArea(ClassToolArea area) const = 0;
     // The channel the tools' web pages talk to the room through.
     virtual WebOnlineTest *pageChannel() const = 0;
@@ -38,6 +42,8 @@ public:
     virtual void holdPageWindow(WebOnlineTestDialog *window) = 0;
     // A wait of ms as the board times it (tests scale the board's waits).
     virtual int scaledMs(int ms) const = 0;
+    // The class's teacher as the board knows her.
+    virtual QString classTeacherId() const = 0;
 
 protected:
     ~ClassToolHost() = default;

@@ -119,6 +119,13 @@ void tst_ClassTool::aKindTakenOnceByNameAndType_data()
     QTest::newRow("its-message-type") << "toolset_other" << kType << false;
     QTest::newRow("the-dice-type") << "toolset_other"
                                    << "dice" << false;
+    QTest::newRow("the-timer-type") << "toolset_other"
+                                    << "timer" << false;
+    QTest::newRow("the-responder-type") << "toolset_other"
+                                        << "responder" << false;
+    QTest::newRow("the-sign-out-type") << "toolset_other"
+                                       << "signOut" << false;
+    QTest::newRow("the-random-call-name") << ToolName::randomRollCall << "other" << false;
     QTest::newRow("no-name") << ""
                              << "other" << false;
     QTest::newRow("new-name-and-type") << "toolset_other"

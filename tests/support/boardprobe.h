@@ -7,6 +7,10 @@
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/onlinetest/onlinetesttool.h"
+#include "view/responder/respondertool.h"
+#include "view/signin/signintool.h"
+#include "view/timer/timerdialog.h"
+#include "view/timer/timertool.h"
 
 /*
  * The boards' protected members that the tests read and drive, made public:
@@ -26,6 +30,13 @@ public:
     DiceDialogManager *dice() const
     {
         return qobject_cast<DiceDialogManager *>(Board::madeClassTool(ToolName::dice));
+    }
+    // The board's class timer (made when first asked for) and its window.
+    TimerTool *timerTool() { return Board::timer(); }
+    TimerDialog *timerDialog() const
+    {
+        auto *tool = qobject_cast<TimerTool *>(Board::madeClassTool(ToolName::timer));
+        return tool ? tool->dialog() : nullptr;
     }
     using Board::classTool;
     using Board::madeClassTool;
@@ -77,7 +88,6 @@ public:
     using Board::m_showingSharedScreen;
     using Board::m_slideFrame;
     using Board::m_streamTalkTracker;
-    using Board::m_timerDialog;
     using Board::m_webOnlineTest;
     using Board::m_whiteBoardPanel;
 
@@ -114,7 +124,12 @@ public:
     using Board::m_qxCaptureNetworkError;
     using Board::m_qxNetworkErrorTimerId;
     using Board::m_refreshFrame;
-    using Board::m_responderController;
+    // The board's side of the quick-answer race, once it was opened.
+    auto *responderController() const
+    {
+        auto *tool = qobject_cast<ResponderTool *>(Board::madeClassTool(ToolName::responder));
+        return tool ? tool->teacherSide() : nullptr;
+    }
     using Board::m_screenshareManager;
     using Board::m_serializationTimerId;
     using Board::m_shareScreenWidget;
@@ -181,11 +196,21 @@ public:
     using Board::m_largeClassActorNameLabel;
     using Board::m_largeClassFrame;
     using Board::m_largeClassLineSwitching;
-    using Board::m_largeclassSignInDlg;
+    // The sign-in dialog a teacher's start opened; null while none is up.
+    ConfirmDialog *signInDialog() const
+    {
+        auto *tool = qobject_cast<SignInTool *>(Board::madeClassTool(SignInTool::kindName));
+        return tool ? tool->studentDialog() : nullptr;
+    }
     using Board::m_largeClassStreamJson;
     using Board::m_largeClassWatermark;
     using Board::m_refreshFrame;
-    using Board::m_responderController;
+    // The board's side of the quick-answer race, once it was opened.
+    auto *responderController() const
+    {
+        auto *tool = qobject_cast<ResponderTool *>(Board::madeClassTool(ToolName::responder));
+        return tool ? tool->studentSide() : nullptr;
+    }
     using Board::m_screenShareVideoView;
     using Board::m_scribbleStatus;
     using Board::m_slideAdapters;

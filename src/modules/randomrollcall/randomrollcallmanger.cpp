@@ -1,19 +1,26 @@
 #include "modules/randomrollcall/randomrollcallmanger.h"
 
 #include "adapter/imsession/imsession.h"
+#include "classtools/classtoolregistry.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "model/usermanager.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
 #include "modules/randomrollcall/randomrollcallimsession.h"
 #include "modules/randomrollcall/randomrollcallviewex.h"
 #include "notificationcenter.h"
+#include "report/modules/reportcommonlog.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/utility.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/common/boardaccess.h"
 #include "view/exercises/exercisesmanager.h"
+#include "view/exploreframe/toolcasepopup.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
 #include <QLoggingCategory>
@@ -30,10 +37,16 @@ ActorsPreviewFrame *randomRollCallMangerSeatContainer()
     return boardaccess::seatContainer();
 }
 
+// The tool case places the random roll call itself.
+const bool kRandomCallKindRegistered = ClassToolRegistry::add(
+        {ToolName::randomRollCall, {}, {}, [](QObject *parent) -> ClassTool * {
+             return new RandomRollCallManger(parent);
+         }});
+
 } // namespace
 
 RandomRollCallManger::RandomRollCallManger(QObject *parent)
-    : QObject(parent)
+    : ClassTool(parent)
     , m_session(new RandomRollCallImSession)
 {}
 
@@ -74,6 +87,41 @@ void RandomRollCallManger::leaveRoom()
         closeView();
     }
     m_entered = false;
+}
+
+void RandomRollCallManger::openForTeacher(ClassToolHost &host)
+{
+    Q_UNUSED(host)
+    const UserManager *users = UserManager::soleInstance;
+    const int online = users ? users->getOnlineStudents().size() : 0;
+    if (online < 2) {
+        popTipDialogWithKey(online == 0 ? QStringLiteral("randomRollCallwith0student")
+                                        : QStringLiteral("randomRollCallwith1student"),
+                            true,
+                            nullptr);
+        return;
+    }
+    startRandomCallByTeacher();
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("77"),
+                           QStringLiteral("PCRandomRollCallClick"),
+                           {},
+                           QStringLiteral("PCRandomRollCallClick"),
+                           0);
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Redenvelope_Click);
+}
+
+void RandomRollCallManger::receive(ClassToolHost &host, const QString &type, const QString &command)
+{
+    Q_UNUSED(host)
+    Q_UNUSED(type)
+    Q_UNUSED(command)
+}
+
+void RandomRollCallManger::close()
+{
+    if (!isSimulateStudent())
+        closeView();
 }
 
 void RandomRollCallManger::startRandomCallByTeacher()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "classtools/classtool.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -19,16 +20,23 @@ class QWidget;
  * mode). While the teacher shares the screen, the teacher's window is kept
  * out of the shared picture.
  *
- * Made by every board's constructor with the board as parent. At most one
+ * The board's class tool of that kind, with the board as parent. At most one
  * window at a time; windows delete themselves once closed. GUI thread.
  */
-class RandomRollCallManger : public QObject
+class RandomRollCallManger : public ClassTool
 {
     Q_OBJECT
 
 public:
     explicit RandomRollCallManger(QObject *parent = nullptr);
     ~RandomRollCallManger() override;
+
+    // With fewer than two students online the teacher is told so instead.
+    void openForTeacher(ClassToolHost &host) override;
+    // Nothing: the roll call's messages come through its own session.
+    void receive(ClassToolHost &host, const QString &type, const QString &command) override;
+    // As every event that ends a roll call closes it.
+    void close() override;
 
     // Roll-call messages are handled from now on.
     void enterRoom();

@@ -12,13 +12,13 @@
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/gathermode/gathermanager.h"
 #include "modules/note_board/imsessionnoteboard.h"
-#include "modules/randomrollcall/randomrollcallmanger.h"
 #include "modules/red_packet/redpacketimsession.h"
 #include "scribble/windows/scribbleroom.h"
 #include "setup/setupmanager.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/classboard/playerentry.h"
+#include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/exercises/exercisesmanager.h"
@@ -154,7 +154,6 @@ const QMargins kActorsRowMargins(0, 6, 0, 6);
 ClassBoard::ClassBoard(QWidget *parent)
     : QFrame(parent)
 {
-    m_randomRollCallManager = new RandomRollCallManger(this);
     m_webOnlineTest = new WebOnlineTest(this);
     if (ClientContext::clientContext) {
         m_classController = ClientContext::clientContext->classController;
@@ -628,6 +627,11 @@ void ClassBoard::shadowMaskMove()
 int ClassBoard::scaledMs(int ms) const
 {
     return qMax(1, int(ms * m_timeScale));
+}
+
+QString ClassBoard::classTeacherId() const
+{
+    return m_currentClass ? m_currentClass->teacherId : QString();
 }
 
 void ClassBoard::tempHideContentOnGatherOpen()

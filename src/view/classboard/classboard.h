@@ -61,7 +61,8 @@ class ShadowMask;
 class SlideAdapter;
 class StreamTalkTracker;
 class TakeSnapshootView;
-class TimerDialog;
+class ResponderTool;
+class TimerTool;
 class User;
 class UserState;
 class VideoCanvas;
@@ -273,7 +274,6 @@ protected:
     NoteBoardPanel *m_noteBoardPanel = nullptr;
     QList<PlayerEntry *> m_playerEntries;
     QPointer<QRCodeDisplayDialog> m_qrCodeDialog;
-    QPointer<RandomRollCallManger> m_randomRollCallManager;
     QSharedPointer<RedPacketImSession> m_redPacketImSession;
     QString m_recordServerUrl;
     ReplayerSpace::Replayer *m_replayer = nullptr;
@@ -290,7 +290,6 @@ protected:
     bool m_showingSharedScreen = false;
     QWidget *m_slideFrame = nullptr;
     StreamTalkTracker *m_streamTalkTracker = nullptr;
-    QPointer<TimerDialog> m_timerDialog;
     WebOnlineTest *m_webOnlineTest = nullptr;
     WhiteBoardPanel *m_whiteBoardPanel = nullptr;
 
@@ -348,6 +347,11 @@ protected:
     virtual void classEndReset();
     // Closes the class timer's window, if one is open, and forgets it at once.
     void closeTimerWindow();
+    // The board's class timer, responder and random roll call, made the
+    // first time they are asked for.
+    TimerTool *timer();
+    ResponderTool *responder();
+    RandomRollCallManger *randomCall();
 
 private:
     bool isOwnClass(const ClassEntry *entry) const;
@@ -748,6 +752,7 @@ protected:
     RedPacketTool *redPacket();
     OnlineTestTool *onlineTest();
     ExercisesTool *exercises();
+    QString classTeacherId() const override;
 
     // --- Courseware messages (classboard_documents.cpp) ---
 public Q_SLOTS:

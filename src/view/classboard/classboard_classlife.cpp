@@ -35,6 +35,7 @@
 #include "view/classboard/classboard_p.h"
 #include "view/common/toasttipmanager.h"
 #include "view/exercises/exercisesmanager.h"
+#include "view/exploreframe/toolcasepopup.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/memberlist/onlinelistcommunicator.h"
@@ -42,9 +43,10 @@
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
+#include "view/responder/respondertool.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
-#include "view/timer/timerdialog.h"
+#include "view/timer/timertool.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -332,8 +334,8 @@ void ClassBoard::joinUnfinishedClassRoom()
     scribbleInit();
     enterScribbleRoom();
     unmaskContentFrame();
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->enterRoom();
+    if (RandomRollCallManger *randomCall = this->randomCall())
+        randomCall->enterRoom();
     initializeStudentRank();
     connectRecordSignal();
     startPerformanceMonitor();
@@ -513,14 +515,25 @@ void ClassBoard::classEndReset()
     closeTimerWindow();
 }
 
-// Forgotten at once: a command right after the close makes a new window
-// rather than reuse the closing one.
 void ClassBoard::closeTimerWindow()
 {
-    if (TimerDialog *dialog = m_timerDialog) {
-        m_timerDialog = nullptr;
-        dialog->closeFrame();
-    }
+    if (TimerTool *tool = timer())
+        tool->closeWindow();
+}
+
+TimerTool *ClassBoard::timer()
+{
+    return qobject_cast<TimerTool *>(classTool(ToolName::timer));
+}
+
+ResponderTool *ClassBoard::responder()
+{
+    return qobject_cast<ResponderTool *>(classTool(ToolName::responder));
+}
+
+RandomRollCallManger *ClassBoard::randomCall()
+{
+    return qobject_cast<RandomRollCallManger *>(classTool(ToolName::randomRollCall));
 }
 
 void ClassBoard::leaveStreamRoom()
@@ -652,8 +665,8 @@ void ClassBoard::prevExitClassRoom()
 {
     if (m_gatherManager)
         m_gatherManager->leave();
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->leaveRoom();
+    if (RandomRollCallManger *randomCall = this->randomCall())
+        randomCall->leaveRoom();
 }
 
 void ClassBoard::postExitClassRoom() {}
@@ -672,8 +685,8 @@ void ClassBoard::reset()
     leaveClassSessions();
     disconnectRecordSignal();
     endPerformanceMonitor();
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->leaveRoom();
+    if (RandomRollCallManger *randomCall = this->randomCall())
+        randomCall->leaveRoom();
     if (m_whiteBoardPanel)
         m_whiteBoardPanel->reset();
     m_scribbleRoom->uninitialize();

@@ -65,6 +65,8 @@ QWidget *ClassBoard::toolArea(ClassToolArea area) const
         return m_slideFrame;
     case ClassToolArea::Course:
         return getCurCourseAreaFrame();
+    case ClassToolArea::SlidesUnlessShared:
+        return roomaccess::isScreenShared() ? nullptr : m_slideFrame;
     case ClassToolArea::CoreVideo:
         return m_coreVideoFrame;
     }

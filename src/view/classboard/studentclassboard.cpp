@@ -37,7 +37,7 @@
 #include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
-#include "view/timer/timerdialog.h"
+#include "view/timer/timertool.h"
 #include "view/watermask/drawnwatermark.h"
 #include "view/watermask/watermarkframe.h"
 
@@ -622,8 +622,8 @@ void StudentClassBoard::windowStateChanged(Qt::WindowStates windowState)
     if (!windowState.testFlag(Qt::WindowMaximized))
         return;
     // The timer window a command made while the window was minimised.
-    if (m_timerDialog)
-        m_timerDialog->show();
+    if (TimerTool *tool = timer())
+        tool->showWindow();
     if (getCurrentClassStatus() == 2)
         applyScribbleFrameVisibility();
 }

@@ -25,9 +25,7 @@ class QTimer;
 class SlideAdapter;
 class SmallClassGroupWidget;
 class StreamTalkerPingAcker;
-class StudentResponderController;
 class StudentScreenShareVideoView;
-class StudentTimerDialog;
 class UpplatformListManager;
 class UserState;
 class WebOnlineTestDialog;
@@ -163,9 +161,6 @@ protected:
     bool m_largeClassLineSwitching = false;
     int m_lineSwitchToastId = 0;
     int m_playStatusToastId = 0;
-    QString m_largeClassSignInCmd;
-    QPointer<StudentResponderController> m_responderController;
-    ConfirmDialog *m_largeclassSignInDlg = nullptr;
     QPushButton *m_studentRankButton = nullptr;
     SmallClassGroupWidget *m_smallClassGroupWidget = nullptr;
     FrameBase *m_refreshFrame = nullptr;
@@ -506,14 +501,6 @@ private Q_SLOTS:
 private:
     // Whether a class-tool command of api comes from the class's teacher.
     bool isTeacherToolCommand(const QString &senderId, const char *api) const;
-    // A new timer window centred on reference, hidden at once while the main
-    // window is minimised.
-    StudentTimerDialog *createTimerDialog(QWidget *reference, int index);
-    void handleTimerStartCommand(const QString &msg);
-    void handleTimerPauseCommand(const QString &msg);
-    void handleTimerContinueCommand(const QString &msg);
-    void handleTimerCloseCommand(const QString &msg);
-    void handleTimerSyncCommand(const QString &msg);
 
     // --- Red packets and online tests (studentclassboard_redpacket.cpp) ---
 public:
@@ -561,12 +548,8 @@ public Q_SLOTS:
     void slot_exercisesClose();
 
 private:
-    // The sign-in dialog of the kept command, after the message handling.
-    void runSignInDialog();
-    // Asks the business server; true when it took the answer.
-    bool sendSignInAnswer(bool answered, const QString &signId);
-    // Closes and releases the sign-in dialog when it is dialog (or any).
-    void removeSignInDialog(const ConfirmDialog *dialog = nullptr);
+    // The teacher who joined the room.
+    QString classTeacherId() const override { return m_teacherId; }
     // The single-page save of the document on show; false without one.
     bool saveShownPage();
 };

@@ -40,7 +40,7 @@
 #include "view/onlinetest/onlinetesttool.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/videoholder.h"
-#include "view/responder/studentrespondercontroller.h"
+#include "view/responder/respondertool.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
@@ -485,8 +485,6 @@ void StudentClassBoard::slot_onTeacherOffline()
 
 void StudentClassBoard::resetClassTools()
 {
-    if (m_responderController)
-        m_responderController->reset();
     resetClassToolsAndOnlineTest();
     onlineTest()->forgetTest();
 }
@@ -678,8 +676,8 @@ void StudentClassBoard::readClassStatusAfterResume()
 
 void StudentClassBoard::postExitClassRoom()
 {
-    if (m_responderController)
-        m_responderController->reset();
+    if (ResponderTool *tool = responder())
+        tool->close();
     if (m_handsUpHandler)
         m_handsUpHandler->reset();
     if (m_isScreenSharing)

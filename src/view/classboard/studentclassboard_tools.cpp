@@ -4,7 +4,6 @@
 
 #include "view/classboard/studentclassboard.h"
 
-#include "adapter/defaultbusinessservice.h"
 #include "adapter/hosturlcenter.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
@@ -19,21 +18,15 @@
 #include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/framebase.h"
-#include "view/common/uisettings.h"
-#include "view/dialog/confirmdialog.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/exercises/exercisestool.h"
 #include "view/mainwindow.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <QTimer>
 
 namespace {
 
 constexpr int kToolsToastMs = 3000;
-constexpr int kCountdownTickMs = 1000;
 const char kRankHostKey[] = "startPageUrl";
 
 // The group rank page of the class for the current user. The token stays out
@@ -67,113 +60,16 @@ void StudentClassBoard::onLargeClassSignIn(const QString &cmd,
                                            const QString &ver,
                                            const QString &senderId)
 {
-    Q_UNUSED(ver)
     qCDebug(lcClassBoard).noquote() << "StudentClassBoard::onLargeClassSignIn cmdinfo = " << cmd;
-    if (!isTeacherToolCommand(senderId, "signIn"))
-        return;
-    const User *self = classboard::currentUser();
-    if (self && !self->isStudent()) {
-        qCDebug(lcClassBoard) << "StudentClassBoard::onLargeClassSignIn is teacher";
-        return;
-    }
-    m_largeClassSignInCmd = cmd;
-    removeSignInDialog();
-    // The dialog runs modal: not inside the message handling.
-    QTimer::singleShot(0, this, &StudentClassBoard::runSignInDialog);
-    qCDebug(lcClassBoard) << "StudentClassBoard::onLargeClassSignIn finish";
+    onReceivedClassToolCmd(QStringLiteral("signIn"), cmd, ver, senderId);
 }
 
 void StudentClassBoard::onLargeClassSignOut(const QString &cmd,
                                             const QString &ver,
                                             const QString &senderId)
 {
-    Q_UNUSED(ver)
     qCDebug(lcClassBoard).noquote() << "StudentClassBoard::onLargeClassSignOut cmdinfo = " << cmd;
-    if (!isTeacherToolCommand(senderId, "signOut"))
-        return;
-    removeSignInDialog();
-}
-
-void StudentClassBoard::runSignInDialog()
-{
-    const QJsonObject command = QJsonDocument::fromJson(m_largeClassSignInCmd.toUtf8()).object();
-    if (command.value(QLatin1String("cmd")).toString() != QLatin1String("start"))
-        return;
-    const int duration = command.value(QLatin1String("duration")).toInt();
-    const QString signId = command.value(QLatin1String("id")).toString();
-
-    const QPointer<ConfirmDialog> dialog
-            = ConfirmDialog::createInst(this, ConfirmDlg_Tip, true, {}, {});
-    m_largeclassSignInDlg = dialog;
-    dialog->setCountdownInterval(scaledMs(kCountdownTickMs));
-    dialog->setAutoExit(duration);
-    // The first tick at once: the text shows the time left before the
-    // dialog does.
-    dialog->slot_onTimerAutoExit();
-    dialog->setOkText(UISettings::soleInstance()->getString(
-            QStringLiteral("largeclassStudentSignInDlgBtnOK")));
-    const QPointer<StudentClassBoard> self(this);
-    dialog->exec();
-    // The run and the request keep the event loop going: the board may go
-    // with its window meanwhile.
-    if (!self)
-        return;
-
-    // A sign-out or a newer sign-in took this dialog away meanwhile.
-    if (!dialog || m_largeclassSignInDlg != dialog) {
-        qCDebug(lcClassBoard) << "StudentClassBoard::onLargeClassSignIn m_largeclassSignInDlg null";
-        return;
-    }
-    const ClientContext *context = ClientContext::clientContext;
-    const User *user = context ? context->currentUser.data() : nullptr;
-    const ClassEntry *entry = context ? context->currentClass : nullptr;
-    if (!user || !entry) {
-        qCDebug(lcClassBoard) << "StudentClassBoard::onLargeClassSignIn CurrentUser = "
-                              << static_cast<const void *>(user)
-                              << "CurrentClass = " << static_cast<const void *>(entry);
-        return;
-    }
-    const bool answered = dialog->selectOk();
-    const bool taken = sendSignInAnswer(answered, signId);
-    if (!self)
-        return;
-    if (answered) {
-        toastTip(taken ? QStringLiteral("largeclassStudentSignInSuccess")
-                       : QStringLiteral("largeclassStudentAnswerError"),
-                 kToolsToastMs);
-        qCDebug(lcClassBoard) << "StudentClassBoard::onLargeClassSignIn clicked button";
-    } else {
-        qCDebug(lcClassBoard).noquote()
-                << "StudentClassBoard::onLargeClassSignIn not clicked button:"
-                << (taken ? "true" : "false");
-    }
-    // The request kept the event loop running: only this dialog goes.
-    removeSignInDialog(dialog);
-}
-
-bool StudentClassBoard::sendSignInAnswer(bool answered, const QString &signId)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    BusinessService *service = context ? context->businessService : nullptr;
-    if (!service || !context->currentUser || !context->currentClass)
-        return false;
-    const User *user = context->currentUser;
-    const QString appId = context->appId.isEmpty() ? QStringLiteral("0") : context->appId;
-    const QString lessonId = context->currentClass->getClassId();
-    return answered ? service->largeClassUserSignIn(
-                   user->id, m_teacherId, lessonId, appId, signId, user->token)
-                    : service->largeClassUserSignInTimeout(
-                            user->id, m_teacherId, lessonId, appId, signId, user->token);
-}
-
-void StudentClassBoard::removeSignInDialog(const ConfirmDialog *dialog)
-{
-    ConfirmDialog *current = m_largeclassSignInDlg;
-    if (!current || (dialog && dialog != current))
-        return;
-    m_largeclassSignInDlg = nullptr;
-    current->close();
-    current->deleteLater();
+    onReceivedClassToolCmd(QStringLiteral("signOut"), cmd, ver, senderId);
 }
 
 // --- roll call and exercises ------------------------------------------------------------

@@ -43,7 +43,6 @@
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/videoholder.h"
 #include "view/replayer/replayer.h"
-#include "view/responder/respondercontroller.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/scribbleviews/whiteboardpanel.h"
@@ -522,8 +521,6 @@ void TeacherClassBoard::reset()
         m_startClassCenterView = nullptr;
     }
     m_blackBoardSaveDirs.clear();
-    if (m_responderController)
-        m_responderController->reset();
     closeClassTools();
 
     if (m_tabBar && m_tabBar->isVisible())

@@ -29,14 +29,12 @@ class PagesControlBar;
 class PreviewFrame;
 class QPixmap;
 class QPushButton;
-class ResponderController;
 class ScreenshareManager;
 class ShareScreenWidget;
 class SlideAdapter;
 class StartClassCenterView;
 class StreamTalkerMonitor;
 class TabBarWidget;
-class TeacherTimerDialog;
 class UserState;
 
 // One seat floated over the courseware.
@@ -180,7 +178,6 @@ protected:
     int m_saveBlackBoardToastId = -1;
     QString m_blackBoardSaveDir;
     QMap<QString, QString> m_blackBoardSaveDirs;
-    QPointer<ResponderController> m_responderController;
     QPushButton *m_teacherChatButton = nullptr;
     QLabel *m_unreadChatMsgLabel = nullptr;
     TabBarWidget *m_tabBar = nullptr;
@@ -649,18 +646,12 @@ private:
     void placeAutoLayoutView();
 
     // --- Timer, responder and dice (teacherclassboard_timer.cpp) ---
-public:
-    // The wall clock in ms since the epoch that the timer's saved record and
-    // its restore read; tests inject their own.
-    void setTimerClock(std::function<qint64()> clock);
-
 protected Q_SLOTS:
     void slot_onClickTimer();
     void slot_onClickResponder();
     void slot_onClickDice();
     // A registered class tool, once the channel is ready.
     void openClassTool(const QString &name);
-    void slot_timeToSyncTimerState();
     // senderId: who sent the message (empty when the channel named nobody).
     void onRecievedSyncStateRequest(const QString &msg,
                                     const QString &version,
@@ -671,20 +662,11 @@ protected Q_SLOTS:
 
 protected:
     void syncTimerState(const QString &targetUserId);
-    void handleSyncStateCommand(const QString &msg, const QString &senderId = QString());
     void restoreTimer();
 
 private:
     // The channel is connected; otherwise the offline toast shows.
     bool toolChannelReady();
-    // The widget tool windows are centred on: none while the main window
-    // shows a screen share, else the slide frame.
-    QWidget *toolReferenceWidget() const;
-    TeacherTimerDialog *createTimerDialog(QWidget *parent, QWidget *reference);
-    void restoreTimerWindow(int seconds, bool running);
-    std::function<qint64()> timerClock() const;
-
-    std::function<qint64()> m_timerClock;
 
     // --- Red packets and online tests (teacherclassboard_redpacket.cpp) ---
 public Q_SLOTS:

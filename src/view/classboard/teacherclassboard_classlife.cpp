@@ -53,7 +53,7 @@
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/videoholder.h"
-#include "view/responder/respondercontroller.h"
+#include "view/responder/respondertool.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/startclassview/startclasscenterview.h"
 
@@ -639,8 +639,6 @@ void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
 void TeacherClassBoard::classEndReset()
 {
     ClassBoard::classEndReset();
-    if (m_responderController)
-        m_responderController->reset();
     resetClassToolsAndOnlineTest();
     if (m_allStepDownButton)
         m_allStepDownButton->hide();
@@ -731,8 +729,8 @@ void TeacherClassBoard::keepCoreStreamForStudents()
 
 void TeacherClassBoard::postExitClassRoom()
 {
-    if (m_responderController)
-        m_responderController->reset();
+    if (ResponderTool *tool = responder())
+        tool->close();
     ClassBoard::postExitClassRoom();
 }
 

@@ -10,14 +10,10 @@
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/user.h"
-#include "model/usermanager.h"
 #include "modules/gathermode/gathermanager.h"
-#include "modules/metricpost/metricpostevents.h"
-#include "modules/metricpost/metricpostmanager.h"
 #include "modules/randomrollcall/randomrollcallmanger.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "notificationcenter.h"
-#include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/autoLayoutView/autolayoutview.h"
@@ -29,7 +25,7 @@
 #include "view/exercises/exercisestool.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/previewframe.h"
-#include "view/signin/signinview.h"
+#include "view/signin/signintool.h"
 #include "view/startclassview/startclasscenterview.h"
 
 #include <QPointer>
@@ -37,7 +33,6 @@
 
 namespace {
 
-const QSize kSignInViewSize(395, 270);
 // Gather mode shows every seat at once; more would not fit.
 constexpr int kMaxGatherSeats = 30;
 constexpr int kGatherRefusedToastMs = 5000;
@@ -72,51 +67,14 @@ QString rewardFailureKey(ClassReward::ClassRewardErrorCode code)
 
 void TeacherClassBoard::slot_randomRollCall()
 {
-    const UserManager *users = UserManager::soleInstance;
-    const int online = users ? users->getOnlineStudents().size() : 0;
-    if (online < 2) {
-        popTipDialogWithKey(online == 0 ? QStringLiteral("randomRollCallwith0student")
-                                        : QStringLiteral("randomRollCallwith1student"),
-                            true,
-                            nullptr);
-        return;
-    }
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->startRandomCallByTeacher();
-    ReportUserOptWithParas(QStringLiteral("common"),
-                           QStringLiteral("77"),
-                           QStringLiteral("PCRandomRollCallClick"),
-                           {},
-                           QStringLiteral("PCRandomRollCallClick"),
-                           0);
-    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Redenvelope_Click);
+    if (ClassTool *tool = randomCall())
+        tool->openForTeacher(*this);
 }
 
 void TeacherClassBoard::onLargeClassSignIn()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    const QString page
-            = context ? context->getParameter(QStringLiteral("largeClassSignIn")) : QString();
-    if (!toolAddressConfigured(page, QStringLiteral("largeClassSignIn")))
-        return;
-    auto *view = new SignInView(this);
-    view->setupView(kSignInViewSize.width() - 1, kSignInViewSize.height() - 1);
-    const QString language = context && context->getLanguage() == QLatin1String("en")
-                                     ? QStringLiteral("en")
-                                     : QStringLiteral("zh");
-    view->openUrl(QStringLiteral("%1?lang=%2&duration=%3&from=%4")
-                          .arg(page,
-                               language,
-                               QString::number(view->getDuration()),
-                               QStringLiteral("new")));
-    view->show();
-    view->raise();
-    view->setFixedSize(kSignInViewSize);
-    if (m_slideFrame) {
-        const QPoint corner((m_slideFrame->width() - kSignInViewSize.width()) / 2,
-                            (m_slideFrame->height() - kSignInViewSize.height()) / 2);
-        view->move(m_slideFrame->mapToGlobal(corner));
-    }
+    if (ClassTool *tool = classTool(SignInTool::kindName))
+        tool->openForTeacher(*this);
 }
 
 void TeacherClassBoard::slot_showExercise()
@@ -146,8 +104,8 @@ void TeacherClassBoard::slot_openGatherMode()
         toastTip(QStringLiteral("gatherexceedcount"), kGatherRefusedToastMs);
         return;
     }
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->closeView();
+    if (RandomRollCallManger *randomCall = this->randomCall())
+        randomCall->closeView();
     if (!m_gatherManager)
         createGatherManger();
     // Opened after the tool case's click has finished.

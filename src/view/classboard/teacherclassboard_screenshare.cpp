@@ -40,11 +40,10 @@
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/videoholder.h"
-#include "view/responder/respondercontroller.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/sharescreenview/sharescreenwidget.h"
-#include "view/timer/timerdialog.h"
+#include "view/timer/timertool.h"
 #include "view/videocanvas/videocanvas.h"
 
 #include <QLabel>
@@ -411,10 +410,8 @@ void TeacherClassBoard::closeIsolatedToolsOnScreenshare()
 {
     closeOnlineTestPopup();
     closeClassTools();
-    if (m_responderController)
-        m_responderController->reset();
-    if (m_timerDialog)
-        m_timerDialog->close();
+    if (TimerTool *tool = timer())
+        tool->closeTellingClass();
     showCourseArea();
     if (m_coursewarePreviewFrame && m_coursewarePreviewFrame->isVisible())
         m_coursewarePreviewFrame->hideWindow();

@@ -29,10 +29,7 @@ class TimerBoard : public TeacherBoardProbe<>
 public:
     using TeacherBoardProbe::TeacherBoardProbe;
 
-    TeacherTimerDialog *timer() const
-    {
-        return static_cast<TeacherTimerDialog *>(m_timerDialog.data());
-    }
+    TeacherTimerDialog *timer() const { return static_cast<TeacherTimerDialog *>(timerDialog()); }
 };
 
 } // namespace
@@ -123,7 +120,7 @@ void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
 
     // The teacher opens the timer and starts it: the student sees it.
     emit NotificationCenter::instance()->signal_timerClicked();
-    QTRY_VERIFY_WITH_TIMEOUT(board->m_timerDialog, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(board->timerDialog(), kWaitMs);
     board->timer()->setTimerSeconds(90);
     board->timer()->findChild<QPushButton *>("timerStartButton")->click();
     QTRY_COMPARE_WITH_TIMEOUT(heard(m_early).size(), 1, kWaitMs);
@@ -152,7 +149,7 @@ void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
     QVERIFY(!m_board);
     board = enterBoard();
     board->enteredStreamRoom(kRoom);
-    QTRY_VERIFY_WITH_TIMEOUT(board->m_timerDialog, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(board->timerDialog(), kWaitMs);
     QCOMPARE(board->timer()->getTimerState(), int(TimerDialog::State_Paused));
     QCOMPARE(board->timer()->shownTime(), QStringLiteral("01:30"));
     for (ChannelPeer *student : {&m_early, &m_late}) {

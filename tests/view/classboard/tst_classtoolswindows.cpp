@@ -105,12 +105,12 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
     emit NotificationCenter::instance()->signal_responderClicked();
     emit NotificationCenter::instance()->signal_diceClicked();
     emit NotificationCenter::instance()->signal_timerClicked();
-    QTRY_VERIFY(m_board->m_timerDialog);
-    ResponderView *panel = m_board->m_responderController->view();
+    QTRY_VERIFY(m_board->timerDialog());
+    ResponderView *panel = m_board->responderController()->view();
     DiceDisplayDialog *dice = m_board->dice()->dialog();
     for (QWidget *window : {static_cast<QWidget *>(panel),
                             static_cast<QWidget *>(dice),
-                            static_cast<QWidget *>(m_board->m_timerDialog.data())}) {
+                            static_cast<QWidget *>(m_board->timerDialog())}) {
         QVERIFY(window->isWindow());
         QCOMPARE(static_cast<FrameBase *>(window)->windowLevel(), int(machelper::PopUpMenuLevel));
         QVERIFY(QTest::qWaitForWindowExposed(window, kExposeMs));
@@ -119,10 +119,10 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
     // The main window itself keeps its place.
     QVERIFY(!keptAbove(m_boardWindow.window.get()));
 
-    m_board->m_timerDialog->closeFrame();
-    m_board->m_responderController->reset();
+    m_board->timerDialog()->closeFrame();
+    m_board->responderController()->reset();
     m_board->dice()->reset();
-    QTRY_VERIFY(!m_board->m_timerDialog);
+    QTRY_VERIFY(!m_board->timerDialog());
 }
 
 QTEST_MAIN(tst_ClassToolsWindows)

@@ -13,6 +13,7 @@
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
 #include "view/timer/timerdialog.h"
+#include "view/timer/timertool.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +33,11 @@ const QString kForger = QStringLiteral("S2");
 class ForgedStudentBoard : public StudentClassBoard
 {
 public:
-    using StudentClassBoard::m_timerDialog;
+    TimerDialog *timerDialog()
+    {
+        TimerTool *tool = timer();
+        return tool ? tool->dialog() : nullptr;
+    }
     using StudentClassBoard::StudentClassBoard;
 };
 
@@ -193,7 +198,7 @@ void tst_ForgedSendersBroker::forgedTeacherCommandsChangeNothing()
     waitForForgerToBeHeard(log);
     QCOMPARE(m_student->classEntry().status, 2);
     QCOMPARE(ended.count(), 0);
-    QVERIFY(!m_board->m_timerDialog);
+    QVERIFY(!m_board->timerDialog());
     QCOMPARE(granted.count(), 0);
 }
 
@@ -252,8 +257,8 @@ void tst_ForgedSendersBroker::theTeachersOwnCommandsAreObeyed()
     QCOMPARE(granted.first().first().toString(), kStudent);
 
     m_teacher.sendStream("stream", timerStart("command"), "", false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_timerDialog, kWaitMs);
-    QCOMPARE(m_board->m_timerDialog->getTimerState(), int(TimerDialog::State_Running));
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->timerDialog(), kWaitMs);
+    QCOMPARE(m_board->timerDialog()->getTimerState(), int(TimerDialog::State_Running));
 
     m_teacher.sendStream("class",
                          compact({{"appid", m_room.appId},

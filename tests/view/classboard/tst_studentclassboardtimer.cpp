@@ -82,7 +82,7 @@ private:
                    const QString &version = QStringLiteral("1.0"));
     StudentTimerDialog *timer() const
     {
-        return static_cast<StudentTimerDialog *>(m_board->m_timerDialog.data());
+        return static_cast<StudentTimerDialog *>(m_board->timerDialog());
     }
 
     LoopbackContext m_loopback;
@@ -154,7 +154,7 @@ void tst_StudentClassBoardTimer::startShowsTheTeachersTime()
     // New window, then the same window again.
     for (int round = 0; round < 2; ++round) {
         sendTimer(timerCommand("start", 3 + round, seconds));
-        QVERIFY(m_board->m_timerDialog);
+        QVERIFY(m_board->timerDialog());
         QVERIFY(timer()->isVisible());
         QCOMPARE(timer()->shownTime(), shown);
         QCOMPARE(timer()->getTimerState(), state);
@@ -167,7 +167,7 @@ void tst_StudentClassBoardTimer::pauseContinueAndCloseNeedAWindow()
     sendTimer(timerCommand("pause", 2));
     sendTimer(timerCommand("continue", 2));
     sendTimer(timerCommand("close", 2));
-    QVERIFY(!m_board->m_timerDialog);
+    QVERIFY(!m_board->timerDialog());
 
     sendTimer(timerCommand("start", 2, 0));
     QCOMPARE(timer()->getTimerState(), 0);
@@ -193,27 +193,27 @@ void tst_StudentClassBoardTimer::pauseContinueAndCloseNeedAWindow()
     QCOMPARE(timer()->getTimerState(), 2);
 
     // The countdown runs down in steps of a second and stops at zero.
-    m_board->m_timerDialog->setTickIntervalMs(5);
+    m_board->timerDialog()->setTickIntervalMs(5);
     sendTimer(timerCommand("start", 8, 3));
     QTRY_COMPARE(timer()->shownTime(), QStringLiteral("00:00"));
     QTRY_COMPARE(timer()->getTimerState(), 0);
     QVERIFY(timer()->isTimeUp());
 
     sendTimer(timerCommand("close", 0));
-    QTRY_VERIFY(!m_board->m_timerDialog);
+    QTRY_VERIFY(!m_board->timerDialog());
 
     // The class end closes it too.
     sendTimer(timerCommand("start", 8, 30));
-    QVERIFY(m_board->m_timerDialog);
+    QVERIFY(m_board->timerDialog());
     m_board->classEndReset();
-    QVERIFY(!m_board->m_timerDialog);
+    QVERIFY(!m_board->timerDialog());
 
     // Closed by the student, the teacher's next sync brings a new window.
     sendTimer(timerCommand("start", 9, 30));
     timer()->closeFrame();
-    QTRY_VERIFY(!m_board->m_timerDialog);
+    QTRY_VERIFY(!m_board->timerDialog());
     sendTimer(timerCommand("sync", 9, 20, "start"));
-    QVERIFY(m_board->m_timerDialog);
+    QVERIFY(m_board->timerDialog());
     QCOMPARE(timer()->shownTime(), QStringLiteral("00:20"));
 }
 
@@ -252,10 +252,10 @@ void tst_StudentClassBoardTimer::syncSetsTheWindow()
 
     sendTimer(timerCommand("sync", 4, 42, state));
     if (after.isEmpty()) {
-        QTRY_VERIFY(!m_board->m_timerDialog);
+        QTRY_VERIFY(!m_board->timerDialog());
         return;
     }
-    QVERIFY(m_board->m_timerDialog);
+    QVERIFY(m_board->timerDialog());
     QCOMPARE(QStringLiteral("%1 %2").arg(timer()->shownTime()).arg(timer()->getTimerState()),
              after);
     QCOMPARE(timer()->getTimerIndex(), 4);
@@ -269,7 +269,7 @@ void tst_StudentClassBoardTimer::startCentresOnWhatIsShown()
     sendTimer(timerCommand("start", 1, 10));
     QCOMPARE(timer()->centerWidget(), static_cast<QWidget *>(m_board->m_coreVideoFrame));
     sendTimer(timerCommand("close", 1));
-    QTRY_VERIFY(!m_board->m_timerDialog);
+    QTRY_VERIFY(!m_board->timerDialog());
 
     // Pinned 20 px inside the pin widget's lower right corner, and 90 px
     // further left in a large class.
@@ -283,7 +283,7 @@ void tst_StudentClassBoardTimer::startCentresOnWhatIsShown()
     QCOMPARE(timer()->centerWidget(), m_board->m_slideFrame);
     QCOMPARE(gapToCorner(), QPoint(20, 20));
     sendTimer(timerCommand("close", 1));
-    QTRY_VERIFY(!m_board->m_timerDialog);
+    QTRY_VERIFY(!m_board->timerDialog());
 
     // A large class always pins to the courseware.
     m_context->appMode = AppModeLargeClass;
@@ -330,7 +330,7 @@ void tst_StudentClassBoardTimer::onlyTheTeacherAndTheAddresseeAreObeyed()
     if (!targetUser.isEmpty())
         start.insert("targetUser", targetUser);
     sendTimer(start, sender, version);
-    QCOMPARE(bool(m_board->m_timerDialog), obeyed);
+    QCOMPARE(bool(m_board->timerDialog()), obeyed);
 
     // The responder and the dice obey the same senders.
     if (version != QLatin1String("1.0") || !targetUser.isEmpty())
@@ -339,7 +339,7 @@ void tst_StudentClassBoardTimer::onlyTheTeacherAndTheAddresseeAreObeyed()
             compact({{"cmd", "start"}, {"id", "1"}, {"timeout", 15}, {"userid", "t1"}}),
             version,
             sender);
-    QCOMPARE(bool(m_board->m_responderController && m_board->m_responderController->view()),
+    QCOMPARE(bool(m_board->responderController() && m_board->responderController()->view()),
              obeyed);
     emit m_room->im.signal_onRecievedDiceCmd(
             compact({{"cmd", "open"}, {"userid", "t1"}, {"roomid", "c1"}}), version, sender);
@@ -351,7 +351,7 @@ void tst_StudentClassBoardTimer::windowMadeWhileMinimisedWaitsForTheWindow()
     m_mainWindow->showMinimized();
     QTRY_VERIFY(m_mainWindow->isMinimized());
     sendTimer(timerCommand("sync", 2, 30, "pause"));
-    QVERIFY(m_board->m_timerDialog);
+    QVERIFY(m_board->timerDialog());
     QVERIFY(!timer()->isVisible());
 
     m_mainWindow->showMaximized();
@@ -371,7 +371,7 @@ void tst_StudentClassBoardTimer::responderRoundOnTheStudent()
         return ToastTipManager::instance()->isToastHasDisplay(text);
     };
     responder({{"cmd", "start"}, {"id", "4"}, {"timeout", 15}, {"userid", "t1"}, {"roomid", "c1"}});
-    StudentResponderController *controller = m_board->m_responderController;
+    StudentResponderController *controller = m_board->responderController();
     QVERIFY(controller && controller->view());
     StudentResponderView *view = controller->view();
     QVERIFY(view->isVisible());
@@ -447,7 +447,7 @@ void tst_StudentClassBoardTimer::responderWhileMinimisedOrAssistant()
     m_mainWindow->showMinimized();
     QTRY_VERIFY(m_mainWindow->isMinimized());
     start("3");
-    StudentResponderController *controller = m_board->m_responderController;
+    StudentResponderController *controller = m_board->responderController();
     QVERIFY(controller);
     QCOMPARE(controller->currentResponderId(), 3);
     QVERIFY(!controller->view() || !controller->view()->isVisible());

@@ -206,7 +206,7 @@ void tst_StudentClassBoardTools::answeredSignIn()
     QCOMPARE(BusinessReplies::field(request, "third_token"), QStringLiteral("tok"));
     QTRY_COMPARE(shownToastTexts(), QStringList{texts->getString(toastKey)});
     QVERIFY(m_loopback.server().requests(kSignOff).isEmpty());
-    QCOMPARE(m_board->m_largeclassSignInDlg, nullptr);
+    QCOMPARE(m_board->signInDialog(), nullptr);
 }
 
 void tst_StudentClassBoardTools::unansweredSignInSignsOff()
@@ -223,7 +223,7 @@ void tst_StudentClassBoardTools::unansweredSignInSignsOff()
     QCOMPARE(answerer.texts(),
              QStringList{
                      UISettings::soleInstance()->getString("largeclassStudentSignInDlg").arg(2)});
-    QTRY_COMPARE(m_board->m_largeclassSignInDlg, nullptr);
+    QTRY_COMPARE(m_board->signInDialog(), nullptr);
     QVERIFY(m_loopback.server().requests(kSignIn).isEmpty());
     QCOMPARE(shownToastTexts(), QStringList());
 }
@@ -240,7 +240,7 @@ void tst_StudentClassBoardTools::signOutClosesTheDialog()
     QTRY_COMPARE(answerer.count(), 1);
     runPostedEvents();
 
-    QCOMPARE(m_board->m_largeclassSignInDlg, nullptr);
+    QCOMPARE(m_board->signInDialog(), nullptr);
     QVERIFY(m_loopback.server().requests(kSignIn).isEmpty());
     QVERIFY(m_loopback.server().requests(kSignOff).isEmpty());
     QCOMPARE(shownToastTexts(), QStringList());
@@ -300,7 +300,7 @@ void tst_StudentClassBoardTools::ignoredSignIns()
     runPostedEvents();
 
     QCOMPARE(answerer.count(), 0);
-    QCOMPARE(m_board->m_largeclassSignInDlg, nullptr);
+    QCOMPARE(m_board->signInDialog(), nullptr);
     QVERIFY(m_loopback.server().requests(kSignIn).isEmpty());
     QVERIFY(m_loopback.server().requests(kSignOff).isEmpty());
 }

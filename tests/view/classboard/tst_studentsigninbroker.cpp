@@ -122,13 +122,13 @@ void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
                 = QTest::qWaitFor(
                           [&log] { return log.contains("dropped a signOut command from S2"); },
                           kWaitMs)
-                  && m_board->m_largeclassSignInDlg;
+                  && m_board->signInDialog();
         m_teacher.command({{"op", "signOut"}, {"id", "roll-2"}, {"duration", 600}});
     });
     m_teacher.command({{"op", "signIn"}, {"id", "roll-2"}, {"duration", 600}});
     QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 2, kWaitMs);
     QVERIFY(openAfterForgedSignOut);
-    QTRY_COMPARE_WITH_TIMEOUT(m_board->m_largeclassSignInDlg, nullptr, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_board->signInDialog(), nullptr, kWaitMs);
     QCOMPARE(m_business.requests(kSignIn).size(), 1);
     QVERIFY(m_business.requests(kSignOff).isEmpty());
 }

@@ -136,15 +136,15 @@ void tst_StudentToolsBroker::followsTheTeachersTools()
 
     // The teacher starts a timer: the student's window counts from 01:00.
     sendAs(m_teacher, kTeacher, "timer", {{"cmd", "start"}, {"index", "1"}, {"seconds", 60}});
-    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_timerDialog, kWaitMs);
-    QCOMPARE(m_board->m_timerDialog->shownTime(), QStringLiteral("01:00"));
-    QCOMPARE(m_board->m_timerDialog->getTimerState(), int(TimerDialog::State_Running));
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->timerDialog(), kWaitMs);
+    QCOMPARE(m_board->timerDialog()->shownTime(), QStringLiteral("01:00"));
+    QCOMPARE(m_board->timerDialog()->getTimerState(), int(TimerDialog::State_Running));
 
     // Another student cannot close it.
     LogCapture log;
     sendAs(m_other, kOtherStudent, "timer", {{"cmd", "close"}, {"index", "1"}, {"cause", "close"}});
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("dropped a timer command from S2"), kWaitMs);
-    QVERIFY(m_board->m_timerDialog);
+    QVERIFY(m_board->timerDialog());
 
     // After its session resumes the student asks the teacher; the answer
     // sets the window.
@@ -158,18 +158,18 @@ void tst_StudentToolsBroker::followsTheTeachersTools()
            {{"cmd", "sync"}, {"index", "2"}, {"seconds", 25}, {"state", "pause"}},
            kStudent);
     QTRY_COMPARE_WITH_TIMEOUT(
-            m_board->m_timerDialog->getTimerState(), int(TimerDialog::State_Paused), kWaitMs);
-    QCOMPARE(m_board->m_timerDialog->shownTime(), QStringLiteral("00:25"));
+            m_board->timerDialog()->getTimerState(), int(TimerDialog::State_Paused), kWaitMs);
+    QCOMPARE(m_board->timerDialog()->shownTime(), QStringLiteral("00:25"));
 
     // The responder: the student answers the teacher first, once the
     // countdown (of 10 ms seconds) has made the button live.
     m_board->setTimeScale(0.01);
     sendAs(m_teacher, kTeacher, "responder", {{"cmd", "start"}, {"id", "3"}, {"timeout", 15}});
     QTRY_VERIFY_WITH_TIMEOUT(
-            m_board->m_responderController && m_board->m_responderController->view(), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_responderController->view()->answerButton()->isEnabled(),
+            m_board->responderController() && m_board->responderController()->view(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->responderController()->view()->answerButton()->isEnabled(),
                              kWaitMs);
-    m_board->m_responderController->view()->answerButton()->click();
+    m_board->responderController()->view()->answerButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(heardByTeacher("responder").size(), 1, kWaitMs);
     const QJsonObject answer = heardByTeacher("responder").constFirst();
     QCOMPARE(answer.value("cmd").toString(), QStringLiteral("answer"));
@@ -184,7 +184,7 @@ void tst_StudentToolsBroker::followsTheTeachersTools()
 
     // The teacher closes the timer.
     sendAs(m_teacher, kTeacher, "timer", {{"cmd", "close"}, {"index", "2"}, {"cause", "close"}});
-    QTRY_VERIFY_WITH_TIMEOUT(!m_board->m_timerDialog, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->timerDialog(), kWaitMs);
 }
 
 QTEST_MAIN(tst_StudentToolsBroker)

@@ -45,10 +45,7 @@ class ToolBoard : public TeacherBoardProbe<>
 public:
     using TeacherBoardProbe::TeacherBoardProbe;
 
-    TeacherTimerDialog *timer() const
-    {
-        return static_cast<TeacherTimerDialog *>(m_timerDialog.data());
-    }
+    TeacherTimerDialog *timer() const { return static_cast<TeacherTimerDialog *>(timerDialog()); }
     QPushButton *timerButton(const char *name) const
     {
         return timer()->findChild<QPushButton *>(name);
@@ -174,7 +171,7 @@ void tst_TeacherClassBoardTimer::cleanup()
 ToolBoard *tst_TeacherClassBoardTimer::setUpBoard()
 {
     m_board = m_boardWindow.addBoardOnSlides<ToolBoard>(kBoardSize);
-    m_board->setTimerClock([] { return kNow; });
+    m_board->timerTool()->setClock([] { return kNow; });
     m_boardWindow.window->show();
     return m_board;
 }
@@ -219,8 +216,8 @@ void tst_TeacherClassBoardTimer::toolsNeedTheChannel()
     emit NotificationCenter::instance()->signal_diceClicked();
     QTRY_VERIFY(ToastTipManager::instance()->isToastHasDisplay(offline));
     QCoreApplication::processEvents();
-    QVERIFY(!board->m_timerDialog);
-    QVERIFY(!board->m_responderController);
+    QVERIFY(!board->timerDialog());
+    QVERIFY(!board->responderController());
     QVERIFY(!board->dice());
     QVERIFY(m_session->messages.isEmpty());
 }
@@ -229,7 +226,7 @@ void tst_TeacherClassBoardTimer::timerOpensOnce()
 {
     ToolBoard *board = setUpBoard();
     clickTimer();
-    QTRY_VERIFY(board->m_timerDialog);
+    QTRY_VERIFY(board->timerDialog());
     TeacherTimerDialog *timer = board->timer();
     QCOMPARE(timer->getTimerIndex(), 1);
     QCOMPARE(timer->centerWidget(), board->m_slideFrame);
@@ -253,7 +250,7 @@ void tst_TeacherClassBoardTimer::timerButtonsTellTheRoomAndKeepTheRecord()
     ToolBoard *board = setUpBoard();
     board->setTimeScale(1000); // the countdown stands still
     clickTimer();
-    QTRY_VERIFY(board->m_timerDialog);
+    QTRY_VERIFY(board->timerDialog());
     TeacherTimerDialog *timer = board->timer();
     const auto record = [this] {
         return QJsonDocument::fromJson(m_boardWindow.context->getLocalData(kRecordKey).toUtf8())
@@ -339,7 +336,7 @@ void tst_TeacherClassBoardTimer::timerButtonsTellTheRoomAndKeepTheRecord()
     board->timerButton("timerStartButton")->click();
     QVERIFY(!record().isEmpty());
     timer->closeButton()->click();
-    QTRY_VERIFY(!board->m_timerDialog);
+    QTRY_VERIFY(!board->timerDialog());
     QCOMPARE(lastCommand().value("cause").toString(), QStringLiteral("close"));
     QCOMPARE(lastCommand().value("index").toString(), QStringLiteral("1"));
     QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), QString());
@@ -349,7 +346,7 @@ void tst_TeacherClassBoardTimer::startAtZeroSendsNothing()
 {
     ToolBoard *board = setUpBoard();
     clickTimer();
-    QTRY_VERIFY(board->m_timerDialog);
+    QTRY_VERIFY(board->timerDialog());
     board->clickDigit("timerMinutes", "timerDigitDown", 5);
     QCOMPARE(board->timer()->shownTime(), QStringLiteral("00:00"));
     board->timerButton("timerStartButton")->click();
@@ -363,15 +360,15 @@ void tst_TeacherClassBoardTimer::classEndClosesTheTimerWithoutAWord()
     ToolBoard *board = setUpBoard();
     board->setTimeScale(1000);
     clickTimer();
-    QTRY_VERIFY(board->m_timerDialog);
+    QTRY_VERIFY(board->timerDialog());
     board->timerButton("timerStartButton")->click();
     const int sent = timerCommands().size();
     const QString record = m_boardWindow.context->getLocalData(kRecordKey);
     QVERIFY(!record.isEmpty());
 
-    const QPointer<TimerDialog> timer = board->m_timerDialog.data();
+    const QPointer<TimerDialog> timer = board->timerDialog();
     board->classEndReset();
-    QVERIFY(!board->m_timerDialog);
+    QVERIFY(!board->timerDialog());
     QTRY_VERIFY(!timer);
     // The students close theirs at the class end; the record stays for a
     // restart of the client.
@@ -404,7 +401,7 @@ void tst_TeacherClassBoardTimer::syncTellsTheTimerState()
     ToolBoard *board = setUpBoard();
     if (state >= 0) {
         clickTimer();
-        QTRY_VERIFY(board->m_timerDialog);
+        QTRY_VERIFY(board->timerDialog());
         board->timer()->setTickIntervalMs(3600000);
         board->timer()->setTimerSeconds(42);
         if (state >= 1)
@@ -440,7 +437,7 @@ void tst_TeacherClassBoardTimer::largeClassTimerSyncsWhileRunning()
     // 150 ms between syncs; the countdown lasts half a minute.
     board->setTimeScale(0.01);
     clickTimer();
-    QTRY_VERIFY(board->m_timerDialog);
+    QTRY_VERIFY(board->timerDialog());
     board->timer()->setTimerSeconds(3000);
     board->timerButton("timerStartButton")->click();
     const auto syncs = [this](const char *state) {
@@ -523,7 +520,7 @@ void tst_TeacherClassBoardTimer::syncRequestIsAnswered()
     ToolBoard *board = setUpBoard();
     if (window) {
         clickTimer();
-        QTRY_VERIFY(board->m_timerDialog);
+        QTRY_VERIFY(board->timerDialog());
     }
     m_session->messages.clear();
 
@@ -580,9 +577,9 @@ void tst_TeacherClassBoardTimer::restoreAfterReEntry()
 
     board->restoreTimer();
     if (window.isEmpty()) {
-        QVERIFY(!board->m_timerDialog);
+        QVERIFY(!board->timerDialog());
     } else {
-        QVERIFY(board->m_timerDialog);
+        QVERIFY(board->timerDialog());
         QCOMPARE(QStringLiteral("%1 %2")
                          .arg(board->timer()->shownTime())
                          .arg(board->timer()->getTimerState()),
@@ -607,7 +604,7 @@ void tst_TeacherClassBoardTimer::restoreAfterReEntry()
              sync);
 
     // A later sync carries the window's own index.
-    if (board->m_timerDialog) {
+    if (board->timerDialog()) {
         m_session->messages.clear();
         board->syncTimerState(QString());
         QCOMPARE(timerCommands().constFirst().command.value("index").toString(),
@@ -639,8 +636,8 @@ void tst_TeacherClassBoardTimer::responderRound()
 {
     ToolBoard *board = setUpBoard();
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
-    ResponderController *responder = board->m_responderController;
+    QTRY_VERIFY(board->responderController() && board->responderController()->view());
+    ResponderController *responder = board->responderController();
     ResponderView *view = responder->view();
     QVERIFY(view->isVisible());
     QCOMPARE(view->centerWidget(), board->m_slideFrame);
@@ -700,8 +697,8 @@ void tst_TeacherClassBoardTimer::responderTimesOutAndResets()
 {
     ToolBoard *board = setUpBoard();
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
-    ResponderController *responder = board->m_responderController;
+    QTRY_VERIFY(board->responderController() && board->responderController()->view());
+    ResponderController *responder = board->responderController();
     responder->view()->setTimeoutMs(20);
     responder->view()->button()->click();
     QTRY_COMPARE(responderCommands().size(), 2);
@@ -729,7 +726,7 @@ void tst_TeacherClassBoardTimer::responderTimesOutAndResets()
     const QPointer<ResponderView> first = responder->view();
     emit NotificationCenter::instance()->signal_responderClicked();
     QTRY_VERIFY(!first);
-    QCOMPARE(board->m_responderController.data(), responder);
+    QCOMPARE(board->responderController(), responder);
     responder->view()->button()->click();
     QCOMPARE(responderCommands().constLast().command.value("id").toString(), QStringLiteral("2"));
     // A panel replaced during a race still takes the answer; the race goes on.
@@ -788,26 +785,26 @@ void tst_TeacherClassBoardTimer::toolsOpenedWhileSharingAreRaised()
     ToolBoard *board = setUpBoard();
     // Not sharing: the tool windows keep the frames' own level.
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
-    QCOMPARE(board->m_responderController->view()->windowLevel(), 3);
+    QTRY_VERIFY(board->responderController() && board->responderController()->view());
+    QCOMPARE(board->responderController()->view()->windowLevel(), 3);
 
     board->m_isScreenSharing = true;
     emit NotificationCenter::instance()->signal_responderClicked();
     emit NotificationCenter::instance()->signal_diceClicked();
     emit NotificationCenter::instance()->signal_timerClicked();
-    QTRY_VERIFY(board->m_timerDialog);
-    QCOMPARE(board->m_responderController->view()->windowLevel(), int(machelper::PopUpMenuLevel));
+    QTRY_VERIFY(board->timerDialog());
+    QCOMPARE(board->responderController()->view()->windowLevel(), int(machelper::PopUpMenuLevel));
     QCOMPARE(board->dice()->dialog()->windowLevel(), int(machelper::PopUpMenuLevel));
-    QCOMPARE(board->m_timerDialog->windowLevel(), int(machelper::PopUpMenuLevel));
+    QCOMPARE(board->timerDialog()->windowLevel(), int(machelper::PopUpMenuLevel));
 
     // A timer re-opened after re-entry stays at the frames' level, even
     // while the screen is shared.
-    board->m_timerDialog->closeFrame();
-    QTRY_VERIFY(!board->m_timerDialog);
+    board->timerDialog()->closeFrame();
+    QTRY_VERIFY(!board->timerDialog());
     setRecord(1, 300, kNow - 1000);
     board->restoreTimer();
-    QVERIFY(board->m_timerDialog);
-    QCOMPARE(board->m_timerDialog->windowLevel(), 3);
+    QVERIFY(board->timerDialog());
+    QCOMPARE(board->timerDialog()->windowLevel(), 3);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardTimer)
