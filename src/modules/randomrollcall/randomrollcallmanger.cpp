@@ -12,7 +12,7 @@
 #include "notificationcenter.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/utility.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
@@ -27,7 +27,7 @@ constexpr int kSharingWindowLevel = 101;
 
 ActorsPreviewFrame *randomRollCallMangerSeatContainer()
 {
-    return boardaccess::seatContainer();
+    return roomaccess::seatContainer();
 }
 
 } // namespace
@@ -119,7 +119,7 @@ void RandomRollCallManger::createView()
 
 QWidget *RandomRollCallManger::getParentWidget()
 {
-    return boardaccess::toolParentWidget();
+    return roomaccess::toolParentWidget();
 }
 
 QWidget *RandomRollCallManger::getContainerWidget()
