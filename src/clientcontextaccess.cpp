@@ -71,6 +71,32 @@ bool currentUserIsTeacher()
     return user && user->isTeacher();
 }
 
+bool isLargeGroupClass()
+{
+    return context() && context()->smallClassMode == QLatin1String("largeGroupClass");
+}
+
+QString language()
+{
+    return context() ? context()->getLanguage() : QString();
+}
+
+bool newScreenshare()
+{
+    return context() && context()->newScreenshareFlag;
+}
+
+RunTimeState *runTimeState()
+{
+    return context() ? context()->runTimeState.get() : nullptr;
+}
+
+void setJoiningClassRoom(int state)
+{
+    if (context())
+        context()->joiningClassRoom = state;
+}
+
 QString clientType()
 {
     return context() ? context()->getClientType() : QString();

@@ -10,6 +10,7 @@ class ClassEntry;
 class ClientContext;
 class QObject;
 class QWidget;
+class RunTimeState;
 class User;
 
 // Short reads of the application context for code that only needs one value
@@ -40,6 +41,19 @@ bool isLargeClass();
 bool interfaceInEnglish();
 // The logged-in user is a teacher; false without a context or a user.
 bool currentUserIsTeacher();
+// The class kind within the small class is the large group class
+// ("largeGroupClass"); false without a context.
+bool isLargeGroupClass();
+// The interface language ("en", "ch", ...); empty without a context.
+QString language();
+// Screen sharing runs the new way, beside the class's own streams; false
+// without a context.
+bool newScreenshare();
+// The times and counts of this run in the room; null without a context.
+RunTimeState *runTimeState();
+// Where joining the class room stands (0 not joining); nothing without a
+// context.
+void setJoiningClassRoom(int state);
 
 // --- What the main window, the schedule page and the start page's bridge ask
 // of the start-up: the single-instance guard and what another start handed

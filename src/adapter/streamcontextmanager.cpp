@@ -101,7 +101,7 @@ bool coHostServiceApplies()
     const bool backupMixStream = appcontext::parameter("backupMixStream") == kTrue;
     if (isTeacher(user))
         return !backupMixStream;
-    const ClassEntry *cls = appcontext::context() ? appcontext::context()->currentClass : nullptr;
+    const ClassEntry *cls = appcontext::currentClass();
     const bool student = user && user->isStudent();
     return cls && cls->needLianMai && (!backupMixStream || student);
 }

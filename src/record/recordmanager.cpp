@@ -236,7 +236,7 @@ void RecordManager::destroy()
 void RecordManager::classStarted(const ClassEntry *)
 {
     qCInfo(lcRecordManager) << "classStarted";
-    User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
+    User *user = appcontext::currentUser();
     if (!user) {
         qCInfo(lcRecordManager) << "user == nullptr.";
         return;
@@ -292,9 +292,8 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
 
     config.insert(QStringLiteral("CaptureRegion"), QStringLiteral("0"));
     const ClassEntry *entry = appcontext::currentClass();
-    if (appcontext::context() && appcontext::context()->appMode == AppModeLargeClass && entry
-        && entry->needLianMai) {
-        const User *user = appcontext::context()->currentUser.data();
+    if (appcontext::isLargeClass() && entry && entry->needLianMai) {
+        const User *user = appcontext::currentUser();
         const bool slideOnly = appcontext::parameter("backupMixStream") != QLatin1String("true")
                                || (user && user->isStudent());
         if (slideOnly) {

@@ -24,6 +24,16 @@ void MainViewsCenter::uninitialize()
     delete std::exchange(viewsCenter, nullptr);
 }
 
+ClassRoomPage *MainViewsCenter::pageOnShow()
+{
+    return viewsCenter ? viewsCenter->getClassRoomPage() : nullptr;
+}
+
+ClassBoard *MainViewsCenter::boardOnShow()
+{
+    return viewsCenter ? viewsCenter->getClassBoard() : nullptr;
+}
+
 void MainViewsCenter::attachViews()
 {
     qCInfo(lcMainViews) << "MainViewsCenter::attachViews";

@@ -31,6 +31,12 @@ public:
     // Deletes it.
     static void uninitialize();
 
+    // The class room page and board on show: the registry's attached ones,
+    // null without the registry. The room's narrow face answers through
+    // these alone, so that all its answers share one rule for null.
+    static ClassRoomPage *pageOnShow();
+    static ClassBoard *boardOnShow();
+
     void attachViews();
     void detachViews();
 

@@ -1,31 +1,36 @@
-// The part of the room's narrow face (view/common/roomaccess.h) that the views
-// centre answers: the class room page's parts while its views are attached,
-// and the main window's slots the class tools hand their signals to.
+// The class room page's part of the room's narrow face
+// (view/common/roomaccess.h): the page on show, as the views centre holds it.
 
 #include "view/common/roomaccess.h"
 
-#include "view/headview/classboardheaderbar.h"
+#include "view/classroompage/classroompage.h"
+#include "view/exploreframe/exploreframe.h"
+#include "view/headview/luclassboardheaderbar.h"
 #include "view/mainviewscenter.h"
-#include "view/mainwindow.h"
-#include "view/smallblackboard/smallblackboardmanager.h"
 
 namespace roomaccess {
 
-ClassBoardHeaderBar *classHeaderBar()
+QWidget *classRoomPage()
 {
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassHeaderBar()
-                                        : nullptr;
+    return MainViewsCenter::pageOnShow();
 }
 
-void routeOfflineCoursewareToasts(smallblackBoardManager *manager)
+ClassBoardHeaderBar *classHeaderBar()
 {
-    if (!manager || !MainWindow::mainWindow)
-        return;
-    QObject::connect(manager,
-                     &smallblackBoardManager::signal_UIShowToast,
-                     MainWindow::mainWindow,
-                     &MainWindow::slot_UIShowToast,
-                     Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    const ClassRoomPage *page = MainViewsCenter::pageOnShow();
+    return page ? page->getHeaderBar() : nullptr;
+}
+
+QWidget *exploreFrame()
+{
+    const ClassRoomPage *page = MainViewsCenter::pageOnShow();
+    return page ? static_cast<QWidget *>(page->getExploreFrame()) : nullptr;
+}
+
+void dockFloatExploreFrame()
+{
+    if (ClassRoomPage *page = MainViewsCenter::pageOnShow())
+        page->dockFloatExploreFrame();
 }
 
 } // namespace roomaccess

@@ -14,6 +14,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/filecollector/logreporterproxy.h"
 #include "model/classentry.h"
@@ -180,8 +181,7 @@ void MainWindow::slot_loadClassLocalDataFinished()
 void MainWindow::failJoin(const QString &tipKey, int reportStatus, const QString &reportText)
 {
     popTipDialogWithKey(tipKey, true, this);
-    if (appcontext::context())
-        appcontext::context()->joiningClassRoom = 0;
+    appcontext::setJoiningClassRoom(0);
     ReportClassRoomInfo::reportEnterRoomResult(REPORT_JOINROOM_STATUS(reportStatus), reportText);
     m_joining = false;
 }
@@ -255,8 +255,8 @@ void MainWindow::joinClassroomAfterGetLocalData()
 void MainWindow::slotEnterClassRoomStart()
 {
     qCInfo(lcMainWindow) << "MainWindow::slotEnterClassRoomStart";
-    if (appcontext::context() && appcontext::context()->runTimeState)
-        appcontext::context()->runTimeState->enterRoomTime = QDateTime::currentDateTime();
+    if (RunTimeState *state = appcontext::runTimeState())
+        state->enterRoomTime = QDateTime::currentDateTime();
     LogReporterProxy::instance()->updateLogsInfo();
 }
 
@@ -275,7 +275,7 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
                                    const QString &engineNow,
                                    bool rejoin)
 {
-    ClassController *controller = appcontext::context()->classController;
+    ClassController *controller = appcontext::classController();
     DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
     if (!devices)
         return;
@@ -285,7 +285,7 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
             devices->setSkipDeviceDialog(true);
         return;
     }
-    if (appcontext::context()->currentClass->lessonType == kLessonTypeExperience
+    if (appcontext::currentClass()->lessonType == kLessonTypeExperience
         || engineBefore != engineNow)
         devices->setDeviceTest(false);
 }
@@ -378,7 +378,7 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
 {
     Q_UNUSED(user)
     qCInfo(lcMainWindow) << "MainWindow::joinClassRoomForLightWeight";
-    if (appcontext::context()->appMode == AppModeLargeClass) {
+    if (appcontext::appMode() == AppModeLargeClass) {
         entry->recordMode = kRecordModeLargeClass;
         if (entry->status == kClassOngoing && entry->elapsedSeconds <= 0)
             entry->elapsedSeconds
@@ -390,8 +390,7 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
 void MainWindow::doJoinClassRoom()
 {
     setupClassRoomPage();
-    if (appcontext::context())
-        appcontext::context()->joiningClassRoom = 2;
+    appcontext::setJoiningClassRoom(2);
     QTimer::singleShot(kStepDelayMs, this, &MainWindow::classRoomJoined);
 }
 
@@ -530,7 +529,7 @@ void MainWindow::getChannelServerAddress()
 
 void MainWindow::checkDiskSpace()
 {
-    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry || entry->status == kClassFinished || entry->status == kClassExpired
         || checkAppDataDirDiskSpaceEnough())
         return;
@@ -558,7 +557,7 @@ void MainWindow::activeClient(const ClassEntry *entry)
 {
     Q_UNUSED(entry)
     const bool withUser = appcontext::handedOverStartHasUser();
-    const User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
+    const User *user = appcontext::currentUser();
     if (!withUser || (user && user->type == QLatin1String("assistant"))) {
         reenterClass();
         return;

@@ -9,6 +9,7 @@
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/connectstatehandler.h"
+#include "controller/contextcontrollers.h"
 #include "controller/filecollector/logreporterproxy.h"
 #include "controller/joinstatehandler.h"
 #include "model/classentry.h"
@@ -124,8 +125,7 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
 
 void MainWindow::resetClassRoomServices()
 {
-    if (appcontext::context())
-        appcontext::context()->joiningClassRoom = 0;
+    appcontext::setJoiningClassRoom(0);
     ReportStateManager::instance()->reset();
     ReportMediaQuality::instance()->reset();
     AudioComeReporter::instance()->leaveRoom();
@@ -205,8 +205,7 @@ void MainWindow::reJoinCurrentClassRoom()
     }
     if (!appcontext::context()->reJoinCurrentClassRoom()) {
         qCWarning(lcMainWindow) << "--failed to rejoin current classroom";
-        if (appcontext::context())
-            appcontext::context()->joiningClassRoom = 0;
+        appcontext::setJoiningClassRoom(0);
         popTipDialogWithKey(QStringLiteral("joinfailedclassreason"), true, nullptr);
         postLeaveClassRoom();
         return;
@@ -335,7 +334,7 @@ void MainWindow::postLeaveClassRoom()
         exitApp();
         return;
     }
-    const QString startMode = appcontext::context()->getParameter(QStringLiteral("startMode"));
+    const QString startMode = appcontext::parameter(QStringLiteral("startMode"));
     if (startMode == QLatin1String("isolated") || startMode == QLatin1String("web")) {
         qCInfo(lcMainWindow) << "--leaveClassRoom:isolated or web mode";
         switchPage(SchedulePageActive);
@@ -363,9 +362,9 @@ void MainWindow::slotLeavedClassRoom()
     qCInfo(lcMainWindow)
             << "MainWindow::slotLeavedClassRoom,but reenter room,like refresh room,will "
                "not run here";
-    if (!appcontext::context() || !appcontext::context()->runTimeState)
+    RunTimeState *state = appcontext::runTimeState();
+    if (!state)
         return;
-    RunTimeState *state = appcontext::context()->runTimeState.get();
     const int stayMs = state->getTimeSpanFromEnterRoom();
     state->enterRoomTime = QDateTime();
     if (stayMs > kLogUploadAfterStayMs)
@@ -446,7 +445,7 @@ void MainWindow::forceClose(QCloseEvent *event, QWidget *widget)
     }
     widget->setProperty("closed", true);
     event->ignore();
-    const ClassController *controller = appcontext::context()->classController;
+    const ClassController *controller = appcontext::classController();
     const bool boardLeaving
             = controller && controller->getRoomState() == ClassController::RoomLeaving;
     if (!boardLeaving) {

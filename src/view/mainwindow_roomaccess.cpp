@@ -1,34 +1,11 @@
-// The room's narrow face (view/common/roomaccess.h), answered by the main
-// window and the class room page it holds.
+// The main window's part of the room's narrow face (view/common/roomaccess.h).
 
 #include "view/common/roomaccess.h"
 
-#include "view/classboard/classboard.h"
-#include "view/classboard/teacherclassboard.h"
-#include "view/classroompage/classroompage.h"
-#include "view/exploreframe/exploreframe.h"
 #include "view/mainwindow.h"
-#include "view/previewcontainer/actorspreviewframe.h"
+#include "view/smallblackboard/smallblackboardmanager.h"
 
 namespace roomaccess {
-
-namespace {
-
-// The class room page, unless it is leaving its class.
-ClassRoomPage *page()
-{
-    ClassRoomPage *roomPage
-            = MainWindow::mainWindow ? MainWindow::mainWindow->getClassRoomPage() : nullptr;
-    return roomPage && !roomPage->isLeaving() ? roomPage : nullptr;
-}
-
-ClassBoard *board()
-{
-    ClassRoomPage *roomPage = page();
-    return roomPage ? roomPage->getClassBoard() : nullptr;
-}
-
-} // namespace
 
 QWidget *mainWindow()
 {
@@ -107,54 +84,15 @@ QMetaObject::Connection onWindowStateChanged(QObject *context,
                             std::move(handler));
 }
 
-QWidget *classRoomPage()
+void routeOfflineCoursewareToasts(smallblackBoardManager *manager)
 {
-    return page();
-}
-
-QWidget *seatContainer()
-{
-    const ClassRoomPage *roomPage = page();
-    return roomPage ? static_cast<QWidget *>(roomPage->getActorsPreviewFrame()) : nullptr;
-}
-
-QWidget *exploreFrame()
-{
-    const ClassRoomPage *roomPage = page();
-    return roomPage ? static_cast<QWidget *>(roomPage->getExploreFrame()) : nullptr;
-}
-
-QMetaObject::Connection onRecordTypeChange(QObject *context, std::function<void(int)> handler)
-{
-    auto *teacherBoard = qobject_cast<TeacherClassBoard *>(board());
-    if (!teacherBoard)
-        return {};
-    return QObject::connect(
-            teacherBoard, &TeacherClassBoard::signal_updateRecordType, context, std::move(handler));
-}
-
-QWidget *slideFrame()
-{
-    const ClassBoard *classBoard = board();
-    return classBoard ? classBoard->getSlideFrame() : nullptr;
-}
-
-WhiteBoardPanel *whiteBoardPanel()
-{
-    const ClassBoard *classBoard = board();
-    return classBoard ? classBoard->getWhiteBoardPanel() : nullptr;
-}
-
-ScribbleRoom *whiteboardRoom()
-{
-    const ClassBoard *classBoard = board();
-    return classBoard ? classBoard->getScribbleRoom() : nullptr;
-}
-
-void dockFloatExploreFrame()
-{
-    if (ClassRoomPage *roomPage = page())
-        roomPage->dockFloatExploreFrame();
+    if (!manager || !MainWindow::mainWindow)
+        return;
+    QObject::connect(manager,
+                     &smallblackBoardManager::signal_UIShowToast,
+                     MainWindow::mainWindow,
+                     &MainWindow::slot_UIShowToast,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
 } // namespace roomaccess

@@ -234,8 +234,7 @@ void SchedulePage::judgeIsDirectStartFromWeb()
     MainWindow *mainWindow = MainWindow::mainWindow;
     const QString startMode = appcontext::parameter(QStringLiteral("startMode"));
     if (startMode == QLatin1String("isolated") || startMode == QLatin1String("web")) {
-        if (appcontext::context() && appcontext::context()->currentUser
-            && appcontext::context()->currentClass) {
+        if (appcontext::currentUser() && appcontext::currentClass()) {
             qCInfo(lcSchedulePage) << "init:direct start from web and join classroom";
             if (mainWindow)
                 mainWindow->show();
@@ -265,7 +264,7 @@ QString SchedulePage::makeStartPageUrl()
         url = bridge;
         qCInfo(lcSchedulePage).noquote() << "SchedulePage:init:start from web,make url:" + url;
     }
-    if (appcontext::context() && appcontext::context()->currentUser) {
+    if (appcontext::currentUser()) {
         url = makeLoginedUserStartPageUrl(url);
         qCInfo(lcSchedulePage).noquote()
                 << "SchedulePage:init:start with user login,url:" + forLog(url);
@@ -278,7 +277,7 @@ QString SchedulePage::makeStartPageUrl()
 
 QString SchedulePage::makeLoginedUserStartPageUrl(const QString &base) const
 {
-    const User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
+    const User *user = appcontext::currentUser();
     // Without an address there is no page the token could be meant for.
     if (base.isEmpty() || !user || user->id.isEmpty() || user->token.isEmpty()
         || user->mobile.isEmpty()) {

@@ -77,7 +77,7 @@ void WhiteBoardAdapter::recoverScribbleData(const QString &url)
     // Four bytes or fewer hold no stroke.
     if (strokes.size() <= 4)
         return;
-    ScribbleRoom *room = roomaccess::whiteboardRoom();
+    ScribbleRoom *room = roomaccess::scribbleRoom();
     if (!room)
         return;
     ScribbleContext *context = room->getContextByDocId(getDocID());

@@ -10,7 +10,7 @@
 #include "report/modules/reportonlinedocinfo.h"
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 
 #include <QChildEvent>
@@ -76,7 +76,7 @@ void web_courseware::toastOnClassBoard(const QString &text)
 {
     if (text.isEmpty())
         return;
-    boardaccess::toastTip(text, kCefWebPPTAdapterErrorToastMs);
+    roomaccess::toastTip(text, kCefWebPPTAdapterErrorToastMs);
 }
 
 CefWebPPTAdapter::CefWebPPTAdapter(const QString &docId, QWidget *host, DocType::Type type)

@@ -21,7 +21,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 
 #include <QDataStream>
 #include <QTimer>
@@ -173,7 +173,7 @@ void CefWebPPTAdapter::delayRecoverScribbleData(int page)
     const QByteArray strokes = getSerializationCenter()->getSsvedScribbleData(pageId, url());
     if (strokes.size() <= kEmptyScribbleBytes)
         return;
-    const ScribbleRoom *room = boardaccess::scribbleRoom();
+    const ScribbleRoom *room = roomaccess::scribbleRoom();
     if (!room) {
         qCInfo(lcWebCourseware) << "DocPT:delayRecoverScribbleData:ScribbleRoom is null";
         return;

@@ -53,7 +53,7 @@ const int kCloseButtonTop = 8;
 // Only a teacher or an assistant drives the class from a page.
 bool currentUserControlsClass()
 {
-    const User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
+    const User *user = appcontext::currentUser();
     return user && (user->isTeacher() || user->isAssistant());
 }
 
@@ -68,7 +68,7 @@ StreamDeviceStatus deviceStatus(bool microphone, const QString &userId)
 
 QString classId()
 {
-    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::currentClass();
     return entry ? entry->getClassId() : QString();
 }
 
@@ -127,8 +127,7 @@ void CefWebUIDialog::run(const QString &url, const QString &hostKey)
 {
     // A debugging aid: a page under the web inspector must not block the app.
     if (appcontext::context()
-        && appcontext::context()->getParameter(QStringLiteral("enableWebDebug"))
-                   == QLatin1String("true"))
+        && appcontext::parameter(QStringLiteral("enableWebDebug")) == QLatin1String("true"))
         m_modal = false;
     m_hostKey = hostKey;
     initView();

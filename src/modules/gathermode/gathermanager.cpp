@@ -17,7 +17,6 @@
 // The centre's header uses its pop-up type whole.
 #include "clientcontextaccess.h"
 #include "controller/contextcontrollers.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
 #include "view/exploreframe/floatexploreframe.h"
@@ -207,7 +206,7 @@ void GatherManager::slot_gatherOpen()
         qCInfo(lcGatherManager) << "Gather::slot_gatherOpen:not init";
         return;
     }
-    if (!boardaccess::board() || !roomaccess::classHeaderBar()) {
+    if (!roomaccess::board() || !roomaccess::classHeaderBar()) {
         qCWarning(lcGatherManager)
                 << "error:GatherManager::open but classBoard is null,maybe already "
                    "leave room";
@@ -311,7 +310,7 @@ void GatherManager::closePopupDialog()
 
 float GatherManager::getViewScaleFactor() const
 {
-    const QWidget *board = boardaccess::board();
+    const QWidget *board = roomaccess::board();
     const float scale = board ? float(board->height() / 724.0) : 1.0f;
     qCInfo(lcGatherManager) << "gather::getViewScaleFactor:" << scale;
     return scale;
@@ -319,7 +318,7 @@ float GatherManager::getViewScaleFactor() const
 
 void GatherManager::placeView()
 {
-    const QWidget *board = boardaccess::board();
+    const QWidget *board = roomaccess::board();
     if (!m_gatherView || !board)
         return;
     m_gatherView->setFixedSize(board->size());
@@ -342,7 +341,7 @@ void GatherManager::slot_classBoardChanged()
 void GatherManager::connectSignals()
 {
     disconnectSignals();
-    if (const QMetaObject::Connection resized = boardaccess::onSizeChanged(
+    if (const QMetaObject::Connection resized = roomaccess::onSizeChanged(
                 this, [this] { slot_classBoardChanged(); }, Qt::QueuedConnection))
         m_boardConnections << resized;
     if (m_gatherView)
@@ -351,7 +350,7 @@ void GatherManager::connectSignals()
                                       this,
                                       &GatherManager::slot_gatherStop,
                                       Qt::QueuedConnection);
-    ActorsPreviewFrame *seats = boardaccess::seatContainer();
+    ActorsPreviewFrame *seats = roomaccess::seatContainer();
     if (!seats)
         return;
     // The holder is guarded when the seat is added: it may go before the
@@ -384,28 +383,28 @@ void GatherManager::disconnectSignals()
 
 void GatherManager::hideFloatFrames()
 {
-    if (FloatExploreFrame *explore = boardaccess::floatExploreFrame()) {
+    if (FloatExploreFrame *explore = roomaccess::floatExploreFrame()) {
         explore->setWindowOpacity(0.0);
         explore->tempHideIsolateSubWindows();
     }
-    if (ActorsPreviewFrame *seats = boardaccess::seatContainer())
+    if (ActorsPreviewFrame *seats = roomaccess::seatContainer())
         seats->hideAllSeatFrames();
     if (TransparentLayer *layer = roomaccess::transparentLayer())
         layer->hide();
-    boardaccess::tempHideContentOnGatherOpen();
+    roomaccess::tempHideContentOnGatherOpen();
 }
 
 void GatherManager::recoverFloatFrames()
 {
-    if (FloatExploreFrame *explore = boardaccess::floatExploreFrame()) {
+    if (FloatExploreFrame *explore = roomaccess::floatExploreFrame()) {
         explore->setWindowOpacity(1.0);
         explore->recoverDisplayIsolateSubWindows();
     }
-    if (ActorsPreviewFrame *seats = boardaccess::seatContainer())
+    if (ActorsPreviewFrame *seats = roomaccess::seatContainer())
         seats->recoverAllSeatFrames();
     if (TransparentLayer *layer = roomaccess::transparentLayer())
         layer->show();
-    boardaccess::recoverDisplayContentOnGatherStop();
+    roomaccess::recoverDisplayContentOnGatherStop();
 }
 
 // --- Moving the seats in ----------------------------------------------------------------
@@ -419,7 +418,7 @@ void GatherManager::slot_gatherdelayMoveViews()
     setGatherMode(true);
     if (m_nextSeatIndex >= seatedLimit)
         return;
-    if (ActorsPreviewFrame *seats = boardaccess::seatContainer()) {
+    if (ActorsPreviewFrame *seats = roomaccess::seatContainer()) {
         seats->changePreviewToGaherBegin();
         m_pendingQueue.clear();
         const QList<PreviewVideoHolder *> holders = seats->getPreviewList();
@@ -436,7 +435,7 @@ void GatherManager::slot_gatherdelayMoveViews()
 void GatherManager::addSinglePreviewToQueue(PreviewVideoHolder *holder)
 {
     const User *user = holder ? holder->getUser() : nullptr;
-    if (!user || !boardaccess::seatContainer()) {
+    if (!user || !roomaccess::seatContainer()) {
         qCWarning(lcGatherManager)
                 << "Gather::changeSinglePreviewToGather:previw is null or actor is "
                    "null";
@@ -476,7 +475,7 @@ void GatherManager::removePreviewFromQueueIfExist(const QString &userId)
 
 void GatherManager::slot_moveFloatPreviewToGatherPos()
 {
-    ActorsPreviewFrame *seats = boardaccess::seatContainer();
+    ActorsPreviewFrame *seats = roomaccess::seatContainer();
     if (!seats || !m_gatherView) {
         qCWarning(lcGatherManager)
                 << "GatherManager::slot_moveFloatPreviewToGatherPos:mGatherView is "
@@ -575,7 +574,7 @@ void GatherManager::assignStudentPos(const QString &userId, GatherSeatPos &pos)
 void GatherManager::updateSeatsDisplayName()
 {
     const User *self = appcontext::currentUser();
-    ActorsPreviewFrame *seats = boardaccess::seatContainer();
+    ActorsPreviewFrame *seats = roomaccess::seatContainer();
     if (!self || !seats || !m_gatherView)
         return;
     // Students without video take the places after the seated ones; they
@@ -607,7 +606,7 @@ void GatherManager::updateSeatsDisplayName()
 void GatherManager::adjustToGatherCaptureParamIfIsMe(const PreviewVideoHolder *holder)
 {
     const User *self = appcontext::currentUser();
-    if (!holder || !holder->getUser() || !boardaccess::seatContainer() || !m_cloudParam || !self)
+    if (!holder || !holder->getUser() || !roomaccess::seatContainer() || !m_cloudParam || !self)
         return;
     if (holder->getUser()->id != self->id || holder->getStreamType() == StreamType_None)
         return;

@@ -7,7 +7,7 @@
 #include "view/classroompage/classroomexecutivecenter.h"
 // The centre's header uses its pop-up type whole.
 #include "clientcontextaccess.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/rewardpopviewright.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -417,7 +417,7 @@ void GatherView::refreshView()
 
 void GatherView::stopGatherPreview()
 {
-    ActorsPreviewFrame *seats = boardaccess::seatContainer();
+    ActorsPreviewFrame *seats = roomaccess::seatContainer();
     if (!seats) {
         qCWarning(lcGatherView) << "Gather::GatherView::stopGatherPreview:actorsPreview is null";
         return;

@@ -18,7 +18,7 @@
 #include "utils/democontroller/democontroller.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -34,7 +34,7 @@ constexpr int kSharingWindowLevel = 101;
 
 ActorsPreviewFrame *randomRollCallMangerSeatContainer()
 {
-    return boardaccess::seatContainer();
+    return roomaccess::seatContainer();
 }
 
 // The tool case places the random roll call itself.
@@ -167,7 +167,7 @@ void RandomRollCallManger::createView()
 
 QWidget *RandomRollCallManger::getParentWidget()
 {
-    return boardaccess::toolParentWidget();
+    return roomaccess::toolParentWidget();
 }
 
 QWidget *RandomRollCallManger::getContainerWidget()

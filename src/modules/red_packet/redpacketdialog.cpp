@@ -4,7 +4,6 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/imsession/imsession.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/small_class_group_manager.h"
@@ -233,8 +232,7 @@ QString RedPacketDialog::getClassInfo()
 bool RedPacketDialog::callerIsGamePage() const
 {
     return m_webAdapter && appcontext::context()
-           && m_webAdapter->callerIsFrom(
-                   appcontext::context()->getParameter(QLatin1String(kGameUrlKey)));
+           && m_webAdapter->callerIsFrom(appcontext::parameter(QLatin1String(kGameUrlKey)));
 }
 
 void RedPacketDialog::callPage(const QString &function, const QString &argument)
@@ -248,10 +246,8 @@ void RedPacketDialog::callPage(const QString &function, const QString &argument)
 
 QString RedPacketDialog::teacherUrl(qint64 secondsSinceBegin) const
 {
-    const ClientContext *ctx = appcontext::context();
-    QString url = (ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
-                  + QLatin1String("view/krfRedPacket.html?");
-    if (ctx && ctx->getLanguage() == QLatin1String("en"))
+    QString url = appcontext::parameter(kGameUrlKey) + QLatin1String("view/krfRedPacket.html?");
+    if (appcontext::interfaceInEnglish())
         url += QLatin1String("lang=en&");
     url += QLatin1String("step=") + m_strStep;
     if (m_strStep != QLatin1String("1"))
@@ -263,9 +259,7 @@ void RedPacketDialog::teacherStart()
 {
     if (isVisible())
         return;
-    const ClientContext *ctx = appcontext::context();
-    if (!toolAddressConfigured(ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString(),
-                               QLatin1String(kGameUrlKey)))
+    if (!toolAddressConfigured(appcontext::parameter(kGameUrlKey), QLatin1String(kGameUrlKey)))
         return;
     setFixedSize(kTeacherSize);
     const qint64 elapsed
@@ -295,8 +289,7 @@ void RedPacketDialog::studentStart()
     if (isVisible())
         return;
     recoverFromMinimized();
-    const ClientContext *ctx = appcontext::context();
-    openUrl((ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
+    openUrl(appcontext::parameter(kGameUrlKey)
             + QLatin1String("view/krfInteraction.html?interactionName=redPacket"));
     show();
 }

@@ -18,7 +18,6 @@
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
@@ -363,7 +362,7 @@ void ScreenshareManager::start(QPointer<CaptureAdapter> adapter)
                              &NotificationCenter::signal_showPopWindow,
                              this,
                              &ScreenshareManager::slot_showPopWindow);
-    if (WhiteBoardPanel *panel = boardaccess::whiteBoardPanel())
+    if (WhiteBoardPanel *panel = roomaccess::whiteBoardPanel())
         panel->startScreenshare(m_layer.get(), m_scribbleTools);
     startScreenshare();
     m_scribbleTools->switchToDocMode();
@@ -404,7 +403,7 @@ void ScreenshareManager::setup()
     m_scribbleTools->SetTrackVisible(false, false);
     m_scribbleTools->hasImageButton = false;
     m_scribbleTools->supportDrag(true);
-    boardaccess::lendScribbleRoom(m_scribbleTools);
+    roomaccess::lendScribbleRoom(m_scribbleTools);
     m_scribbleTools->setup();
     m_scribbleTools->setEnabled(true);
     m_scribbleTools->show();
@@ -571,7 +570,7 @@ void ScreenshareManager::startScreenshare()
         qCWarning(lcScreenshare) << "ScreenshareManager::startScreenshare: no screen capture";
         return;
     }
-    WhiteBoardPanel *panel = boardaccess::whiteBoardPanel();
+    WhiteBoardPanel *panel = roomaccess::whiteBoardPanel();
     if (panel)
         panel->clearScreenshareScribble();
     if (m_layer) {
@@ -647,16 +646,16 @@ void ScreenshareManager::showFloatFrames(bool shown)
 {
     if (QWidget *window = roomaccess::mainWindow())
         window->setVisible(shown);
-    if (ScribbleFrame *tools = boardaccess::scribbleFrame())
+    if (ScribbleFrame *tools = roomaccess::scribbleFrame())
         tools->setVisible(shown);
-    if (FloatExploreFrame *floatBar = boardaccess::floatExploreFrame()) {
+    if (FloatExploreFrame *floatBar = roomaccess::floatExploreFrame()) {
         floatBar->setVisible(shown);
         if (m_chatFrameWanted)
             floatBar->setSmallChatFrameTop(!shown);
     }
     // The board hides the seats as a share starts; they come back with the
     // class room. A small class's seats that come during the share stay hidden.
-    if (ActorsPreviewFrame *seats = boardaccess::seatContainer()) {
+    if (ActorsPreviewFrame *seats = roomaccess::seatContainer()) {
         auto *smallClassSeats = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(seats);
         if (smallClassSeats && appcontext::appMode() == AppModeSmallClass)
             smallClassSeats->setSeatsShown(shown);
@@ -732,7 +731,7 @@ void ScreenshareManager::slot_shareAreaChange(int x, int y, int width, int heigh
 
 void ScreenshareManager::slot_scribbleMode(bool drawing)
 {
-    if (ScribbleRoom *room = boardaccess::scribbleRoom())
+    if (ScribbleRoom *room = roomaccess::scribbleRoom())
         room->EnableDraw(drawing);
     if (m_layer)
         m_layer->setScribbleMode(drawing);
@@ -850,7 +849,7 @@ void ScreenshareManager::slot_checkWindowShareState()
             m_layer->show();
         if (m_layer->size() != r.size()) {
             m_layer->setFixedSize(r.size());
-            if (WhiteBoardPanel *panel = boardaccess::whiteBoardPanel())
+            if (WhiteBoardPanel *panel = roomaccess::whiteBoardPanel())
                 panel->setScreenshareScribbleArea(m_layer.get());
         }
         if (m_layer->pos() != r.topLeft())
@@ -892,7 +891,7 @@ void ScreenshareManager::stop()
     qCInfo(lcScreenshare) << "ScreenshareManager::stop";
     disconnectSignals();
     stopScreenshare();
-    if (WhiteBoardPanel *panel = boardaccess::whiteBoardPanel()) {
+    if (WhiteBoardPanel *panel = roomaccess::whiteBoardPanel()) {
         QString checkedTool;
         if (m_scribbleTools)
             m_scribbleTools->getCheckedBtn(checkedTool);

@@ -218,11 +218,10 @@ void ScribbleRoom::EnterRoom(Scribble::seatRole role,
     m_role = role;
     m_roomType = type;
     m_userId = userId;
-    const User *self = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
+    const User *self = appcontext::currentUser();
     m_engineRoom->Init(role, m_notifyCallBack.get(), m_operateCallBack.get(), 0, 0, 1);
     m_engineRoom->SetDelegate(m_delegate.get());
-    m_engineRoom->setLanguage(appcontext::context() ? appcontext::context()->getLanguage()
-                                                    : QString());
+    m_engineRoom->setLanguage(appcontext::language());
     m_engineRoom->setLargeClass(type == Scribble::roomType_LargeClass);
     m_engineRoom->setMultiUser(type != Scribble::roomType_Other);
     // The room service lets only the class's members in.

@@ -41,9 +41,9 @@ QString noticeBoardFrameText(const char *key)
 // outside an experience lesson.
 const ClassEntry *experienceLessonClass()
 {
-    if (!isExperienceLesson() || !appcontext::context()->currentUser)
+    if (!isExperienceLesson() || !appcontext::currentUser())
         return nullptr;
-    return appcontext::context()->currentClass;
+    return appcontext::currentClass();
 }
 
 QPushButton *rowButton(const char *name, const char *key, const char *style, int scale)
@@ -75,8 +75,7 @@ void NoticeBoardFrame::setFixValue()
 
 void NoticeBoardFrame::setup()
 {
-    const bool largeClass
-            = appcontext::context() && appcontext::context()->appMode == AppModeLargeClass;
+    const bool largeClass = appcontext::isLargeClass();
     setStyleSheet(largeClass
                           ? QStringLiteral("NoticeBoardFrame#notice{background-color: "
                                            "transparent;border-bottom:1px solid #0fffffff;}")
@@ -286,7 +285,7 @@ void NoticeBoardFrame::selectSave(bool checked)
 
 void NoticeBoardFrame::publishNoticeInner()
 {
-    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::currentClass();
     if (entry && !isExperienceLesson())
         Q_EMIT publishNotice(encodeUrl(m_notice));
     updateContentView();
@@ -316,7 +315,7 @@ void NoticeBoardFrame::slot_onPublishNoticeResult(QString msg, bool result)
     showConfirmedNotice(decodeUrl(msg));
     if (const ClassEntry *entry = experienceLessonClass())
         getSerializationCenter()->setPublishMessage(entry->getClassId(),
-                                                    appcontext::context()->currentUser->id,
+                                                    appcontext::currentUser()->id,
                                                     entry->getScenario(),
                                                     m_confirmedNotice);
 }
@@ -336,7 +335,7 @@ void NoticeBoardFrame::onEnablePublish()
     UpdateEditBtnState(m_canEdit);
     if (const ClassEntry *entry = experienceLessonClass())
         showConfirmedNotice(getSerializationCenter()->getPublishMessage(
-                entry->getClassId(), appcontext::context()->currentUser->id, entry->getScenario()));
+                entry->getClassId(), appcontext::currentUser()->id, entry->getScenario()));
 }
 
 void NoticeBoardFrame::onDisablePublish()

@@ -155,11 +155,6 @@ public:
     // The area beside the header bar that holds the content, the side panel
     // and the tool bar; null before setup.
     QWidget *getContentFrame() const { return m_contentFrame; }
-    // The content frame of the class board the main window shows; null
-    // outside a class room. Windows that float over the board centre on it.
-    static QWidget *shownContentFrame();
-    // The class board the main window shows; null outside a class room.
-    static ClassBoard *shownBoard();
     // The frame of the slides and the whiteboard; where seats float.
     QWidget *getSlideFrame() const { return m_slideFrame; }
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }

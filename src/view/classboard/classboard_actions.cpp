@@ -14,7 +14,6 @@
 #include "utils/democontroller/demoswitches.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
-#include "view/classroompage/classroompage.h"
 #include "view/common/uisettings.h"
 #include "view/device/stepdevicetestdialog.h"
 #include "view/devicetest/devicetestmanager.h"
@@ -37,19 +36,6 @@ const int kHintMs = 3000;
 const int kNetworkBadTipPlacement = 3000;
 
 } // namespace
-
-ClassBoard *ClassBoard::shownBoard()
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    const ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    return page ? page->getClassBoard() : nullptr;
-}
-
-QWidget *ClassBoard::shownContentFrame()
-{
-    const ClassBoard *board = shownBoard();
-    return board ? board->getContentFrame() : nullptr;
-}
 
 void ClassBoard::help()
 {

@@ -3,8 +3,8 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "utils/standardpath/standardpath.h"
-#include "view/common/boardaccess.h"
 #include "view/common/pngaanimation.h"
+#include "view/common/roomaccess.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/floatpreviewframe.h"
@@ -34,7 +34,7 @@ PreviewFrame *rewardSeatOf(const ActorsPreviewFrame *seats, const QString &userI
     if (const FloatPreviewFrame *floating = seats->getFloatPreviewFrameByID(userId))
         if (PreviewFrame *seat = floating->getPreviewFrame())
             return seat;
-    if (CoreVideoFrame *core = boardaccess::coreVideoFrame(userId))
+    if (CoreVideoFrame *core = roomaccess::coreVideoFrame(userId))
         if (PreviewFrame *seat = core->getPreviewFrame())
             return seat;
     return seats->getPreviewFrameByID(userId);
@@ -164,7 +164,7 @@ void ClassRewardPlayer::palyRewardNumberMovies()
         m_rewardQueue.clear();
         return;
     }
-    ActorsPreviewFrame *seats = boardaccess::seatContainer();
+    ActorsPreviewFrame *seats = roomaccess::seatContainer();
     if (!seats) {
         if (!m_rewardQueue.isEmpty())
             m_rewardQueue.removeFirst();

@@ -41,12 +41,6 @@
 
 Q_LOGGING_CATEGORY(lcClassRoomPage, "classdesk.view.classroompage")
 
-namespace {
-
-const char kClassRoomPageLargeGroupClass[] = "largeGroupClass";
-
-} // namespace
-
 ClassRoomPage::ClassRoomPage(QWidget *parent)
     : QFrame(parent)
 {
@@ -107,9 +101,7 @@ void ClassRoomPage::createParts()
     m_appMode = appcontext::appModeOrNone();
     const bool teacher = user && user->isTeacher();
     const bool student = user && user->isStudent();
-    const bool largeGroup = m_appMode == AppModeSmallClass && appcontext::context()
-                            && appcontext::context()->smallClassMode
-                                       == QLatin1String(kClassRoomPageLargeGroupClass);
+    const bool largeGroup = m_appMode == AppModeSmallClass && appcontext::isLargeGroupClass();
 
     m_headerBar = new LuClassBoardHeaderBar(this);
     m_headerBar->setup();
@@ -154,8 +146,7 @@ void ClassRoomPage::createParts()
 
 void ClassRoomPage::createClassBoard(bool teacher, bool student, bool largeGroup)
 {
-    const bool sameCity = appcontext::context() && appcontext::context()->currentClass
-                          && appcontext::context()->currentClass->sameCity;
+    const bool sameCity = appcontext::currentClass() && appcontext::currentClass()->sameCity;
     if (teacher) {
         qCInfo(lcClassRoomPage) << "ClassRoomPage::setup:new TeacherClassBoard";
         if (!largeGroup)
@@ -377,7 +368,7 @@ void ClassRoomPage::classBoardReady()
     }
     if (m_exploreFrame)
         m_exploreFrame->classBoardReady();
-    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry || entry->status != 3) {
         if (m_actorsPreviewFrame)
             m_actorsPreviewFrame->setStudents(UserManager::soleInstance->getStudents());
@@ -438,9 +429,9 @@ void ClassRoomPage::leave(const ClassEntry *entry, eLeaveFrom reason)
 
     User *user = appcontext::currentUser();
     if (user && entry) {
-        if (appcontext::context()->businessService)
-            appcontext::context()->businessService->leaveClassRoom(
-                    appcontext::context()->appId, user->id, entry->getClassId());
+        if (appcontext::businessService())
+            appcontext::businessService()->leaveClassRoom(
+                    appcontext::appId(), user->id, entry->getClassId());
         if (entry->isLiteWeightClassEntry()) {
             NotificationCenter *center = NotificationCenter::instance();
             if (reason == eLeaveFromStreamSdkChanged || reason == eLeaveFromRefresh

@@ -7,7 +7,6 @@
 #include "notificationcenter.h"
 #include "utils/credentialmask.h"
 #include "utils/viewutility/uihelper.h"
-#include "view/common/boardaccess.h"
 #include "view/common/ninepatch.h"
 #include "view/common/roomaccess.h"
 #include "view/headview/dragbar.h"
@@ -170,7 +169,7 @@ void CefWebViewFrame::onRequestCenterWindow(QString type)
 
 void CefWebViewFrame::centerOverContent()
 {
-    QWidget *content = boardaccess::shownContentFrame();
+    QWidget *content = roomaccess::contentFrame();
     if (!content) {
         qCWarning(lcWebFrame) << "CefWebViewFrame::onRequestCenterWindow: no class board content";
         return;

@@ -15,6 +15,7 @@
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/remotedevicechecksession.h"
 #include "controller/viewlayercontroller.h"
@@ -264,8 +265,7 @@ bool DeviceTestView::startEngine()
 
 DeviceController *DeviceTestView::deviceController()
 {
-    ClassController *controller
-            = appcontext::context() ? appcontext::context()->classController : nullptr;
+    ClassController *controller = appcontext::classController();
     return controller ? controller->getDeviceController() : nullptr;
 }
 
@@ -370,9 +370,7 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
         return;
     roomaccess::onDialogShown(nullptr);
     const bool startedZego = m_engineName == QLatin1String("zego");
-    const QString userId = appcontext::context() && appcontext::context()->currentUser
-                                   ? appcontext::context()->currentUser->id
-                                   : QString();
+    const QString userId = appcontext::currentUser() ? appcontext::currentUser()->id : QString();
     if (startedZego) {
         // The capture belongs to the engine, which takes it down with it.
         if (CaptureAdapter *capture = m_cameraCapture.data()) {
@@ -389,7 +387,7 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
     if (startedZego) {
         StreamContextManager::instance()->uninitializeStreamContext();
         if (appcontext::context())
-            appcontext::context()->setParameter(QStringLiteral("streamSdkBusinessType"), QString());
+            appcontext::setParameter(QStringLiteral("streamSdkBusinessType"), QString());
     }
     qCInfo(lcDeviceTestView) << "closeEvent"
                              << " close";

@@ -18,7 +18,6 @@
 #include "utils/democontroller/versionhelper.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/previewframe/controldevice.h"
@@ -86,7 +85,7 @@ QJsonObject studentObject(const User &student)
             {QStringLiteral("group_id"), decimal(student.groupId)},
             {QStringLiteral("mic"), devices && devices->isAudioMuted(id) ? 0 : 1},
             {QStringLiteral("camera"), devices && devices->isVideoMuted(id) ? 0 : 1},
-            {QStringLiteral("seat_up"), boardaccess::isSeatUp(id) ? 1 : 0},
+            {QStringLiteral("seat_up"), roomaccess::isSeatUp(id) ? 1 : 0},
             {QStringLiteral("podium"), state->getPodiumNum()},
             {QStringLiteral("mike"), state->getMikeNum()},
             {QStringLiteral("reward"), state->getStarNum()},
@@ -292,10 +291,9 @@ bool StudentGroupDialog::pageMayAct() const
 
 QString StudentGroupDialog::studentListJson()
 {
-    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
-    const bool commandClass = appcontext::context()
-                              && appcontext::context()->appMode == AppModeSmallClass && entry
-                              && !entry->command.isEmpty();
+    const ClassEntry *entry = appcontext::currentClass();
+    const bool commandClass = appcontext::context() && appcontext::appMode() == AppModeSmallClass
+                              && entry && !entry->command.isEmpty();
     QStringList groupIds = groups()->getGroupIds();
     groupIds.sort();
     const QJsonObject data{
@@ -455,31 +453,31 @@ void StudentGroupDialog::authorizeCoursware(QString targetId, bool flag)
             return;
         }
     }
-    if (!boardaccess::hasTeacherBoard())
+    if (!roomaccess::hasTeacherBoard())
         return;
     UserState *state = studentGroupDialogUsers()->getUserState(targetId);
     if (state->getAuthorizeCoursware() != flag) {
         state->setAuthorizeCoursware(flag);
         state->notifyAuthorizeCourswareStatus();
     }
-    boardaccess::setAuthorizeCourseware(targetId, flag);
+    roomaccess::setAuthorizeCourseware(targetId, flag);
     Q_EMIT signal_notifyUpdateUI(state);
 }
 
 void StudentGroupDialog::seatUp(QString targetId, bool flag)
 {
-    if (!boardaccess::hasTeacherBoard())
+    if (!roomaccess::hasTeacherBoard())
         return;
-    boardaccess::seatUp(targetId, flag);
+    roomaccess::seatUp(targetId, flag);
     bringToFront();
 }
 
 void StudentGroupDialog::seatUpForGroup(QString groupId, bool flag)
 {
     const SmallClassGroup *group = groups()->getGroupByGroupId(groupId);
-    if (!group || !boardaccess::hasTeacherBoard())
+    if (!group || !roomaccess::hasTeacherBoard())
         return;
-    boardaccess::groupSeatUp(group->userIds(), flag);
+    roomaccess::groupSeatUp(group->userIds(), flag);
     bringToFront();
 }
 

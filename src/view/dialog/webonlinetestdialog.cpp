@@ -10,9 +10,9 @@
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/toasttipmanager.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 
 #include <cefwebview.h>
 #include <cefwebviewosr.h>
@@ -259,12 +259,12 @@ void WebOnlineTestDialog::applyCenterMode()
 
 void WebOnlineTestDialog::coverContentArea()
 {
-    QWidget *content = boardaccess::shownContentFrame();
+    QWidget *content = roomaccess::contentFrame();
     if (!content)
         return;
     // Below the seats: their lower edge in the content frame's terms.
     int seatsBottom = 0;
-    if (const QWidget *seats = boardaccess::shownSeatContainer()) {
+    if (const QWidget *seats = roomaccess::seatContainer()) {
         if (seats->isVisible())
             seatsBottom
                     = content->mapFromGlobal(seats->mapToGlobal(QPoint(0, seats->height()))).y();

@@ -8,7 +8,6 @@
 #include "modules/cef-web-adapter/cef_dice_web_adapter.h"
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 
@@ -159,7 +158,7 @@ void DiceDisplayDialog::slot_onRequestCenterWindow(QString type)
     }
     if (type != QLatin1String("content"))
         return;
-    const QWidget *content = boardaccess::shownContentFrame();
+    const QWidget *content = roomaccess::contentFrame();
     if (!content)
         return;
     const QPoint origin = content->mapToGlobal(QPoint(0, 0));

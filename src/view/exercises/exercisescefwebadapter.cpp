@@ -1,6 +1,5 @@
 #include "view/exercises/exercisescefwebadapter.h"
 
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -119,26 +118,26 @@ void ExercisesCefWebAdapter::getRemainTime(QObject *receiver, std::function<void
 
 QString ExercisesCefWebAdapter::getCurrentUserId()
 {
-    const ClientContext *client = appcontext::context();
-    if (!callerIsExercisePage("getCurrentUserId") || !client || !client->currentUser)
+    const User *user = appcontext::currentUser();
+    if (!callerIsExercisePage("getCurrentUserId") || !user)
         return QString();
-    return client->currentUser->id;
+    return user->id;
 }
 
 QString ExercisesCefWebAdapter::getCurrentClassId()
 {
-    const ClientContext *client = appcontext::context();
-    if (!callerIsExercisePage("getCurrentClassId") || !client || !client->currentClass)
+    const ClassEntry *entry = appcontext::currentClass();
+    if (!callerIsExercisePage("getCurrentClassId") || !entry)
         return QString();
-    return client->currentClass->getClassId();
+    return entry->getClassId();
 }
 
 QString ExercisesCefWebAdapter::getCurrentLessonId()
 {
-    const ClientContext *client = appcontext::context();
-    if (!callerIsExercisePage("getCurrentLessonId") || !client || !client->currentClass)
+    const ClassEntry *entry = appcontext::currentClass();
+    if (!callerIsExercisePage("getCurrentLessonId") || !entry)
         return QString();
-    return client->currentClass->roomId;
+    return entry->roomId;
 }
 
 QString ExercisesCefWebAdapter::getStartMsg()

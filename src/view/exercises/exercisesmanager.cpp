@@ -9,7 +9,6 @@
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
 #include "view/exercises/exercisesimsession.h"
@@ -74,11 +73,8 @@ QString homeworkStatusParameter()
 // names one, else the configured one.
 QString homeworkStatusHost()
 {
-    const ClientContext *client = appcontext::context();
-    if (!client)
-        return QString();
-    const QString configured = client->getParameter(QStringLiteral("pelorinHostUrl"));
-    return configured.isEmpty() ? client->getParameter(homeworkStatusParameter()) : configured;
+    const QString configured = appcontext::parameter(QStringLiteral("pelorinHostUrl"));
+    return configured.isEmpty() ? appcontext::parameter(homeworkStatusParameter()) : configured;
 }
 
 // The windows of the class room: the teacher's or the student's normal
@@ -149,7 +145,7 @@ void ExercisesManager::doConnectExternal(QWidget *board)
     // The photo answer's camera requests reach every board through the
     // connections the board makes itself when it is built.
     if (isUserOfType("student"))
-        boardaccess::followExercises(board, imSession.get());
+        roomaccess::followExercises(board, imSession.get());
     externalConnected = true;
 }
 
@@ -312,7 +308,7 @@ void ExercisesManager::slot_countDownToAnswersTimerOut()
     qCDebug(lcExercises) << "ExercisesManager::slot_countDownToAnswersTimerOut";
     // Stopped even without a user: a repeating countdown has nothing to repeat.
     stopTimer();
-    if (!appcontext::context() || !appcontext::context()->currentUser)
+    if (!appcontext::currentUser())
         return;
     if (isUserOfType(QStringLiteral("teacher"))) {
         const bool started = lastCmd == kExercisesManagerStart;
@@ -337,8 +333,8 @@ void ExercisesManager::showStartView(QWidget *parent, const QString &strcmd, boo
     cmdMsg = strcmd;
     useNorView = bimagehave;
     parentWidget = parent;
-    const ClientContext *client = appcontext::context();
-    if (!client || !client->businessService) {
+    BusinessService *business = appcontext::businessService();
+    if (!business) {
         qCWarning(lcExercises) << "ExercisesManager::showStartView no business client";
         Q_EMIT signal_showviewEndApi();
         return;
@@ -349,7 +345,7 @@ void ExercisesManager::showStartView(QWidget *parent, const QString &strcmd, boo
         Q_EMIT signal_showviewEndApi();
         return;
     }
-    client->businessService->asyncGetWidthHost(
+    business->asyncGetWidthHost(
             apiCallBack, QStringLiteral("ExercisesgetStatus"), getStatusUrl(strcmd), QString());
 }
 
@@ -438,8 +434,8 @@ void ExercisesManager::showNorView()
     if (!norView)
         return;
     roomaccess::onDialogShown(norView);
-    if (const ClientContext *client = appcontext::context(); client && client->businessService)
-        connect(client->businessService,
+    if (BusinessService *business = appcontext::businessService())
+        connect(business,
                 &BusinessService::signal_UploadpicFinished,
                 norView.data(),
                 &ExercisesView::slot_uploadpicFinished);
@@ -624,12 +620,12 @@ void ExercisesManager::fromViewClose()
 
 void ExercisesManager::teacherSnapShotBlackBoard(const QString &name)
 {
-    boardaccess::saveBlackBoardForExercises(name);
+    roomaccess::saveBlackBoardForExercises(name);
 }
 
 FrameBase *ExercisesManager::getRefreshFrame() const
 {
-    return boardaccess::refreshFrame();
+    return roomaccess::refreshFrame();
 }
 
 void ExercisesManager::showToast(const QString &text)
@@ -675,8 +671,8 @@ bool ExercisesManager::isTeacher() const
 
 bool ExercisesManager::isUserOfType(const QString &type) const
 {
-    const ClientContext *client = appcontext::context();
-    return client && client->currentUser && client->currentUser->type == type;
+    const User *user = appcontext::currentUser();
+    return user && user->type == type;
 }
 
 // --- addresses and the homework status -------------------------------------------------
@@ -690,17 +686,14 @@ QString ExercisesManager::getTestUrl() const
 
 QString ExercisesManager::getUrl() const
 {
-    const ClientContext *client = appcontext::context();
     const bool student = isUserOfType(QStringLiteral("student"));
-    QString url;
-    if (client)
-        url = client->getParameter(student ? QStringLiteral("studentExercisesUrl")
-                                           : QStringLiteral("teacherExercisesUrl"));
+    QString url = appcontext::parameter(student ? QStringLiteral("studentExercisesUrl")
+                                                : QStringLiteral("teacherExercisesUrl"));
     const QString testUrl = getTestUrl();
     if (testUrl.size() > 5)
         url = testUrl;
-    const bool english = client && client->getLanguage() == QLatin1String("en");
-    url += english ? QLatin1String("?lang=en&") : QLatin1String("?lang=zh&");
+    url += appcontext::interfaceInEnglish() ? QLatin1String("?lang=en&")
+                                            : QLatin1String("?lang=zh&");
     if (student && (lastCmd == kExercisesManagerCorrect || lastCmd == kExercisesManagerAnswerEnd)) {
         const QJsonValue id = exercisesManagerObjectOf(cmdMsg).value(QLatin1String("exerciseId"));
         url += QLatin1String("exerciseId=") + id.toVariant().toString();

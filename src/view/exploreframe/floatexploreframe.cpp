@@ -211,9 +211,8 @@ QStringList FloatExploreFrame::listedButtons()
 
 bool FloatExploreFrame::studentRankShown()
 {
-    return appcontext::context() && listedButtons().contains(QLatin1String("studentRank"))
-           && appcontext::context()->getParameter(QStringLiteral("smallClassMode"))
-                      == QLatin1String("partial");
+    return listedButtons().contains(QLatin1String("studentRank"))
+           && appcontext::parameter(QStringLiteral("smallClassMode")) == QLatin1String("partial");
 }
 
 QFrame *FloatExploreFrame::createControlBarFrame()
@@ -325,10 +324,8 @@ void FloatExploreFrame::addLayoutChangeButton(QLayout *column)
     const bool teacher = appcontext::currentUserIsTeacher();
     // An assistant's seats of a large-group class are the students' row,
     // which has no other layout: a switch there would do nothing.
-    const bool assistant
-            = appcontext::currentUser() && appcontext::currentUser()->isAssistant()
-              && appcontext::context()
-              && appcontext::context()->smallClassMode != QLatin1String("largeGroupClass");
+    const bool assistant = appcontext::currentUser() && appcontext::currentUser()->isAssistant()
+                           && !appcontext::isLargeGroupClass();
     if (m_changeLayoutBtn || !(teacher || (assistant && appcontext::currentClassStatus() != 3)))
         return;
     // The teacher's shows once the class runs; the assistant's at once.
@@ -618,7 +615,7 @@ void FloatExploreFrame::toggleMuteAllAudio()
         return;
     // While the share carries the computer's sound, the students'
     // microphones stay closed.
-    if (!appcontext::context()->newScreenshareFlag && controller->isAllAudioMuted()
+    if (!appcontext::newScreenshare() && controller->isAllAudioMuted()
         && controller->isScreenSharing() && controller->isShareComputerSound()) {
         popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"),
                             true,
@@ -703,8 +700,7 @@ void FloatExploreFrame::onShareScreen()
         return;
     }
     hideTools();
-    const ClassController *controller
-            = appcontext::context() ? appcontext::context()->classController : nullptr;
+    const ClassController *controller = appcontext::classController();
     if (controller && controller->isScreenSharing())
         return;
     shareScreen(true);
@@ -724,14 +720,13 @@ void FloatExploreFrame::shareScreen(bool sharing)
     if (!entry || (entry->status != 1 && entry->status != 2))
         return;
     const int mode = appcontext::appModeOrNone();
-    ClassController *controller = appcontext::context()->classController;
+    ClassController *controller = appcontext::classController();
     if (sharing && mode == AppModeLargeClass && entry->needLianMai && controller
         && controller->isLianMai()) {
         // A co-host on stage keeps the large class's bar as it is; with the
         // backup mix stream only the students' bars.
         const bool backupMix
-                = appcontext::context()->getParameter(QStringLiteral("backupMixStream"))
-                  == QLatin1String("true");
+                = appcontext::parameter(QStringLiteral("backupMixStream")) == QLatin1String("true");
         if (!backupMix || (appcontext::currentUser() && appcontext::currentUser()->isStudent()))
             return;
     }
@@ -845,8 +840,7 @@ void FloatExploreFrame::slot_onClickToolCaseBtn(bool checked)
     // The large class's teacher has the local-media row too.
     if (listedButtons().contains(QLatin1String("openLocalMedia"))
         && appcontext::currentUserIsTeacher() && mode == AppModeLargeClass
-        && appcontext::context()->getParameter(QStringLiteral("backupMixStream"))
-                   != QLatin1String("true"))
+        && appcontext::parameter(QStringLiteral("backupMixStream")) != QLatin1String("true"))
         dy -= 17;
     showMenu(menu, QStringLiteral("toolcase"), dy, &FloatExploreFrame::slot_onHideToolCaseBtn);
 }
@@ -877,8 +871,7 @@ void FloatExploreFrame::toggleAwardPartialUser()
                 &FloatExploreFrame::onRewardPopClosed);
     }
     const bool largeGroup
-            = appcontext::appModeOrNone() == AppModeSmallClass
-              && appcontext::context()->smallClassMode == QLatin1String("largeGroupClass");
+            = appcontext::appModeOrNone() == AppModeSmallClass && appcontext::isLargeGroupClass();
     const QString anchorName
             = largeGroup ? QStringLiteral("rewardAllButton") : QStringLiteral("userMarButton");
     if (const auto *anchor = findChild<QToolButton *>(anchorName)) {

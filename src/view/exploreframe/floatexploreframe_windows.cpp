@@ -55,7 +55,7 @@ const int kBadgeCap = 99;
 
 bool chatMode()
 {
-    const int mode = appcontext::context() ? appcontext::context()->appMode : 0;
+    const int mode = appcontext::appModeOrNone();
     return mode == AppMode1vsN || mode == AppModeSmallClass;
 }
 
@@ -232,17 +232,15 @@ void FloatExploreFrame::slotImUnreadMsgChanged(int count)
                 << "FloatExploreFrame::slotImUnreadMsgChanged:error-imController is null";
         return;
     }
-    const int mode = appcontext::context() ? appcontext::context()->appMode : 0;
+    const int mode = appcontext::appModeOrNone();
     const bool smallMode = mode == AppMode1vsN || mode == AppModeSmallClass;
     const bool ownBadge
             = appcontext::currentUserIsTeacher()
               && (!smallMode
                   || (mode == AppModeSmallClass
                       && (QStringList{QStringLiteral("partial"), QStringLiteral("super")}.contains(
-                                  appcontext::context()->getParameter(
-                                          QStringLiteral("smallClassMode")))
-                          || appcontext::context()->smallClassMode
-                                     == QLatin1String("largeGroupClass"))));
+                                  appcontext::parameter(QStringLiteral("smallClassMode")))
+                          || appcontext::isLargeGroupClass())));
     const bool chatHidden = m_smallClassChatView && m_smallClassChatView->isHidden();
     if (!ownBadge) {
         const int unread = qMax(0, count);
@@ -294,13 +292,12 @@ void FloatExploreFrame::changeChatFrameParent(QWidget *parent)
 
 void FloatExploreFrame::connectUnreadCount()
 {
-    CefChatWebAdapter *channel = chatChannel(m_chatWebView);
     // The count comes from the chat page's bridge, where it has one.
-    if (channel && channel->metaObject()->indexOfSignal("sigImUnreadMsgNumChanged(int)") >= 0)
+    if (CefChatWebAdapter *channel = chatChannel(m_chatWebView))
         connect(channel,
-                SIGNAL(sigImUnreadMsgNumChanged(int)),
+                &CefChatWebAdapter::sigImUnreadMsgNumChanged,
                 this,
-                SLOT(slotImUnreadMsgChanged(int)));
+                &FloatExploreFrame::slotImUnreadMsgChanged);
 }
 
 // ---- Cloud box ----
@@ -458,11 +455,11 @@ void FloatExploreFrame::slot_ClassboardReady()
     if (!appcontext::currentClass())
         return;
     if (m_studentRankFrame) {
-        const QString language = appcontext::context()->getLanguage() == QLatin1String("en")
+        const QString language = appcontext::language() == QLatin1String("en")
                                          ? QStringLiteral("en")
                                          : QStringLiteral("zh");
-        const QString url = pageAddress(
-                appcontext::context()->getParameter(QStringLiteral("studentRankUrl")), language);
+        const QString url
+                = pageAddress(appcontext::parameter(QStringLiteral("studentRankUrl")), language);
         qCInfo(lcFloatWindows).noquote()
                 << "FloatExploreFrame::StudentRankUrl" << maskCredentialsInText(url);
         m_studentRankFrame->openUrl(url);

@@ -8,7 +8,7 @@
 #include "notificationcenter.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 
 #include <QEvent>
@@ -152,13 +152,13 @@ void RewardPopViewRight::AwardClass(int count)
     }
     m_cooldownTimerId = startTimer(kCooldownMs, Qt::CoarseTimer);
     const QList<QString> recipients = joinedStudentsButSelf();
-    if (!boardaccess::hasTeacherBoard())
+    if (!roomaccess::hasTeacherBoard())
         return;
     if (recipients.isEmpty()) {
         makeToast(ToastTip_Auto, QStringLiteral("rewardNoAllStudents"), kNoStudentToastMs);
         return;
     }
-    boardaccess::playClassRewardList(recipients, count);
+    roomaccess::playClassRewardList(recipients, count);
 }
 
 bool RewardPopViewRight::eventFilter(QObject *watched, QEvent *event)

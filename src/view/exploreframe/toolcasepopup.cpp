@@ -8,7 +8,6 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "utils/utility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/smallclassdockexploreframe.h"
@@ -331,6 +330,6 @@ void ToolCasePopUp::slot_OpenLocalMediaBtnClicked()
 void ToolCasePopUp::slot_cancelCoursewareAuth()
 {
     // Cleaning reports whether a student held the right and has lost it.
-    if (boardaccess::cleanAuthorizeCoursewareState())
-        boardaccess::setAuthorizeCourseware(QString(), false);
+    if (roomaccess::cleanAuthorizeCoursewareState())
+        roomaccess::setAuthorizeCourseware(QString(), false);
 }

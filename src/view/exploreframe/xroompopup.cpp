@@ -6,7 +6,7 @@
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/json.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/scribbleviews/scribbleframe.h"
 
@@ -146,7 +146,7 @@ void XRoomPopUp::openRoom(const int type)
     address = withLanguage(address, context->getLanguage());
     Q_EMIT NotificationCenter::instance()->signal_openOnlineDoc(address, name, {});
     // The room is a document: the board's tool bar leaves drawing for it.
-    if (ScribbleFrame *tools = boardaccess::scribbleFrame())
+    if (ScribbleFrame *tools = roomaccess::scribbleFrame())
         tools->switchToDocMode();
     const QString operation = QLatin1String(room->operation);
     ReportUserOptWithParas(

@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "model/classentry.h"
 #include "model/classstatus.h"
 #include "model/largeclassstudentinfo.h"
@@ -51,9 +52,8 @@ LargeClassStudentInfo *model()
 // without the setting is never limited.
 int classSizeLimit(const char *key)
 {
-    const QString text = appcontext::context()
-                                 ? appcontext::context()->getParameter(QLatin1String(key))
-                                 : QString();
+    const QString text
+            = appcontext::context() ? appcontext::parameter(QLatin1String(key)) : QString();
     bool ok = false;
     const int limit = text.trimmed().toInt(&ok);
     return ok ? limit : -1;
@@ -653,11 +653,9 @@ void MemberListWebView::onReadyToRefresh()
 {
     qCInfo(lcMemberList) << "MemberListWebView::onReadyToRefresh";
     QTimer::singleShot(0, this, [this] {
-        slotMLWClassstatusChanged(appcontext::context() ? appcontext::context()->currentClass
-                                                        : nullptr);
+        slotMLWClassstatusChanged(appcontext::currentClass());
         reapplyAllMuted();
-        const ClassController *controller
-                = appcontext::context() ? appcontext::context()->classController : nullptr;
+        const ClassController *controller = appcontext::classController();
         if (controller && controller->isStreamTalkEnabled() && m_webAdapter)
             m_webAdapter->notifyStreamTalk(true);
         sendMemberData2JS();

@@ -1,7 +1,7 @@
 #include "view/pagecontrol/slidetopcontrolbar.h"
 
 #include "adapter/docadapter/slideadapter.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/pagecontrol/adaptersignals.h"
 
 #include <QHBoxLayout>
@@ -81,5 +81,5 @@ void SlideTopControlBar::slot_loadend()
 
 void SlideTopControlBar::showBoardShadowMask(bool show)
 {
-    boardaccess::showShadowMaskOfBoardHolding(this, show);
+    roomaccess::showShadowMaskOfBoardHolding(this, show);
 }

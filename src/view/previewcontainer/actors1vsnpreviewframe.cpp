@@ -6,7 +6,6 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "utils/utility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/transparentlayer.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
@@ -214,7 +213,7 @@ void Actors1vsNPreviewFrame::doubleClickedPreview(const PreviewFrame *frame)
 
 QWidget *Actors1vsNPreviewFrame::getFloatRegion()
 {
-    return boardaccess::slideFrame();
+    return roomaccess::slideFrame();
 }
 
 // --- Floating seats ---

@@ -3,7 +3,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/user.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
 
@@ -121,7 +121,7 @@ FloatPreviewFrame *ActorsLargeClassPreviewFrame::changePreviewToFloat(const QStr
 
 QWidget *ActorsLargeClassPreviewFrame::getFloatRegion()
 {
-    return boardaccess::slideFrame();
+    return roomaccess::slideFrame();
 }
 
 void ActorsLargeClassPreviewFrame::showAllSeatFrames(bool show)

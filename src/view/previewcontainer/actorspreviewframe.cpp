@@ -12,7 +12,6 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "profile.h"
 #include "utils/utility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewcontrolbar.h"
@@ -411,7 +410,7 @@ void ActorsPreviewFrame::resizePreviewFrames()
 
 QWidget *ActorsPreviewFrame::getFloatRegion()
 {
-    return boardaccess::contentFrame();
+    return roomaccess::contentFrame();
 }
 
 void ActorsPreviewFrame::slot_showRandomRollCallStudent(QString userId, bool show)
@@ -492,9 +491,9 @@ int ActorsPreviewFrame::getUpPlatformStudentNum(bool includeCoreVideo) const
         --count;
     if (!includeCoreVideo)
         return count;
-    if (boardaccess::isCoreVideoRunning())
+    if (roomaccess::isCoreVideoRunning())
         ++count;
-    if (boardaccess::isActorCoreVideoRunning(selfId))
+    if (roomaccess::isActorCoreVideoRunning(selfId))
         --count;
     return count;
 }
@@ -506,7 +505,7 @@ bool ActorsPreviewFrame::upToPlatformOK(const User *user, bool fromDoubleClick)
     const int onStage = getUpPlatformStudentNum(!fromDoubleClick);
     if (onStage < getMaxiableFloatPreview())
         return true;
-    boardaccess::popOutOfMaxAuthorizeStreamNumHint(getMaxiableFloatPreview());
+    roomaccess::popOutOfMaxAuthorizeStreamNumHint(getMaxiableFloatPreview());
     return false;
 }
 

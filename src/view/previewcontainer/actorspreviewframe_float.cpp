@@ -19,7 +19,6 @@
 #include "profile.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/floatpreviewframe.h"
@@ -193,7 +192,7 @@ void ActorsPreviewFrame::slot_dragPreview(const PreviewFrame *seat)
     const User *user = holder->getUser();
     if (mode == AppModeSmallClass && !(user && user->isTeacher())
         && getUpPlatformStudentNum(true) >= getMaxiableFloatPreview()) {
-        boardaccess::popOutOfMaxAuthorizeStreamNumHint(getMaxiableFloatPreview());
+        roomaccess::popOutOfMaxAuthorizeStreamNumHint(getMaxiableFloatPreview());
         return;
     }
     FloatPreviewFrame *frame

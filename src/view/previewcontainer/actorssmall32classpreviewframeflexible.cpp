@@ -11,7 +11,6 @@
 #include "notificationcenter.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/previewcontainer/actorssmall32classteacherbtnframe.h"
 #include "view/previewcontainer/layouttypeoperation.h"
@@ -54,7 +53,7 @@ bool smallClassTeacherOrAssistant()
 
 void seatStatusChanged(const QString &userId)
 {
-    boardaccess::seatUpStatusChanged();
+    roomaccess::seatUpStatusChanged();
     if (!userId.isEmpty())
         SmallClassGroupManager::instance()->studentSeatUpStatusChanged(userId);
 }
@@ -184,7 +183,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
         seat->frame = createSeat(size, m_pFrame16);
         seat->frame->installEventFilter(this);
         seat->frame->setAnimationVisable(true);
-        boardaccess::relayHandUpClicks(seat->frame);
+        roomaccess::relayHandUpClicks(seat->frame);
         m_listStudentFrames.append(seat);
     }
     qCInfo(lcSmallClassStrip) << "createStudentsFrame cost time:" << cost.elapsed();
@@ -735,7 +734,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
             = five ? static_cast<LayoutTypeOperation *>(m_pLayout5Operation) : m_pLayout16Operation;
     m_nEasyLayoutStudentNum = getEasylayoutStudentNum();
     // The strip's height follows the layout.
-    boardaccess::adjustContentSizeAndPos();
+    roomaccess::adjustContentSizeAndPos();
     if (five)
         changeSeatlayoutTo5();
     else

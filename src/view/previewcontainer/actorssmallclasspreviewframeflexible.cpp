@@ -6,7 +6,6 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/floatexploreframe.h"
@@ -395,7 +394,7 @@ void ActorsSmallClassPreviewFrameFlexible::showLayoutButton(bool show)
 {
     if (!smallClassTeacher())
         return;
-    if (FloatExploreFrame *toolBar = boardaccess::floatExploreFrame())
+    if (FloatExploreFrame *toolBar = roomaccess::floatExploreFrame())
         toolBar->ShowSmallclassChangeLayouBtn(show);
 }
 
@@ -555,7 +554,7 @@ void ActorsSmallClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
         rememberLayout(m_nLayoutType);
     }
     // The strip's height follows the layout.
-    boardaccess::adjustContentSizeAndPos();
+    roomaccess::adjustContentSizeAndPos();
     if (is5SeatsLayout())
         changeSeatlayoutTo5();
     else

@@ -6,7 +6,7 @@
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/previewcontainer/previewpageframe.h"
 #include "view/previewcontainer/seatpaging.h"
 #include "view/previewcontainer/smallclassseats.h"
@@ -144,7 +144,7 @@ void ActorsSmallClassPreviewFrameStudentFlexible::setup()
     updateStudentSeatsShow5(0);
     for (StudentFrame *seat : qAsConst(m_listStudentFrames))
         setActorFrameVisible(seat, seat->visible);
-    boardaccess::adjustContentSizeAndPos();
+    roomaccess::adjustContentSizeAndPos();
     updatePageBtnPos();
 }
 

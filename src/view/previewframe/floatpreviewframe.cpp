@@ -9,7 +9,6 @@
 #include "notificationcenter.h"
 #include "utils/mac/machelper.h"
 #include "utils/viewutility/translucency.h"
-#include "view/common/boardaccess.h"
 #include "view/common/ninepatch.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
@@ -65,7 +64,7 @@ void refreshSmallClassSeats()
     const User *self = appcontext::currentUser();
     if (appcontext::appMode() != AppModeSmallClass || !self || self->isTeacher())
         return;
-    ActorsPreviewFrame *strip = boardaccess::seatContainer();
+    ActorsPreviewFrame *strip = roomaccess::seatContainer();
     if (auto *student = qobject_cast<ActorsSmallClassPreviewFrameStudentFlexible *>(strip))
         student->updateStudentSeatsShow5(0);
     else if (auto *small = qobject_cast<ActorsSmallClassPreviewFrameFlexible *>(strip))
@@ -216,7 +215,7 @@ void FloatPreviewFrame::createPreviewFrame()
     if (!self || !self->isTeacher())
         return;
     seat->setAnimationVisable(true);
-    boardaccess::relayFloatHandUpClicks(seat);
+    roomaccess::relayFloatHandUpClicks(seat);
 }
 
 void FloatPreviewFrame::makeFloatPreviewVideoHolder(PreviewVideoHolder *stripHolder)

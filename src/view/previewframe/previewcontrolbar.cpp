@@ -132,8 +132,7 @@ void PreviewControlBar::createTeacherButtons()
 {
     const bool largeClass = appcontext::appMode() == AppModeLargeClass;
     const bool largeGroupClass
-            = appcontext::appMode() == AppModeSmallClass
-              && appcontext::context()->smallClassMode == QLatin1String("largeGroupClass");
+            = appcontext::appMode() == AppModeSmallClass && appcontext::isLargeGroupClass();
     const bool rewardEnabled = Profile::instance()->getString(QStringLiteral("control.reward"),
                                                               QStringLiteral("enabled"))
                                == QLatin1String("enabled");
@@ -536,15 +535,14 @@ void PreviewControlBar::toggleMic()
     }
     const bool muting = !devices->isAudioMuted(user->id);
     const bool self = user->isTeacher();
-    if (!appcontext::context()->newScreenshareFlag && !muting && screenSharing()
-        && computerSoundShared() && !self) {
+    if (!appcontext::newScreenshare() && !muting && screenSharing() && computerSoundShared()
+        && !self) {
         popTipDialogWithKey(
                 QStringLiteral("ShareScreenMuteTipsText"), true, roomaccess::mainWindow());
         return;
     }
     if (appcontext::appMode() == AppModeSmallClass
-        && appcontext::context()->getParameter(QStringLiteral("smallClassMode"))
-                   == QLatin1String("super")
+        && appcontext::parameter(QStringLiteral("smallClassMode")) == QLatin1String("super")
         && !self)
         return;
     devices->muteAudio(muting, user->id, true, false, true);

@@ -35,8 +35,7 @@ const char kImageFolder[] = ":/icon/images/preview/";
 bool partialSmallClass()
 {
     return appcontext::appMode() == AppModeSmallClass
-           && appcontext::context()->getParameter(QStringLiteral("smallClassMode"))
-                      == QLatin1String("partial");
+           && appcontext::parameter(QStringLiteral("smallClassMode")) == QLatin1String("partial");
 }
 
 void previewStatusBarToastText(const QString &key, int durationMs)
@@ -90,11 +89,10 @@ void PreviewStatusBar::setup()
     setFixedHeight(kIconSide + 6);
 
     const QSize iconSize(kIconSide, kIconSide);
-    const ClientContext *ctx = appcontext::context();
     const bool largeClass = appcontext::appMode() == AppModeLargeClass;
     // The large-group class shows no whiteboard right on its seats.
-    const bool largeGroupClass = appcontext::appMode() == AppModeSmallClass && ctx
-                                 && ctx->smallClassMode == QLatin1String("largeGroupClass");
+    const bool largeGroupClass
+            = appcontext::appMode() == AppModeSmallClass && appcontext::isLargeGroupClass();
     if (!largeClass) {
         m_offlineIcon = createIcon(QStringLiteral("someoneoffline"), iconSize);
         layout->addWidget(m_offlineIcon, 0, Qt::AlignVCenter);

@@ -5,7 +5,6 @@
 #include "notificationcenter.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 
 #include <cefwebviewosr.h>
@@ -57,7 +56,7 @@ void QRCodeDisplayDialog::loadPage(const QString &provider)
             &QRCodeDisplayDialog::slot_onUploadSuccess,
             Qt::QueuedConnection);
 
-    setCenterWidget(boardaccess::shownContentFrame());
+    setCenterWidget(roomaccess::contentFrame());
     setHasCloseButton(true);
     setFrameSize(kQRCodeDisplayDialogWidth, kQRCodeDisplayDialogHeight);
     setupView();
@@ -121,7 +120,7 @@ void QRCodeDisplayDialog::slot_onRequestCenterWindow(const QString &where)
     }
     if (where != QLatin1String("content"))
         return;
-    const QWidget *content = boardaccess::shownContentFrame();
+    const QWidget *content = roomaccess::contentFrame();
     if (!content)
         return;
     // A dialog larger than the content still centres: the halves are floors.

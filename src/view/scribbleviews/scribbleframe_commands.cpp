@@ -21,7 +21,6 @@
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
-#include "view/common/boardaccess.h"
 #include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 #include "view/scribbleviews/scribblebutton.h"
@@ -628,7 +627,7 @@ void ScribbleFrame::onRecoverCall()
 ScribbleContext *ScribbleFrame::currentPageContext()
 {
     ScribbleRoom *room = scribbleRoom();
-    WhiteBoardPanel *panel = boardaccess::whiteBoardPanel();
+    WhiteBoardPanel *panel = roomaccess::whiteBoardPanel();
     return room && panel ? room->getContextByDocId(panel->getCurrentDisplayDocId()) : nullptr;
 }
 

@@ -14,7 +14,7 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "utils/utility.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
@@ -29,7 +29,7 @@ namespace {
 
 ActorsPreviewFrame *handoverSeatContainer()
 {
-    return boardaccess::seatContainer();
+    return roomaccess::seatContainer();
 }
 
 PlayerAdapter *playerOf(const PreviewVideoHolder *holder)

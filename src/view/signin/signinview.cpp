@@ -7,7 +7,7 @@
 #include "notificationcenter.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/uihelper.h"
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 #include "view/common/uisettings.h"
 
 #include <cefwebviewosr.h>
@@ -36,7 +36,7 @@ const int kSignInViewHeaderHeight = 40;
 // window shows; empty outside a class room.
 QRect boardContentArea()
 {
-    const QWidget *content = boardaccess::shownContentFrame();
+    const QWidget *content = roomaccess::contentFrame();
     return content ? QRect(content->mapToGlobal(QPoint(0, 0)), content->size()) : QRect();
 }
 

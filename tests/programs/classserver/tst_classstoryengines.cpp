@@ -263,11 +263,12 @@ private:
     };
     void enterWithTones(ClassWithTones &room, const QString &classId, bool withStudent = true);
     void studentEnters(ClassWithTones &room, const QString &classId);
+    // The teacher starts the class with the student in it.
+    static bool startTheClassWithTheStudent(const ClassWithTones &room);
     // Each sees the other's picture in a seat and hears the other's tone.
-    void seeAndHearEachOther(QProcess *teacher,
-                             QProcess *student,
-                             const SoundServer &teacherSound,
-                             const SoundServer &studentSound);
+    static void seeAndHearEachOther(const ClassWithTones &room);
+    // Both clients end as the window manager closing them would end them.
+    static void bothLeave(const ClassWithTones &room);
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -335,40 +336,40 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
     enterWithTones(room, classId);
     if (QTest::currentTestFailed())
         return;
-    const SoundServer &teacherSound = room.teacherSound;
-    const SoundServer &studentSound = room.studentSound;
-    const auto &teacherRun = room.teacherRun;
-    const auto &studentRun = room.studentRun;
-    QProcess *teacher = room.teacher;
-    QProcess *student = room.student;
     const QString engine = QStringLiteral("StreamContextManager::updateStreamContext: ") + service;
-    QVERIFY(within([&] { return teacherRun->clientLog().contains(engine); }));
-    QVERIFY(within([&] { return studentRun->clientLog().contains(engine); }));
-    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
-    seeAndHearEachOther(teacher, student, teacherSound, studentSound);
+    QVERIFY(within([&] { return room.teacherRun->clientLog().contains(engine); }));
+    QVERIFY(within([&] { return room.studentRun->clientLog().contains(engine); }));
+    QVERIFY(startTheClassWithTheStudent(room));
+    seeAndHearEachOther(room);
     if (QTest::currentTestFailed())
         return;
+    bothLeave(room);
+}
 
-    for (QProcess *client : {teacher, student}) {
+bool tst_StoryEngines::startTheClassWithTheStudent(const ClassWithTones &room)
+{
+    return startTheClass(room.teacher, *room.teacherRun, {kStudent}, {room.studentRun.get()});
+}
+
+void tst_StoryEngines::seeAndHearEachOther(const ClassWithTones &room)
+{
+    QColor shown;
+    QVERIFY2(seatShows(room.teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(room.student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+    QString heard;
+    QVERIFY2(speakerPlays(room.studentSound, "student", kTeacherToneHz, kStudentToneHz, &heard),
+             qPrintable(heard));
+    QVERIFY2(speakerPlays(room.teacherSound, "teacher", kStudentToneHz, kTeacherToneHz, &heard),
+             qPrintable(heard));
+}
+
+void tst_StoryEngines::bothLeave(const ClassWithTones &room)
+{
+    for (QProcess *client : {room.teacher, room.student}) {
         client->terminate();
         QVERIFY(ProgramRun::finished(client));
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     }
-}
-
-void tst_StoryEngines::seeAndHearEachOther(QProcess *teacher,
-                                           QProcess *student,
-                                           const SoundServer &teacherSound,
-                                           const SoundServer &studentSound)
-{
-    QColor shown;
-    QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
-    QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
-    QString heard;
-    QVERIFY2(speakerPlays(studentSound, "student", kTeacherToneHz, kStudentToneHz, &heard),
-             qPrintable(heard));
-    QVERIFY2(speakerPlays(teacherSound, "teacher", kStudentToneHz, kTeacherToneHz, &heard),
-             qPrintable(heard));
 }
 
 // The teacher moves the class to the backup line and back from her header
@@ -380,37 +381,29 @@ void tst_StoryEngines::backupLineAndBackCarryPicturesAndSound()
     enterWithTones(room, kTwoLineClass);
     if (QTest::currentTestFailed())
         return;
-    const SoundServer &teacherSound = room.teacherSound;
-    const SoundServer &studentSound = room.studentSound;
-    const auto &teacherRun = room.teacherRun;
-    const auto &studentRun = room.studentRun;
-    QProcess *teacher = room.teacher;
-    QProcess *student = room.student;
-    QVERIFY(within([&] { return engineStarts(*teacherRun, "trtc") == 1; }));
-    QVERIFY(within([&] { return engineStarts(*studentRun, "trtc") == 1; }));
-    QVERIFY(startTheClass(teacher, *teacherRun, {kStudent}, {studentRun.get()}));
-    seeAndHearEachOther(teacher, student, teacherSound, studentSound);
+    const ProgramRun &teacherRun = *room.teacherRun;
+    const ProgramRun &studentRun = *room.studentRun;
+    QVERIFY(within([&] { return engineStarts(teacherRun, "trtc") == 1; }));
+    QVERIFY(within([&] { return engineStarts(studentRun, "trtc") == 1; }));
+    QVERIFY(startTheClassWithTheStudent(room));
+    seeAndHearEachOther(room);
     if (QTest::currentTestFailed())
         return;
 
     const QList<QPair<QString, QString>> switches = {{"Backup-1", "zego"}, {"Main line", "trtc"}};
     for (const auto &[line, service] : switches) {
-        const int teacherBefore = engineStarts(*teacherRun, service);
-        const int studentBefore = engineStarts(*studentRun, service);
-        QVERIFY2(chooseLine(teacher, line), qPrintable(line));
-        QVERIFY2(within([&] { return engineStarts(*teacherRun, service) > teacherBefore; }),
+        const int teacherBefore = engineStarts(teacherRun, service);
+        const int studentBefore = engineStarts(studentRun, service);
+        QVERIFY2(chooseLine(room.teacher, line), qPrintable(line));
+        QVERIFY2(within([&] { return engineStarts(teacherRun, service) > teacherBefore; }),
                  qPrintable(line));
-        QVERIFY2(within([&] { return engineStarts(*studentRun, service) > studentBefore; }),
+        QVERIFY2(within([&] { return engineStarts(studentRun, service) > studentBefore; }),
                  qPrintable(line));
-        seeAndHearEachOther(teacher, student, teacherSound, studentSound);
+        seeAndHearEachOther(room);
         if (QTest::currentTestFailed())
             return;
     }
-
-    for (QProcess *client : {teacher, student}) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-    }
+    bothLeave(room);
 }
 
 // The teacher's client records a class of that kind from its start: the
@@ -492,43 +485,34 @@ void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher()
     enterWithTones(room, classId, !studentEntersLater);
     if (QTest::currentTestFailed())
         return;
-    const SoundServer &studentSound = room.studentSound;
-    const auto &teacherRun = room.teacherRun;
-    const auto &studentRun = room.studentRun;
-    QProcess *teacher = room.teacher;
     QVERIFY(within([&] {
-        return teacherRun->clientLog().contains(
+        return room.teacherRun->clientLog().contains(
                 studentEntersLater
                         ? QStringLiteral("TeacherClassBoard::mixStreams:primaryStreamItem")
                         : QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
     }));
-    QVERIFY(press(teacher, "Start"));
-    QVERIFY(press(teacher, "Ok"));
+    QVERIFY(press(room.teacher, "Start"));
+    QVERIFY(press(room.teacher, "Ok"));
     if (studentEntersLater) {
         QVERIFY(within(
-                [&] { return teacherRun->clientLog().contains("ClassBoard::classStarted"); }));
+                [&] { return room.teacherRun->clientLog().contains("ClassBoard::classStarted"); }));
         studentEnters(room, classId);
         if (QTest::currentTestFailed())
             return;
     } else {
         QVERIFY(within(
-                [&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+                [&] { return room.studentRun->clientLog().contains("ClassBoard::classStarted"); }));
     }
-    QProcess *student = room.student;
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int large = screen.width() * screen.height() / 20;
-    QVERIFY(within(
-            [&] { return bringToFront(student) && pixelsNear(screen, kTeacherPicture) > large; }));
+    QVERIFY(within([&] {
+        return bringToFront(room.student) && pixelsNear(screen, kTeacherPicture) > large;
+    }));
     QString heard;
-    QVERIFY2(speakerPlays(studentSound, "student", kTeacherToneHz, kStudentToneHz, &heard),
+    QVERIFY2(speakerPlays(room.studentSound, "student", kTeacherToneHz, kStudentToneHz, &heard),
              qPrintable(heard));
-
-    for (QProcess *client : {teacher, student}) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-    }
+    bothLeave(room);
 }
 
 void tst_StoryEngines::ownSeatKeepsItsPictureInTheSettings_data()
@@ -547,7 +531,7 @@ void tst_StoryEngines::ownSeatKeepsItsPictureInTheSettings()
     enterWithTones(room, classId);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(startTheClass(room.teacher, *room.teacherRun, {kStudent}, {room.studentRun.get()}));
+    QVERIFY(startTheClassWithTheStudent(room));
     QColor shown;
     QVERIFY2(seatShows(room.teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
     // Where her seat is, told before the settings cover the room.
@@ -580,12 +564,7 @@ void tst_StoryEngines::ownSeatKeepsItsPictureInTheSettings()
     QVERIFY(pressKeys({"Escape"}));
     QVERIFY2(seatKept, qPrintable(QStringLiteral("%1 of the seat's pixels").arg(inSeat)));
     QVERIFY2(seatShows(room.teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
-
-    for (QProcess *client : {room.teacher, room.student}) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-    }
+    bothLeave(room);
 }
 
 void tst_StoryEngines::microphoneSwitchKeepsTheStreamPlaying_data()
@@ -615,8 +594,8 @@ void tst_StoryEngines::microphoneSwitchKeepsTheStreamPlaying()
                                      "module-sine-source",
                                      "source_name=second-microphone",
                                      QStringLiteral("frequency=%1").arg(kSecondMicrophoneHz)}));
-    QVERIFY(startTheClass(room.teacher, *room.teacherRun, {kStudent}, {room.studentRun.get()}));
-    seeAndHearEachOther(room.teacher, room.student, room.teacherSound, room.studentSound);
+    QVERIFY(startTheClassWithTheStudent(room));
+    seeAndHearEachOther(room);
     if (QTest::currentTestFailed())
         return;
 
@@ -636,12 +615,7 @@ void tst_StoryEngines::microphoneSwitchKeepsTheStreamPlaying()
             qPrintable(heard));
     QColor shown;
     QVERIFY2(seatShows(room.teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
-
-    for (QProcess *client : {room.teacher, room.student}) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-    }
+    bothLeave(room);
 }
 
 QTEST_MAIN(tst_StoryEngines)

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void userRemovalLeavesOnlyForTheOwnUser();
     void theRoomFaceAnswersWithItsBoard_data();
     void theRoomFaceAnswersWithItsBoard();
+    void theRoomFaceAnswersOnlyWhileTheRoomIsShown_data();
+    void theRoomFaceAnswersOnlyWhileTheRoomIsShown();
 
 private:
     void setUser(const QString &type);
@@ -557,6 +559,51 @@ void tst_ClassRoomPage::theRoomFaceAnswersWithItsBoard()
         emit teacher->signal_updateRecordType(0);
     }
     QCOMPARE(told, toldRecordTypes ? (QList<int>{1, 0}) : QList<int>{});
+}
+
+void tst_ClassRoomPage::theRoomFaceAnswersOnlyWhileTheRoomIsShown_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("no class room yet") << "none" << false;
+    QTest::newRow("built, its views not attached yet") << "built" << false;
+    QTest::newRow("shown") << "shown" << true;
+    QTest::newRow("leaving its class") << "leaving" << false;
+}
+
+// The page's and the board's parts, and what the face asks of a teacher's
+// board, all follow the same rule: they answer from the end of the room's
+// building until it starts to leave, and read null before and after.
+void tst_ClassRoomPage::theRoomFaceAnswersOnlyWhileTheRoomIsShown()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, shown);
+    ClassRoomPage *page = nullptr;
+    if (state != QLatin1String("none")) {
+        m_mainWindow->setupClassRoomPage();
+        page = m_mainWindow->getClassRoomPage();
+        QVERIFY(page && page->getClassBoard());
+    }
+    if (state == QLatin1String("built"))
+        MainViewsCenter::viewsCenter->detachViews();
+    if (state == QLatin1String("leaving"))
+        page->leave(m_context->currentClass, eLeaveFromUserRemoved);
+
+    ClassBoard *board = shown ? page->getClassBoard() : nullptr;
+    QCOMPARE(roomaccess::classRoomPage(), shown ? static_cast<QWidget *>(page) : nullptr);
+    QCOMPARE(roomaccess::classHeaderBar(),
+             shown ? static_cast<ClassBoardHeaderBar *>(page->getHeaderBar()) : nullptr);
+    QCOMPARE(roomaccess::seatContainer(), shown ? page->getActorsPreviewFrame() : nullptr);
+    QCOMPARE(roomaccess::board(), static_cast<QWidget *>(board));
+    QCOMPARE(roomaccess::contentFrame(), board ? board->getContentFrame() : nullptr);
+    QCOMPARE(roomaccess::slideFrame(), board ? board->getSlideFrame() : nullptr);
+    QCOMPARE(roomaccess::scribbleRoom(), board ? board->getScribbleRoom() : nullptr);
+    QCOMPARE(roomaccess::hasTeacherBoard(), shown);
+    QObject context;
+    QCOMPARE(bool(roomaccess::onRecordTypeChange(&context, [](int) {})), shown);
+    if (shown)
+        QCOMPARE(roomaccess::seatContainer(), page->getClassBoard()->getActorsPreviewFrame());
 }
 
 QTEST_MAIN(tst_ClassRoomPage)

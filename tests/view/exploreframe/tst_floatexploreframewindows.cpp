@@ -15,6 +15,7 @@
 #include "view/classroompage/classroompage.h"
 #include "view/cloudbox/cloudboxframe.h"
 #include "view/exploreframe/floatexploreframe.h"
+#include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
 #include "view/memberlist/studentrankframe.h"
 #include "view/moveablewindow/moveableframe.h"
@@ -96,6 +97,9 @@ void tst_FloatExploreFrameWindows::initTestCase()
     loadShippedUiTables(QStringLiteral("en"));
     TestEnvironment::writeResource(QStringLiteral("profile.ini"), kProfile);
     QVERIFY(m_loopback.listen());
+    // As in the program: the class room the main window shows is found
+    // through the views centre.
+    MainViewsCenter::initialize();
     m_mainWindow = std::make_unique<MainWindow>();
     m_mainWindow->resize(1280, 960);
     m_mainWindow->show();
@@ -104,6 +108,7 @@ void tst_FloatExploreFrameWindows::initTestCase()
 void tst_FloatExploreFrameWindows::cleanupTestCase()
 {
     m_mainWindow.reset();
+    MainViewsCenter::uninitialize();
 }
 
 void tst_FloatExploreFrameWindows::init()

@@ -1,24 +1,22 @@
-// The board's narrow face (view/common/boardaccess.h), answered by the board
-// the views center holds and, for the windows that cover the shown content,
-// by the board the main window shows.
+// The board's part of the room's narrow face (view/common/roomaccess.h): the
+// board on show, as the views centre holds it.
 
-#include "view/common/boardaccess.h"
+#include "view/common/roomaccess.h"
 
 #include "view/classboard/classboard.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/exercises/exercisesimsession.h"
 #include "view/mainviewscenter.h"
-#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/previewframe.h"
 
-namespace boardaccess {
+namespace roomaccess {
 
 namespace {
 
 ClassBoard *classBoard()
 {
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
+    return MainViewsCenter::boardOnShow();
 }
 
 TeacherClassBoard *teacherBoard()
@@ -145,20 +143,18 @@ void recoverDisplayContentOnGatherStop()
         current->recoverDisplayContentOnGatherStop();
 }
 
-QWidget *shownContentFrame()
-{
-    return ClassBoard::shownContentFrame();
-}
-
-QWidget *shownSeatContainer()
-{
-    const ClassBoard *shown = ClassBoard::shownBoard();
-    return shown ? shown->getActorsPreviewFrame() : nullptr;
-}
-
 bool hasTeacherBoard()
 {
     return teacherBoard();
+}
+
+QMetaObject::Connection onRecordTypeChange(QObject *context, std::function<void(int)> handler)
+{
+    TeacherClassBoard *teacher = teacherBoard();
+    if (!teacher)
+        return {};
+    return QObject::connect(
+            teacher, &TeacherClassBoard::signal_updateRecordType, context, std::move(handler));
 }
 
 bool isSeatUp(const QString &userId)
@@ -276,4 +272,4 @@ void followExercises(QWidget *board, ExercisesImSession *session)
                      unique);
 }
 
-} // namespace boardaccess
+} // namespace roomaccess
