@@ -191,6 +191,12 @@ void Recorder::startRecording(int id, const QString &configuration)
         qCWarning(lcRecorder) << "start without a configuration or stream id, ignored";
         return;
     }
+    // Frames still handled while quitting (their connections end with the
+    // recorder) start nothing: a recording begun then would be cut off at once.
+    if (m_quitting) {
+        qCInfo(lcRecorder) << "quitting: the start of" << streamId << "is not taken";
+        return;
+    }
     CaptureSettings settings = settingsOf(object);
     // The heartbeat repeats the start of the recording already made: what
     // changed in it since the last one is followed, in the same file.
@@ -334,8 +340,11 @@ void Recorder::stopRecording()
 
 void Recorder::quit()
 {
-    stopRecording();
+    // No new client is taken first: ending the file may take a while, and a
+    // client that found the recorder meanwhile would count on one that goes.
+    m_quitting = true;
     m_server.close();
+    stopRecording();
     QCoreApplication::quit();
 }
 

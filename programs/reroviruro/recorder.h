@@ -62,4 +62,5 @@ private:
     QTimer m_publishRetry;
     QString m_publishUrl;
     int m_publishFailures = 0;
+    bool m_quitting = false;
 };

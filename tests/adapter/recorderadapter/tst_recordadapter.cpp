@@ -4,6 +4,7 @@
 #include "adapter/recorderadapter/trtcrecordadapter.h"
 #include "clientcontext.h"
 #include "model/runtimestate.h"
+#include "qxrecordserver/qxnoblocklocalclient.h"
 #include "qxrecordserver/recordlinkframes.h"
 #include "qxrecordserver/recordlinknames.h"
 #include "utils/localserver/socketfolder.h"
@@ -18,10 +19,13 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLocalSocket>
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtTest>
@@ -147,6 +151,7 @@ private Q_SLOTS:
     void launchLogMasksTheSignKey();
     void recordsAPlayableFileAndStopsCleanly();
     void endingTheClassWhileRecordingKeepsTheFile();
+    void aQuittingRecorderStartsNoRecording();
     void aRecorderThatDiesIsStartedAgain();
     void recordsThroughTheTrtcRecorder();
     void recordsTheChosenMicrophoneAndFollowsASwitch_data();
@@ -201,6 +206,9 @@ void tst_RecordAdapter::cleanup()
     // The quit request leaves on a worker: it must not reach the next
     // test's recorder.
     QThreadPool::globalInstance()->waitForDone();
+    // Nor may a recorder let go here, still ending, answer the next test's
+    // search: it would be taken for the one that test starts.
+    QTRY_VERIFY_WITH_TIMEOUT(recorderChildren().isEmpty(), 30000);
 }
 
 void tst_RecordAdapter::choosesTheRecorder_data()
@@ -472,6 +480,37 @@ void tst_RecordAdapter::endingTheClassWhileRecordingKeepsTheFile()
     const Playable playable = discover(file);
     QVERIFY(playable.video);
     QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
+}
+
+// A start that reaches the recorder only while it quits (its connection
+// ends with the recorder) makes no file.
+void tst_RecordAdapter::aQuittingRecorderStartsNoRecording()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    QProcess recorder;
+    recorder.setProcessChannelMode(QProcess::ForwardedChannels);
+    recorder.start(QXRecordAdapter::recorderProgram(), {"-krf", "-datapath", data.path()});
+    const QString serverName = ns_recordlink::recorderServerName(QStringLiteral("qx"));
+    QTRY_VERIFY_WITH_TIMEOUT(QxNonBlockLocalClient::isServerExist(serverName), 30000);
+    const auto send = [&](QLocalSocket &socket, const QString &frame) {
+        socket.connectToServer(ns_localsocket::socketPath(serverName));
+        return socket.waitForConnected(5000) && socket.write(frame.toLocal8Bit()) > 0
+               && socket.waitForBytesWritten(5000);
+    };
+    QLocalSocket held;
+    QVERIFY(send(
+            held,
+            ns_recordlink::copyDataFrame(ns_recordlink::StartRecord,
+                                         startData({{"BaseWidth", "160"}, {"BaseHeight", "120"}},
+                                                   QStringLiteral("lesson-late")))));
+    QLocalSocket quit;
+    QVERIFY(send(quit, ns_recordlink::userFrame(ns_recordlink::QuitRecorder)));
+    quit.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QDir(data.filePath("records")).entryList({"lesson-late-*"}, QDir::Files),
+             QStringList());
 }
 
 void tst_RecordAdapter::aRecorderThatDiesIsStartedAgain()

@@ -191,7 +191,21 @@ void tst_ClassStoryAssistant::assistantEntersEveryKindOfClass()
     if (teacherSeen == "seat") {
         QVERIFY2(seatShows(assistant, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
     } else {
-        QVERIFY(clickOn(teacher, "Ms Lin", 2));
+        // Her seat takes the double click only once her own client has the
+        // class started, which can come after the assistant's on a busy
+        // machine; and a double click can reach a busy display as two
+        // single ones. Either way nothing is announced: it is given again.
+        QVERIFY(within(
+                [&] { return teacherRun->clientLog().contains("ClassBoard::classStarted"); }));
+        const auto announcements = [&] {
+            return teacherRun->clientLog().count("DefaultStreamSession::addLargeClassStream");
+        };
+        const int before = announcements();
+        QVERIFY(within([&] {
+            return announcements() > before
+                   || (clickOn(teacher, "Ms Lin", 2)
+                       && within([&] { return announcements() > before; }, kShortBoundMs));
+        }));
         const int large = screen.width() * screen.height() / 20;
         QVERIFY(within([&] {
             return bringToFront(assistant) && pixelsNear(screen, kTeacherPicture) > large;

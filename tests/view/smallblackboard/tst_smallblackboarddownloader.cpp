@@ -513,8 +513,11 @@ void tst_SmallBlackBoardDownloader::stallTimesOutAndStops()
     QVERIFY(!downloader()->downloader());
     QCOMPARE(downloader()->getStepName(0), QString("error"));
     QCOMPARE(fileRequests(), QStringList{"/zip/stall.zip"});
+    // The list held: a batch let on to its files would send a request the
+    // next test's server could still hear.
+    const HeldAnswer list = holdList();
     downloader()->start();
-    QTRY_COMPARE(server().requests(kListPath).size(), 2);
+    QTRY_VERIFY(*list);
 }
 
 void tst_SmallBlackBoardDownloader::coursewarePackage()
