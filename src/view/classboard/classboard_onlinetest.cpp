@@ -6,6 +6,7 @@
 #include "classtools/classtoolregistry.h"
 #include "modules/red_packet/redpackettool.h"
 #include "view/classboard/classboard_p.h"
+#include "view/common/roomaccess.h"
 #include "view/exercises/exercisestool.h"
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/onlinetest/onlinetesttool.h"
