@@ -99,32 +99,6 @@ QByteArray activeWindow()
     return number < 0 ? QByteArray() : active->mid(number).trimmed();
 }
 
-QByteArray windowNumber(const QWidget *window)
-{
-    return "0x" + QByteArray::number(quint64(window->winId()), 16);
-}
-
-// Whether the window manager stacks the window numbered upper ("0x...") over
-// the one numbered lower.
-bool stackedOver(const QByteArray &upper, const QByteArray &lower)
-{
-    const std::optional<QByteArray> listed
-            = WindowManager::xprop({"-root", "-notype", "_NET_CLIENT_LIST_STACKING"});
-    if (!listed)
-        return false;
-    QList<QByteArray> bottomToTop;
-    for (const QByteArray &entry : listed->mid(listed->indexOf("0x")).split(','))
-        bottomToTop.append(entry.trimmed());
-    const int height = bottomToTop.indexOf(upper);
-    const int otherHeight = bottomToTop.indexOf(lower);
-    return height >= 0 && otherHeight >= 0 && height > otherHeight;
-}
-
-bool stackedOver(const QWidget *window, const QByteArray &other)
-{
-    return stackedOver(windowNumber(window), other);
-}
-
 QString describe(const QRect &rect)
 {
     return QStringLiteral("%1,%2 %3x%4")
@@ -172,9 +146,6 @@ private:
     // Starts another program's window beside the room and puts the focus on
     // it, or on the room; focused names the window that has it.
     void focusWhereTheUserWorks(bool inAnotherProgram, QProcess &notes, QByteArray *focused);
-    // Starts another program's window (xmessage's) and gives its number
-    // ("0x..."); empty when it does not come up.
-    QByteArray startOtherProgram(QProcess &notes);
     // The window the row names, opened over the room.
     QWidget *openRoomWindow(const QString &window);
     // Runs a modal window's run and looks at the window while it runs.
@@ -341,14 +312,17 @@ void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart()
     m_room->setGeometry(roomGeometry);
     QTRY_COMPARE_WITH_TIMEOUT(m_room->geometry(), roomGeometry, kWaitMs);
     QProcess notes;
-    const QByteArray otherProgram = startOtherProgram(notes);
+    const QByteArray otherProgram = WindowManager::startOtherProgram(notes);
     QVERIFY(!otherProgram.isEmpty());
     // The user works in the class when it opens the window.
     QVERIFY(WindowManager::xdotool(
-            {"windowactivate", "--sync", QString::fromLatin1(windowNumber(m_room.get()))}));
+            {"windowactivate",
+             "--sync",
+             QString::fromLatin1(WindowManager::windowNumber(m_room.get()))}));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, kWaitMs);
-    // The dialogs run over the main window.
+    // The dialogs run over the main window, which the room stands for.
     MainWindow mainWindow;
+    mainWindow.setGeometry(roomGeometry);
 
     const auto look = [&](QWidget *shown) {
         liesInThePartAboveOnlyTheRoom(shown, part, otherProgram);
@@ -448,16 +422,17 @@ void tst_WindowsOverRoom::liesInThePartAboveOnlyTheRoom(QWidget *window,
                                                         const QByteArray &otherProgram)
 {
     QVERIFY(WindowManager::waitForExposed(window));
-    // Exposed, a window may not have heard of its frame yet.
-    QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().width() > 1, kWaitMs);
-    const QRect shown = window->frameGeometry();
+    // Where the window system shows it: on a busy machine the window may
+    // hear of its place late.
+    const QRect shown(WindowManager::placeOnScreen(window), window->size());
     QVERIFY2(part.contains(shown), qPrintable(describe(shown)));
     // The user turns to the other program: it comes over the window (a menu
     // closes as she clicks elsewhere).
     QVERIFY(WindowManager::xdotool(
             {"windowactivate", "--sync", QString::fromLatin1(otherProgram)}));
     QTRY_VERIFY2_WITH_TIMEOUT(!window->isVisible()
-                                      || stackedOver(otherProgram, windowNumber(window)),
+                                      || WindowManager::stackedOver(
+                                              otherProgram, WindowManager::windowNumber(window)),
                               "the window stays over the other program",
                               kWaitMs);
     if (!window->isVisible())
@@ -465,9 +440,11 @@ void tst_WindowsOverRoom::liesInThePartAboveOnlyTheRoom(QWidget *window,
     // Back in the room (a modal window takes the activation itself), the
     // window is over the room again.
     QVERIFY(WindowManager::xdotool(
-            {"windowactivate", QString::fromLatin1(windowNumber(m_room.get()))}));
-    QTRY_VERIFY2_WITH_TIMEOUT(
-            stackedOver(window, windowNumber(m_room.get())), "the room covers the window", kWaitMs);
+            {"windowactivate", QString::fromLatin1(WindowManager::windowNumber(m_room.get()))}));
+    QTRY_VERIFY2_WITH_TIMEOUT(WindowManager::stackedOver(WindowManager::windowNumber(window),
+                                                         WindowManager::windowNumber(m_room.get())),
+                              "the room covers the window",
+                              kWaitMs);
 }
 
 void tst_WindowsOverRoom::groupingWindowDrawsItsPageAndCloses()
@@ -583,37 +560,16 @@ void tst_WindowsOverRoom::focusWhereTheUserWorks(bool inAnotherProgram,
                                                  QProcess &notes,
                                                  QByteArray *focused)
 {
-    const QByteArray notesWindow = startOtherProgram(notes);
+    // Another program beside the class, as a second client on the same
+    // screen is.
+    const QByteArray notesWindow = WindowManager::startOtherProgram(notes);
     QVERIFY(!notesWindow.isEmpty());
-    *focused = inAnotherProgram ? notesWindow : windowNumber(m_room.get());
+    *focused = inAnotherProgram ? notesWindow : WindowManager::windowNumber(m_room.get());
     QVERIFY(WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(*focused)}));
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), *focused, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(),
                               inAnotherProgram ? Qt::ApplicationInactive : Qt::ApplicationActive,
                               kWaitMs);
-}
-
-QByteArray tst_WindowsOverRoom::startOtherProgram(QProcess &notes)
-{
-    // Another program beside the class, as a second client on the same
-    // screen is.
-    notes.start(
-            QStringLiteral("xmessage"),
-            {QStringLiteral("-title"), QStringLiteral("Lesson notes"), QStringLiteral("Notes")});
-    if (!notes.waitForStarted()) {
-        qWarning() << "xmessage:" << notes.errorString();
-        return QByteArray();
-    }
-    std::optional<QByteArray> found;
-    if (!QTest::qWaitFor(
-                [&] {
-                    return (found = WindowManager::xdotool(
-                                    {"search", "--onlyvisible", "--name", "^Lesson notes$"}))
-                           && !found->trimmed().isEmpty();
-                },
-                kWaitMs))
-        return QByteArray();
-    return "0x" + QByteArray::number(found->split('\n').first().toULongLong(), 16);
 }
 
 ExercisesSmallView *tst_WindowsOverRoom::openExerciseBar()
@@ -656,8 +612,8 @@ void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
             // moments.
             focusMoved = QTest::qWaitFor([&] { return activeWindow() != focused; }, 3000);
         else
-            focusMoved = QTest::qWaitFor([&] { return activeWindow() == windowNumber(dialog); },
-                                         kWaitMs);
+            focusMoved = QTest::qWaitFor(
+                    [&] { return activeWindow() == WindowManager::windowNumber(dialog); }, kWaitMs);
         modal = QApplication::activeModalWidget();
         dialog->close();
     });
@@ -694,14 +650,15 @@ void tst_WindowsOverRoom::exerciseBarClosedByTheStudentLeavesTheFocusInTheClass(
     bool clickedInto = false;
     DialogBase::setModalHook([&](QDialog *dialog) {
         clickedInto = WindowManager::waitForExposed(dialog) && clickAt(centreOf(dialog))
-                      && QTest::qWaitFor([&] { return activeWindow() == windowNumber(dialog); },
-                                         kWaitMs);
+                      && QTest::qWaitFor(
+                              [&] { return activeWindow() == WindowManager::windowNumber(dialog); },
+                              kWaitMs);
         dialog->close();
     });
     bar->run();
     DialogBase::setModalHook({});
     QVERIFY(clickedInto);
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), windowNumber(m_room.get()), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), WindowManager::windowNumber(m_room.get()), kWaitMs);
     QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     QTRY_VERIFY_WITH_TIMEOUT(!bar, kWaitMs);
     notes.kill();
@@ -724,20 +681,25 @@ void tst_WindowsOverRoom::exerciseWindowIsAboveTheClassOnlyInUse()
     QVERIFY(WindowManager::waitForExposed(window));
     const auto keptAbove = [](const QWidget *window) {
         const std::optional<QByteArray> state = WindowManager::xprop(
-                {"-id", QString::fromLatin1(windowNumber(window)), "_NET_WM_STATE"});
+                {"-id", QString::fromLatin1(WindowManager::windowNumber(window)), "_NET_WM_STATE"});
         return state && state->contains("_NET_WM_STATE_ABOVE");
     };
     QVERIFY(!QTest::qWaitFor([&] { return keptAbove(window) || activeWindow() != focused; }, 3000));
 
     // She comes to the class: the window is kept above it, even once she
     // works in the room itself.
-    QVERIFY(WindowManager::xdotool(
-            {"windowactivate", "--sync", QString::fromLatin1(windowNumber(window))}));
+    QVERIFY(WindowManager::xdotool({"windowactivate",
+                                    "--sync",
+                                    QString::fromLatin1(WindowManager::windowNumber(window))}));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, kWaitMs);
     QVERIFY(WindowManager::xdotool(
-            {"windowactivate", "--sync", QString::fromLatin1(windowNumber(m_room.get()))}));
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), windowNumber(m_room.get()), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(stackedOver(window, windowNumber(m_room.get())), kWaitMs);
+            {"windowactivate",
+             "--sync",
+             QString::fromLatin1(WindowManager::windowNumber(m_room.get()))}));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), WindowManager::windowNumber(m_room.get()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(WindowManager::stackedOver(WindowManager::windowNumber(window),
+                                                        WindowManager::windowNumber(m_room.get())),
+                             kWaitMs);
 
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(!window, kWaitMs);
