@@ -3,6 +3,7 @@
 #include "testenvironment.h"
 
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QTest>
 #include <QWidget>
 #include <QX11Info>
@@ -138,6 +139,46 @@ std::optional<QByteArray> WindowManager::xdotool(const QStringList &arguments)
 std::optional<QByteArray> WindowManager::xprop(const QStringList &arguments)
 {
     return runTool(QStringLiteral("xprop"), arguments);
+}
+
+QByteArray WindowManager::windowNumber(const QWidget *window)
+{
+    return "0x" + QByteArray::number(quint64(window->winId()), 16);
+}
+
+bool WindowManager::stackedOver(const QByteArray &upper, const QByteArray &lower)
+{
+    const std::optional<QByteArray> listed
+            = xprop({"-root", "-notype", "_NET_CLIENT_LIST_STACKING"});
+    if (!listed)
+        return false;
+    QList<QByteArray> bottomToTop;
+    for (const QByteArray &entry : listed->mid(listed->indexOf("0x")).split(','))
+        bottomToTop.append(entry.trimmed());
+    const int height = bottomToTop.indexOf(upper);
+    const int otherHeight = bottomToTop.indexOf(lower);
+    return height >= 0 && otherHeight >= 0 && height > otherHeight;
+}
+
+QByteArray WindowManager::startOtherProgram(QProcess &notes)
+{
+    notes.start(
+            QStringLiteral("xmessage"),
+            {QStringLiteral("-title"), QStringLiteral("Lesson notes"), QStringLiteral("Notes")});
+    if (!notes.waitForStarted()) {
+        qWarning() << "xmessage:" << notes.errorString();
+        return QByteArray();
+    }
+    std::optional<QByteArray> found;
+    if (!QTest::qWaitFor(
+                [&] {
+                    return (found
+                            = xdotool({"search", "--onlyvisible", "--name", "^Lesson notes$"}))
+                           && !found->trimmed().isEmpty();
+                },
+                60000))
+        return QByteArray();
+    return "0x" + QByteArray::number(found->split('\n').first().toULongLong(), 16);
 }
 
 CompositorClaim::CompositorClaim()

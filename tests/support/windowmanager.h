@@ -41,6 +41,15 @@ public:
     static std::optional<QByteArray> xdotool(const QStringList &arguments);
     static std::optional<QByteArray> xprop(const QStringList &arguments);
 
+    // A window's number as xprop and xdotool name it ("0x...").
+    static QByteArray windowNumber(const QWidget *window);
+    // Whether the window manager stacks the window numbered upper over the
+    // one numbered lower.
+    static bool stackedOver(const QByteArray &upper, const QByteArray &lower);
+    // Starts another program's window (xmessage's, titled "Lesson notes") in
+    // notes and gives its number; empty when it does not come up.
+    static QByteArray startOtherProgram(QProcess &notes);
+
 private:
     QProcess m_process;
     QString m_error;

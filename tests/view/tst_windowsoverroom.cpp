@@ -11,16 +11,22 @@
 #include "modules/cef-web-adapter/cefwebadapter.h"
 #include "modules/red_packet/redpacketdialog.h"
 #include "utils/viewutility/translucency.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/classreward/classrewardplayer.h"
 #include "view/dialog/student_group_dialog.h"
 #include "view/diceview/dicedisplaydialog.h"
 #include "view/exercises/exercisessmallview.h"
 #include "view/exercises/exercisesstudentview.h"
+#include "view/exercises/exercisesteacherview.h"
 #include "view/exercises/exercisesview.h"
+#include "view/exploreframe/smallclassdockexploreframe.h"
+#include "view/headview/closeconfirmview.h"
 #include "view/headview/dragbar.h"
 #include "view/mainwindow.h"
 #include "view/responder/responderview.h"
 #include "view/responder/studentresponderview.h"
+#include "view/scribbleviews/scribbleframe.h"
+#include "view/sharescreenview/screensharedialog.h"
 
 #include <cefmanager.h>
 #include <cefwebview.h>
@@ -35,6 +41,7 @@
 #include <QX11Info>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The browser's hooks go in before QTEST_MAIN makes the application.
@@ -50,6 +57,15 @@ const char kPagePath[] = "/page";
 const char kColouredPage[] = "<!DOCTYPE html><html><body style='margin:0;height:100vh;"
                              "background:rgb(200,40,40)'></body></html>";
 const QColor kDicePip(0xf0, 0x41, 0x3b);
+
+// The room's part of the screen while it lives.
+struct RoomGeometry
+{
+    explicit RoomGeometry(const char *value) { qputenv("CLASSDESK_ROOM_GEOMETRY", value); }
+    ~RoomGeometry() { qunsetenv("CLASSDESK_ROOM_GEOMETRY"); }
+    RoomGeometry(const RoomGeometry &) = delete;
+    RoomGeometry &operator=(const RoomGeometry &) = delete;
+};
 
 QPoint centreOf(const QWidget *widget)
 {
@@ -83,24 +99,13 @@ QByteArray activeWindow()
     return number < 0 ? QByteArray() : active->mid(number).trimmed();
 }
 
-QByteArray windowNumber(const QWidget *window)
+QString describe(const QRect &rect)
 {
-    return "0x" + QByteArray::number(quint64(window->winId()), 16);
-}
-
-// Whether the window manager stacks window over the other one ("0x...").
-bool stackedOver(const QWidget *window, const QByteArray &other)
-{
-    const std::optional<QByteArray> listed
-            = WindowManager::xprop({"-root", "-notype", "_NET_CLIENT_LIST_STACKING"});
-    if (!listed)
-        return false;
-    QList<QByteArray> bottomToTop;
-    for (const QByteArray &entry : listed->mid(listed->indexOf("0x")).split(','))
-        bottomToTop.append(entry.trimmed());
-    const int height = bottomToTop.indexOf(windowNumber(window));
-    const int otherHeight = bottomToTop.indexOf(other);
-    return height >= 0 && otherHeight >= 0 && height > otherHeight;
+    return QStringLiteral("%1,%2 %3x%4")
+            .arg(rect.x())
+            .arg(rect.y())
+            .arg(rect.width())
+            .arg(rect.height());
 }
 
 } // namespace
@@ -141,6 +146,16 @@ private:
     // Starts another program's window beside the room and puts the focus on
     // it, or on the room; focused names the window that has it.
     void focusWhereTheUserWorks(bool inAnotherProgram, QProcess &notes, QByteArray *focused);
+    // The window the row names, opened over the room.
+    QWidget *openRoomWindow(const QString &window);
+    // Runs a modal window's run and looks at the window while it runs.
+    void lookWhileItRuns(const std::function<void(QWidget *)> &look,
+                         const std::function<void()> &run);
+    // Whether window lies inside part, goes under the other program the user
+    // turns to and over the room when she comes back.
+    void liesInThePartAboveOnlyTheRoom(QWidget *window,
+                                       const QRect &part,
+                                       const QByteArray &otherProgram);
     // The student's exercise bar over the room's foot, its page loading.
     ExercisesSmallView *openExerciseBar();
     // A point of the room beside window, outside its frame (else a point
@@ -207,6 +222,7 @@ void tst_WindowsOverRoom::init()
 
 void tst_WindowsOverRoom::cleanup()
 {
+    DialogBase::setModalHook({});
     m_tick = nullptr;
     m_room.reset();
     m_user.reset();
@@ -272,18 +288,109 @@ void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart_data()
     QTest::addColumn<QString>("window");
     QTest::newRow("the dice") << "dice";
     QTest::newRow("the teacher's responder panel") << "responder";
+    QTest::newRow("the share-source picker in window mode") << "picker";
+    QTest::newRow("the student's exercise window") << "student's exercise";
+    QTest::newRow("the teacher's exercise window") << "teacher's exercise";
+    QTest::newRow("the exercise's close confirmation") << "exercise's close";
+    QTest::newRow("the line-switch confirmation") << "line switch";
+    QTest::newRow("the leaving menu") << "leaving";
+    QTest::newRow("the drawing bar") << "drawing bar";
 }
 
 // The room in the right part of the screen, as the second of two clients
-// tried out side by side: the tool windows it opens come up inside that
-// part, not in the screen's middle over the other.
+// tried out side by side: the windows it opens come up inside that part, not
+// in the screen's middle over the other, and stay above the room only: the
+// other client (here another program) the user turns to covers them.
 void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart()
 {
     QFETCH(QString, window);
-    const QRect part(1000, 100, 800, 800);
-    qputenv("CLASSDESK_ROOM_GEOMETRY", "800x800+1000+100");
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QPointer<BaseDragFrame> frame;
+    const QRect part = QRect(960, 0, 960, 1080).translated(available.topLeft());
+    const RoomGeometry geometry("960x1080+960+0");
+    // The room fills its part, as the main window does.
+    const QRect roomGeometry = part.adjusted(0, 40, 0, 0);
+    m_room->setGeometry(roomGeometry);
+    QTRY_COMPARE_WITH_TIMEOUT(m_room->geometry(), roomGeometry, kWaitMs);
+    QProcess notes;
+    const QByteArray otherProgram = WindowManager::startOtherProgram(notes);
+    QVERIFY(!otherProgram.isEmpty());
+    // The user works in the class when it opens the window.
+    QVERIFY(WindowManager::xdotool(
+            {"windowactivate",
+             "--sync",
+             QString::fromLatin1(WindowManager::windowNumber(m_room.get()))}));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, kWaitMs);
+    // The dialogs run over the main window, which the room stands for.
+    MainWindow mainWindow;
+    mainWindow.setGeometry(roomGeometry);
+
+    const auto look = [&](QWidget *shown) {
+        liesInThePartAboveOnlyTheRoom(shown, part, otherProgram);
+    };
+    QPointer<QWidget> opened;
+    if (window == "picker") {
+        ScreenShareCaptureSourceInfo screen;
+        screen.type = ScreenShareCaptureSourceTypeScreen;
+        screen.id = QStringLiteral("0");
+        screen.isPrimary = true;
+        screen.shareRect = QGuiApplication::primaryScreen()->geometry();
+        screen.screenRect = screen.shareRect;
+        opened = new ScreenshareDialog(
+                m_room.get(), {screen}, {}, ScreenShareCaptureSourceTypeScreen, "0", false, false);
+        auto *picker = static_cast<ScreenshareDialog *>(opened.data());
+        picker->setup();
+        lookWhileItRuns(look, [picker] { picker->exec(); });
+    } else if (window == "line switch") {
+        lookWhileItRuns(look,
+                        [] { popInquiryDlg(QStringLiteral("Switch the line?"), {}, nullptr); });
+    } else if (window == "exercise's close") {
+        opened = new ExercisesStudentView(m_room.get());
+        static_cast<ExercisesView *>(opened.data())
+                ->showView(m_room.get(), m_loopback.server().url(kPagePath).toString());
+        QVERIFY(WindowManager::waitForExposed(opened));
+        QPointer<ExercisesConfirmDialog> confirmation
+                = ExercisesConfirmDialog::createInst(opened, ConfirmDlg_OkCancel, true, {}, {});
+        confirmation->setText(QStringLiteral("Close without an answer?"));
+        lookWhileItRuns(look, [confirmation] { confirmation->exec(); });
+    } else {
+        opened = openRoomWindow(window);
+        QVERIFY(opened);
+        look(opened);
+    }
+    delete opened;
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
+}
+
+QWidget *tst_WindowsOverRoom::openRoomWindow(const QString &window)
+{
+    if (window == "student's exercise" || window == "teacher's exercise") {
+        ExercisesView *view
+                = window == "student's exercise"
+                          ? static_cast<ExercisesView *>(new ExercisesStudentView(m_room.get()))
+                          : new ExercisesTeacherView(m_room.get());
+        view->showView(m_room.get(), m_loopback.server().url(kPagePath).toString());
+        return view;
+    }
+    if (window == "leaving") {
+        // Under the header bar's exit button, at the room's top right.
+        auto *exit = new QPushButton(QStringLiteral("Exit"), m_room.get());
+        exit->setGeometry(m_room->width() - 80, 10, 60, 30);
+        exit->show();
+        auto *menu = new CloseConfirmView(m_room.get());
+        menu->ShowType(CloseConfirmView::ShowEnd | CloseConfirmView::ShowLeave, exit);
+        return menu;
+    }
+    if (window == "drawing bar") {
+        auto *bar = new ScribbleFrame(m_room.get());
+        bar->setup();
+        bar->setEnabled(true);
+        // Along the board's left edge, where the board lays it out.
+        bar->move(m_room->mapToGlobal(QPoint(0, 100)));
+        bar->show();
+        return bar;
+    }
+    BaseDragFrame *frame = nullptr;
     if (window == "dice") {
         frame = new DiceDisplayDialog(m_room.get());
         frame->setFrameSize(DiceDisplayDialog::frameWidth, DiceDisplayDialog::frameHeight);
@@ -293,16 +400,51 @@ void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart()
     }
     frame->setupView();
     frame->showFrame();
-    QVERIFY(WindowManager::waitForExposed(frame));
-    const QRect shown = frame->frameGeometry();
-    qunsetenv("CLASSDESK_ROOM_GEOMETRY");
-    QVERIFY2(part.translated(available.topLeft()).contains(shown),
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                .arg(shown.x())
-                                .arg(shown.y())
-                                .arg(shown.width())
-                                .arg(shown.height())));
-    delete frame;
+    return frame;
+}
+
+void tst_WindowsOverRoom::lookWhileItRuns(const std::function<void(QWidget *)> &look,
+                                          const std::function<void()> &run)
+{
+    bool looked = false;
+    DialogBase::setModalHook([&](QDialog *dialog) {
+        look(dialog);
+        looked = true;
+        dialog->reject();
+    });
+    run();
+    DialogBase::setModalHook({});
+    QVERIFY(looked);
+}
+
+void tst_WindowsOverRoom::liesInThePartAboveOnlyTheRoom(QWidget *window,
+                                                        const QRect &part,
+                                                        const QByteArray &otherProgram)
+{
+    QVERIFY(WindowManager::waitForExposed(window));
+    // Where the window system shows it: on a busy machine the window may
+    // hear of its place late.
+    const QRect shown(WindowManager::placeOnScreen(window), window->size());
+    QVERIFY2(part.contains(shown), qPrintable(describe(shown)));
+    // The user turns to the other program: it comes over the window (a menu
+    // closes as she clicks elsewhere).
+    QVERIFY(WindowManager::xdotool(
+            {"windowactivate", "--sync", QString::fromLatin1(otherProgram)}));
+    QTRY_VERIFY2_WITH_TIMEOUT(!window->isVisible()
+                                      || WindowManager::stackedOver(
+                                              otherProgram, WindowManager::windowNumber(window)),
+                              "the window stays over the other program",
+                              kWaitMs);
+    if (!window->isVisible())
+        return;
+    // Back in the room (a modal window takes the activation itself), the
+    // window is over the room again.
+    QVERIFY(WindowManager::xdotool(
+            {"windowactivate", QString::fromLatin1(WindowManager::windowNumber(m_room.get()))}));
+    QTRY_VERIFY2_WITH_TIMEOUT(WindowManager::stackedOver(WindowManager::windowNumber(window),
+                                                         WindowManager::windowNumber(m_room.get())),
+                              "the room covers the window",
+                              kWaitMs);
 }
 
 void tst_WindowsOverRoom::groupingWindowDrawsItsPageAndCloses()
@@ -420,18 +562,9 @@ void tst_WindowsOverRoom::focusWhereTheUserWorks(bool inAnotherProgram,
 {
     // Another program beside the class, as a second client on the same
     // screen is.
-    notes.start(
-            QStringLiteral("xmessage"),
-            {QStringLiteral("-title"), QStringLiteral("Lesson notes"), QStringLiteral("Notes")});
-    QVERIFY2(notes.waitForStarted(), qPrintable(notes.errorString()));
-    std::optional<QByteArray> found;
-    QTRY_VERIFY_WITH_TIMEOUT((found = WindowManager::xdotool(
-                                      {"search", "--onlyvisible", "--name", "^Lesson notes$"}))
-                                     && !found->trimmed().isEmpty(),
-                             kWaitMs);
-    const QByteArray notesWindow
-            = "0x" + QByteArray::number(found->split('\n').first().toULongLong(), 16);
-    *focused = inAnotherProgram ? notesWindow : windowNumber(m_room.get());
+    const QByteArray notesWindow = WindowManager::startOtherProgram(notes);
+    QVERIFY(!notesWindow.isEmpty());
+    *focused = inAnotherProgram ? notesWindow : WindowManager::windowNumber(m_room.get());
     QVERIFY(WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(*focused)}));
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), *focused, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(),
@@ -479,8 +612,8 @@ void tst_WindowsOverRoom::exerciseBarLeavesTheFocusWhereTheUserWorks()
             // moments.
             focusMoved = QTest::qWaitFor([&] { return activeWindow() != focused; }, 3000);
         else
-            focusMoved = QTest::qWaitFor([&] { return activeWindow() == windowNumber(dialog); },
-                                         kWaitMs);
+            focusMoved = QTest::qWaitFor(
+                    [&] { return activeWindow() == WindowManager::windowNumber(dialog); }, kWaitMs);
         modal = QApplication::activeModalWidget();
         dialog->close();
     });
@@ -517,14 +650,15 @@ void tst_WindowsOverRoom::exerciseBarClosedByTheStudentLeavesTheFocusInTheClass(
     bool clickedInto = false;
     DialogBase::setModalHook([&](QDialog *dialog) {
         clickedInto = WindowManager::waitForExposed(dialog) && clickAt(centreOf(dialog))
-                      && QTest::qWaitFor([&] { return activeWindow() == windowNumber(dialog); },
-                                         kWaitMs);
+                      && QTest::qWaitFor(
+                              [&] { return activeWindow() == WindowManager::windowNumber(dialog); },
+                              kWaitMs);
         dialog->close();
     });
     bar->run();
     DialogBase::setModalHook({});
     QVERIFY(clickedInto);
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), windowNumber(m_room.get()), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), WindowManager::windowNumber(m_room.get()), kWaitMs);
     QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     QTRY_VERIFY_WITH_TIMEOUT(!bar, kWaitMs);
     notes.kill();
@@ -547,20 +681,25 @@ void tst_WindowsOverRoom::exerciseWindowIsAboveTheClassOnlyInUse()
     QVERIFY(WindowManager::waitForExposed(window));
     const auto keptAbove = [](const QWidget *window) {
         const std::optional<QByteArray> state = WindowManager::xprop(
-                {"-id", QString::fromLatin1(windowNumber(window)), "_NET_WM_STATE"});
+                {"-id", QString::fromLatin1(WindowManager::windowNumber(window)), "_NET_WM_STATE"});
         return state && state->contains("_NET_WM_STATE_ABOVE");
     };
     QVERIFY(!QTest::qWaitFor([&] { return keptAbove(window) || activeWindow() != focused; }, 3000));
 
     // She comes to the class: the window is kept above it, even once she
     // works in the room itself.
-    QVERIFY(WindowManager::xdotool(
-            {"windowactivate", "--sync", QString::fromLatin1(windowNumber(window))}));
+    QVERIFY(WindowManager::xdotool({"windowactivate",
+                                    "--sync",
+                                    QString::fromLatin1(WindowManager::windowNumber(window))}));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, kWaitMs);
     QVERIFY(WindowManager::xdotool(
-            {"windowactivate", "--sync", QString::fromLatin1(windowNumber(m_room.get()))}));
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), windowNumber(m_room.get()), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(stackedOver(window, windowNumber(m_room.get())), kWaitMs);
+            {"windowactivate",
+             "--sync",
+             QString::fromLatin1(WindowManager::windowNumber(m_room.get()))}));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), WindowManager::windowNumber(m_room.get()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(WindowManager::stackedOver(WindowManager::windowNumber(window),
+                                                        WindowManager::windowNumber(m_room.get())),
+                             kWaitMs);
 
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(!window, kWaitMs);

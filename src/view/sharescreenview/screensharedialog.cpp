@@ -10,11 +10,13 @@
 
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -25,6 +27,9 @@ Q_LOGGING_CATEGORY(lcScreenshareDialog, "classdesk.view.screensharedialog")
 namespace {
 
 constexpr int kColumns = 4;
+// The picker's size on the reference screen.
+constexpr int kPickerWidth = 720;
+constexpr int kPickerHeight = 600;
 // Above the share's own tool windows.
 constexpr int kFullScreenWindowLevel = 102;
 
@@ -93,13 +98,22 @@ ScreenshareDialog::ScreenshareDialog(QWidget *parent,
 
 void ScreenshareDialog::initRealSizeParams()
 {
-    const double scale = getScreenScale();
+    // Scaled for the screen, but no larger than the room's part when the
+    // room has only a part of it: in half the screen a picker sized for all
+    // of it would lie over the other half.
+    const QRect room = UiHelper::roomArea();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    double scale = getScreenScale();
+    if (screen && !room.isNull() && room != screen->availableGeometry())
+        scale = qMin(
+                scale,
+                qMin(double(room.width()) / kPickerWidth, double(room.height()) / kPickerHeight));
     const auto scaled = [scale](int base) {
         return int(base * scale);
     };
-    m_sizes.pickerWidth = scaled(720);
-    m_sizes.pickerHeight = scaled(600);
-    m_sizes.thumbnailAreaWidth = scaled(720);
+    m_sizes.pickerWidth = scaled(kPickerWidth);
+    m_sizes.pickerHeight = scaled(kPickerHeight);
+    m_sizes.thumbnailAreaWidth = scaled(kPickerWidth);
     m_sizes.thumbnailAreaHeight = scaled(482);
     m_sizes.leftMargin = scaled(22);
     m_sizes.topMargin = scaled(16);
@@ -113,7 +127,10 @@ void ScreenshareDialog::initRealSizeParams()
 void ScreenshareDialog::setup()
 {
     initRealSizeParams();
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The window-mode picker is a dialog of the room it opens from and stays
+    // above that room only; the mask over a running share stays above it.
+    setWindowFlags(mWindowMode ? Qt::Dialog | Qt::FramelessWindowHint
+                               : Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     translucency::makeTranslucent(this);
     if (mWindowMode) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

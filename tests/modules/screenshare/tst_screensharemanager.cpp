@@ -33,6 +33,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void vanishedSourceShowsATip_data();
     void vanishedSourceShowsATip();
     void startEngagesTheCaptureAndStopTakesItDown();
+    void shareWindowsLieInTheRoomsPartOverEveryProgram_data();
+    void shareWindowsLieInTheRoomsPartOverEveryProgram();
     void watchFollowsTheSharedWindow();
     void closedWindowEndsTheShareOnce();
     void windowOffScreenPausesTheShare();
@@ -415,6 +418,62 @@ void tst_ScreenshareManager::startEngagesTheCaptureAndStopTakesItDown()
     QVERIFY(!manager.isStarted());
     // No strip after the stop: a reward has nowhere to go.
     manager.playClassReward({QStringLiteral("s1")}, 1);
+}
+
+void tst_ScreenshareManager::shareWindowsLieInTheRoomsPartOverEveryProgram_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("the top bar") << "top bar";
+    QTest::newRow("the video strip") << "video strip";
+    QTest::newRow("the tool-case button") << "tool case";
+}
+
+// The teacher's room in the right half of the screen, as the second of two
+// clients tried out side by side, shares the screen: the share's windows
+// come up in the room's part of it, and stay over the program the teacher
+// turns to, which is what she shares.
+void tst_ScreenshareManager::shareWindowsLieInTheRoomsPartOverEveryProgram()
+{
+    QFETCH(QString, window);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect part = QRect(available.width() / 2, 0, available.width() / 2, available.height())
+                               .translated(available.topLeft());
+    qputenv("CLASSDESK_ROOM_GEOMETRY",
+            QStringLiteral("%1x%2+%3+0")
+                    .arg(part.width())
+                    .arg(part.height())
+                    .arg(part.x() - available.x())
+                    .toLatin1());
+    const auto roomGeometryGone = qScopeGuard([] { qunsetenv("CLASSDESK_ROOM_GEOMETRY"); });
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(startScreenShare(manager, capture));
+    QWidget *shown = window == "top bar"       ? static_cast<QWidget *>(manager.topTool())
+                     : window == "video strip" ? static_cast<QWidget *>(manager.videoView())
+                                               : manager.toolFrame();
+    QVERIFY(shown);
+    QVERIFY(WindowManager::waitForExposed(shown));
+    // Where the window system shows it: on a busy machine the window may
+    // hear of its place late.
+    const QRect frame(WindowManager::placeOnScreen(shown), shown->size());
+    QVERIFY2(part.contains(frame),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
+    QProcess notes;
+    const QByteArray otherProgram = WindowManager::startOtherProgram(notes);
+    QVERIFY(!otherProgram.isEmpty());
+    QVERIFY(WindowManager::xdotool(
+            {"windowactivate", "--sync", QString::fromLatin1(otherProgram)}));
+    const QByteArray shownNumber = WindowManager::windowNumber(shown);
+    QVERIFY(!QTest::qWaitFor([&] { return WindowManager::stackedOver(otherProgram, shownNumber); },
+                             3000));
+    QVERIFY(WindowManager::stackedOver(shownNumber, otherProgram));
+    notes.kill();
+    QVERIFY(notes.waitForFinished());
+    manager.stop();
 }
 
 void tst_ScreenshareManager::watchFollowsTheSharedWindow()
