@@ -5,14 +5,19 @@
 // the class configuration, the award count), round and round over
 // keep-alive connections, 50 and then 200 at a time; then eight uploads of
 // 250 MiB come at once. Before that the
-// teacher gives 1,000 rewards, so that counting them has something to do.
-// Prints the log-ins' time and errors, the tokens the broker refused, and
-// for each load the requests per second, p50, p99 and errors, with the
-// server's resident memory throughout (and its peak). Runs the classserver
+// teacher gives 1,000 rewards, so that counting them has something to do,
+// and the whiteboard takes a flood: 80 students enter the class's room of
+// 2,000 long strokes while the teacher enters another, empty class again
+// and again.
+// Prints the log-ins' time and errors, the tokens the broker refused, for
+// each load the requests per second, p50, p99 and errors, and the
+// whiteboard entries' times and links cut off, with the server's resident
+// memory throughout (and its peak). Runs the classserver
 // program named by CLASSDESK_CLASSSERVER, else the one built beside it; a
 // load lasts CLASSDESK_BENCH_SECONDS (30 by default).
 
 #include "brokerclient.h"
+#include "strokewire.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +42,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <unistd.h>
@@ -47,6 +53,17 @@ const int kStudents = 200;
 const int kRewards = 1000;
 const int kRewardClients = 8;
 const char kClassId[] = "4001";
+// A class of the same teacher with no one in it.
+const char kEmptyClassId[] = "4002";
+// The flooded whiteboard room: its history, and the students who enter it
+// at once (the count an audit saw hold up every other class's entries).
+const int kFloodStrokes = 2000;
+const int kFloodStrokePoints = 600;
+const int kFloodEntrants = 80;
+// How often the teacher enters the empty class meanwhile, and the entry's
+// goal.
+const int kEmptyEntryEveryMs = 50;
+const int kEmptyEntryGoalMs = 50;
 const int kWaitMs = 120000;
 const int kCheckMs = 5;
 // The load's connections are spread over this many threads, so that the
@@ -96,7 +113,11 @@ QJsonObject classSeed()
                                     {"title", "Assembly"},
                                     {"teacher", "10000"},
                                     {"students", students},
-                                    {"groups", groups}}}}};
+                                    {"groups", groups}},
+                        QJsonObject{{"id", kEmptyClassId},
+                                    {"title", "Quiet"},
+                                    {"teacher", "10000"},
+                                    {"students", QJsonArray()}}}}};
 }
 
 QByteArray request(const QByteArray &method,
@@ -301,6 +322,12 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+// Runs the event loop for that long.
+void runFor(int ms)
+{
+    runUntil([] { return false; }, ms);
+}
+
 struct ThreadTimes
 {
     qint64 runningNs = 0;
@@ -353,7 +380,8 @@ public:
                          "--seed",
                          seedFile});
         static const QRegularExpression ready(
-                QStringLiteral("listening on http://127.0.0.1:(\\d+) broker \\S+:(\\d+)"));
+                QStringLiteral("listening on http://127.0.0.1:(\\d+) broker \\S+:(\\d+) pid \\d+ "
+                               "scribble (\\d+)"));
         QByteArray output;
         while (m_process.waitForReadyRead(kWaitMs)) {
             output += m_process.readAll();
@@ -361,10 +389,16 @@ public:
             if (match.hasMatch()) {
                 port = quint16(match.captured(1).toUInt());
                 brokerPort = quint16(match.captured(2).toUInt());
+                scribblePort = quint16(match.captured(3).toUInt());
                 std::printf("server started and seeded in %.1f s\n", timer.elapsed() / 1000.0);
-                // Its log would fill the pipe.
+                // Its log would fill the pipe: only what it says of the
+                // connections it cuts off is kept.
                 QObject::connect(&m_process, &QProcess::readyRead, &m_process, [this] {
-                    m_process.readAll();
+                    while (m_process.canReadLine()) {
+                        const QByteArray line = m_process.readLine().trimmed();
+                        if (line.contains("cut off"))
+                            m_cutOffLines.append(line);
+                    }
                 });
                 return true;
             }
@@ -409,13 +443,19 @@ public:
         return threadTimesOf(m_process.processId());
     }
 
+    // What the server said of the connections it cut off, since the last
+    // call.
+    QList<QByteArray> takeCutOffLines() { return std::exchange(m_cutOffLines, {}); }
+
     quint16 port = 0;
     quint16 brokerPort = 0;
+    quint16 scribblePort = 0;
 
 private:
     QTemporaryDir m_folder;
     QProcess m_process;
     qint64 m_peakSampledKiB = 0;
+    QList<QByteArray> m_cutOffLines;
 };
 
 void printLoad(const char *name,
@@ -517,22 +557,24 @@ QList<QByteArray> logInAll(ServerUnderLoad &server)
     return tokens;
 }
 
-void giveRewards(ServerUnderLoad &server)
+QByteArray teacherToken(ServerUnderLoad &server)
 {
-    const QByteArray token = [&] {
-        Tally tally;
-        QByteArray found;
-        Connection logIn(server.port,
-                         {request("POST",
-                                  "/page/login",
-                                  QByteArray(),
-                                  R"({"login":"teacher","password":"pw-teacher"})",
-                                  "application/json")},
-                         tally);
-        logIn.start(1, [&found](const QByteArray &body) { found = tokenOf(body); });
-        runUntil([&] { return !found.isEmpty() || tally.errors > 0; }, kWaitMs);
-        return found;
-    }();
+    Tally tally;
+    QByteArray found;
+    Connection logIn(server.port,
+                     {request("POST",
+                              "/page/login",
+                              QByteArray(),
+                              R"({"login":"teacher","password":"pw-teacher"})",
+                              "application/json")},
+                     tally);
+    logIn.start(1, [&found](const QByteArray &body) { found = tokenOf(body); });
+    runUntil([&] { return !found.isEmpty() || tally.errors > 0; }, kWaitMs);
+    return found;
+}
+
+void giveRewards(ServerUnderLoad &server, const QByteArray &token)
+{
     Tally tally;
     std::vector<std::unique_ptr<Connection>> connections;
     QElapsedTimer timer;
@@ -615,6 +657,213 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
     printThreadTimes(clientThreadsBefore, clientThreadsAfter, elapsed);
 }
 
+/*
+ * A member's whiteboard link: enters its room once connected and reads all
+ * it is sent, as a member's board does. Its entry is timed from the start
+ * of its connection to the end of the room's history.
+ */
+class BoardLink : public QObject
+{
+public:
+    BoardLink(quint16 port, const QByteArray &token, const char *room)
+        : m_port(port)
+    {
+        StrokeWire::Message enter(QStringLiteral("enter"));
+        enter.room = QString::fromLatin1(room);
+        enter.token = QString::fromUtf8(token);
+        m_enter = StrokeWire::encode(enter);
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(&m_socket, &QTcpSocket::connected, this, [this] { m_socket.write(m_enter); });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { m_closed = true; });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            m_closed = true;
+        });
+    }
+
+    void start()
+    {
+        m_timer.start();
+        m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+    }
+    bool entered() const { return m_entryNs >= 0; }
+    bool closed() const { return m_closed; }
+    bool done() const { return entered() || m_closed; }
+    qint64 entryNs() const { return m_entryNs; }
+    // The refusals heard: the room's answer to a right given to nobody,
+    // which tells that it handled all that was sent before.
+    int refusals() const { return m_refusals; }
+    void send(const QByteArray &line) { m_socket.write(line); }
+    void askRefusal()
+    {
+        send(R"({"op":"authorize","user":0,"permission":1})"
+             "\n");
+    }
+
+private:
+    void read()
+    {
+        static const QByteArray pullEnd = R"("op":"pullEnd")";
+        static const QByteArray refused = R"("op":"authorizeFailed")";
+        // With the end of the last read: a mark the reads cut in two is
+        // still seen, and one seen before is not counted again.
+        const QByteArray seen = m_tail + m_socket.readAll();
+        if (m_entryNs < 0 && seen.contains(pullEnd))
+            m_entryNs = m_timer.nsecsElapsed();
+        m_refusals += seen.count(refused) - m_tail.count(refused);
+        m_tail = seen.right(refused.size());
+    }
+
+    quint16 m_port;
+    QByteArray m_enter;
+    QTcpSocket m_socket;
+    QElapsedTimer m_timer;
+    QByteArray m_tail;
+    qint64 m_entryNs = -1;
+    int m_refusals = 0;
+    bool m_closed = false;
+};
+
+// The teacher draws the flooded room's history, strokes of many points in
+// lines of 50, and waits until the room has kept them all.
+bool drawFloodHistory(ServerUnderLoad &server, const QByteArray &token)
+{
+    BoardLink teacher(server.scribblePort, token, kClassId);
+    teacher.start();
+    if (!runUntil([&] { return teacher.done(); }, kWaitMs) || !teacher.entered())
+        return false;
+    const int perLine = 50;
+    for (int first = 0; first < kFloodStrokes; first += perLine) {
+        StrokeWire::Message message(QStringLiteral("stroke"));
+        message.doc = QStringLiteral("board");
+        message.page = 1;
+        for (int i = first; i < first + perLine; ++i) {
+            StrokeWire::Stroke stroke;
+            stroke.id = QStringLiteral("flood-%1").arg(i);
+            stroke.colour = 0xffd20000;
+            stroke.width = 8;
+            for (int p = 0; p < kFloodStrokePoints; ++p)
+                stroke.points << 1000 + p % 8000 << 2000 + (p * 7) % 5000;
+            message.strokes.append(stroke);
+        }
+        teacher.send(StrokeWire::encode(message));
+    }
+    teacher.askRefusal();
+    return runUntil([&] { return teacher.refusals() > 0 || teacher.closed(); }, 10 * kWaitMs)
+           && !teacher.closed();
+}
+
+double percentileMs(std::vector<qint64> &ns, double q)
+{
+    if (ns.empty())
+        return 0;
+    std::sort(ns.begin(), ns.end());
+    return double(ns[size_t(q * double(ns.size() - 1))]) / 1e6;
+}
+
+// Students enter the flooded room, one every few milliseconds from the
+// clients' threads, each taking the whole history; meanwhile the teacher
+// enters the empty class again and again, a new link each time. The entries
+// of both, and what the server cut off.
+void whiteboardFlood(ServerUnderLoad &server,
+                     const QByteArray &teacher,
+                     const QList<QByteArray> &tokens)
+{
+    QElapsedTimer drawing;
+    drawing.start();
+    if (!drawFloodHistory(server, teacher)) {
+        std::fprintf(stderr, "whiteboard: the history could not be drawn\n");
+        return;
+    }
+    std::printf("whiteboard: %d strokes of %d points drawn in %.1f s\n",
+                kFloodStrokes,
+                kFloodStrokePoints,
+                drawing.elapsed() / 1000.0);
+    server.takeCutOffLines();
+    // One arrival every this many ms over all the clients' threads: a class
+    // comes in over a few seconds, and the door lets only so many wait.
+    const int arrivalMs = 25;
+    std::mutex results;
+    std::vector<qint64> floodNs;
+    int floodCut = 0;
+    std::atomic<int> floodDone{0};
+    std::atomic<bool> stopping{false};
+    std::vector<std::unique_ptr<QThread>> threads;
+    QElapsedTimer timer;
+    timer.start();
+    for (int t = 0; t < kClientThreads; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            std::vector<std::unique_ptr<BoardLink>> links;
+            for (int s = t; s < kFloodEntrants; s += kClientThreads) {
+                links.push_back(std::make_unique<BoardLink>(
+                        server.scribblePort, tokens.at(s % tokens.size()), kClassId));
+                links.back()->start();
+                runFor(arrivalMs * kClientThreads);
+            }
+            const auto allDone = [&links] {
+                return std::all_of(
+                        links.begin(), links.end(), [](const auto &link) { return link->done(); });
+            };
+            runUntil(allDone, 10 * kWaitMs);
+            {
+                const std::lock_guard<std::mutex> lock(results);
+                for (const auto &link : links) {
+                    if (link->entered())
+                        floodNs.push_back(link->entryNs());
+                    else
+                        ++floodCut;
+                }
+            }
+            ++floodDone;
+            // The room keeps its members until the phase ends.
+            runUntil([&] { return stopping.load(); }, 10 * kWaitMs);
+        }));
+        threads.back()->start();
+    }
+    std::vector<qint64> emptyNs;
+    int emptyFailed = 0;
+    while (floodDone.load() < kClientThreads) {
+        BoardLink entry(server.scribblePort, teacher, kEmptyClassId);
+        entry.start();
+        runUntil([&] { return entry.done(); }, kWaitMs);
+        if (entry.entered())
+            emptyNs.push_back(entry.entryNs());
+        else
+            ++emptyFailed;
+        server.sampleMemory();
+        runFor(kEmptyEntryEveryMs);
+    }
+    const double seconds = timer.elapsed() / 1000.0;
+    stopping = true;
+    for (const auto &thread : threads)
+        thread->wait();
+    const qint64 overGoal = std::count_if(emptyNs.begin(), emptyNs.end(), [](qint64 ns) {
+        return ns > qint64(kEmptyEntryGoalMs) * 1000000;
+    });
+    std::printf("whiteboard: %d entries into the room of %d strokes in %.1f s: %d took the "
+                "whole history (median %.2f s, last %.2f s), %d cut off\n",
+                kFloodEntrants,
+                kFloodStrokes,
+                seconds,
+                int(floodNs.size()),
+                percentileMs(floodNs, 0.5) / 1000,
+                percentileMs(floodNs, 1.0) / 1000,
+                floodCut);
+    std::printf("whiteboard: meanwhile %d entries into an empty class: p50 %.1f ms, p99 %.1f ms, "
+                "max %.1f ms, %lld over %d ms, %d failed; server memory %.1f MiB (peak %.1f MiB)\n",
+                int(emptyNs.size()) + emptyFailed,
+                percentileMs(emptyNs, 0.5),
+                percentileMs(emptyNs, 0.99),
+                percentileMs(emptyNs, 1.0),
+                static_cast<long long>(overGoal),
+                kEmptyEntryGoalMs,
+                emptyFailed,
+                server.residentMiB(),
+                server.peakMiB());
+    for (const QByteArray &line : server.takeCutOffLines())
+        std::printf("    the server: %s\n", line.constData());
+}
+
 // Eight uploads of 250 MiB at once by four students, two each (the most a
 // member has under way), their bodies sent a mebibyte at a time each in
 // turn: the server's resident memory above what it held before, and how
@@ -694,12 +943,14 @@ int main(int argc, char *argv[])
     ServerUnderLoad server;
     if (!server.start(program))
         return 1;
-    giveRewards(server);
+    const QByteArray teacher = teacherToken(server);
+    giveRewards(server, teacher);
     const QList<QByteArray> tokens = logInAll(server);
     if (std::count(tokens.begin(), tokens.end(), QByteArray()) > 0) {
         std::fprintf(stderr, "not every student logged in\n");
         return 1;
     }
+    whiteboardFlood(server, teacher, tokens);
     for (const int clients : {50, 200})
         classLoad(server, tokens, clients, seconds);
     uploadLoad(server, tokens);

@@ -32,7 +32,9 @@ const int kMostLinksPerMember = 4;
 // the room, and toward a room's members together: past either, the link
 // with the most queued is cut off, as a browser's WebSocket would be, so
 // that members who never read cannot make the server hold everything the
-// room draws.
+// room draws. The history on its way is not counted: it goes out only as
+// the member takes it, and a class that enters a long history together
+// holds that much while each takes it.
 const qint64 kMostQueuedBytesPerMember = 4 << 20;
 const qint64 kMostQueuedBytesPerRoom = 32 << 20;
 // The history goes out as the member takes it: a batch while less than this
@@ -84,6 +86,8 @@ struct Member
     int historySent = 0;
     QByteArrayList held;
     qint64 heldBytes = 0;
+    // Of the link's output still to write, the history's share.
+    qint64 historyQueued = 0;
 };
 
 // A room's history as entering members get it: the lines of its strokes,
@@ -171,6 +175,7 @@ private:
     const RoomHistory &history();
     void noteDrawn(const StrokeWire::Message &message);
     void sendHistory(QTcpSocket *socket);
+    void written(QTcpSocket *socket, qint64 bytes);
     void draw(QTcpSocket *socket, const Member &member, StrokeWire::Message message);
     void authorize(QTcpSocket *socket, const Member &teacher, const StrokeWire::Message &message);
     void relay(QTcpSocket *from, const StrokeWire::Message &message);
@@ -500,7 +505,9 @@ void ScribbleRoomRelay::take(QTcpSocket *socket,
     member.mayDraw = entrant.teacher || m_drawRights.contains(entrant.engineId);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { sendHistory(socket); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 bytes) {
+        written(socket, bytes);
+    });
     StrokeWire::Message entered(QStringLiteral("entered"));
     entered.permission = member.mayDraw ? 1 : 0;
     socket->write(StrokeWire::encode(entered));
@@ -610,8 +617,11 @@ void ScribbleRoomRelay::sendHistory(QTcpSocket *socket)
     if (member == m_members.end() || !member->pulling)
         return;
     const QByteArrayList &lines = member->history;
-    while (member->historySent < lines.size() && socket->bytesToWrite() < kHistoryLowWater)
-        socket->write(lines.at(member->historySent++));
+    while (member->historySent < lines.size() && socket->bytesToWrite() < kHistoryLowWater) {
+        const QByteArray &line = lines.at(member->historySent++);
+        socket->write(line);
+        member->historyQueued += line.size();
+    }
     if (member->historySent < lines.size())
         return;
     member->pulling = false;
@@ -621,6 +631,18 @@ void ScribbleRoomRelay::sendHistory(QTcpSocket *socket)
         socket->write(line);
     member->held.clear();
     member->heldBytes = 0;
+}
+
+// The bytes written are taken off the history's share: output goes in the
+// order it was written, so at worst what is left counts as more unread than
+// it is.
+void ScribbleRoomRelay::written(QTcpSocket *socket, qint64 bytes)
+{
+    auto member = m_members.find(socket);
+    if (member == m_members.end())
+        return;
+    member->historyQueued = qMax<qint64>(0, member->historyQueued - bytes);
+    sendHistory(socket);
 }
 
 void ScribbleRoomRelay::draw(QTcpSocket *socket, const Member &member, StrokeWire::Message message)
@@ -733,7 +755,7 @@ void ScribbleRoomRelay::cutOffWhatIsNotRead()
     QHash<QString, qint64> perMember;
     qint64 room = 0;
     for (auto it = m_members.cbegin(); it != m_members.cend(); ++it) {
-        const qint64 queued = it.key()->bytesToWrite() + it->heldBytes;
+        const qint64 queued = it.key()->bytesToWrite() - it->historyQueued + it->heldBytes;
         links.append({queued, it.key()});
         perMember[it->entrant.userId] += queued;
         room += queued;

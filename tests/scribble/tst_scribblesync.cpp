@@ -37,6 +37,10 @@ const char kClass[] = "3001";
 // into the first one.
 const char kQuietClass[] = "3002";
 const int kCrowd = 10;
+// A whole class entering at once, each member with as many links as it may
+// have.
+const int kFlock = 34;
+const int kLinksPerMember = 4;
 const QString kDoc = QStringLiteral("whiteboard");
 const QColor kRed(0xd2, 0x00, 0x00);
 const int kSeenWithinMs = 1000;
@@ -296,6 +300,7 @@ private Q_SLOTS:
     void membersWhoDoNotReadShareOneHistory();
     void aBusyRoomDoesNotHoldUpAnother();
     void whatARoomQueuesIsBounded();
+    void aClassTakingALongHistoryTogetherStays();
     void aRoomEndsWithItsLastLink();
     void membersKeepTheirNewestLinks();
     void waitingConnectionsGiveWay();
@@ -325,8 +330,9 @@ void tst_ScribbleSync::initTestCase()
                      user(kOutsider, "outsider", "student")};
     QJsonArray students{kStudent};
     QList<QByteArray> logins{"teacher", "student", "outsider"};
-    for (int i = 0; i < kCrowd; ++i) {
-        logins.append("crowd" + QByteArray::number(i));
+    for (int i = 0; i < kCrowd + kFlock; ++i) {
+        logins.append(i < kCrowd ? "crowd" + QByteArray::number(i)
+                                 : "flock" + QByteArray::number(i - kCrowd));
         const QByteArray id = QByteArray::number(2100 + i);
         users.append(user(id.constData(), logins.last().constData(), "student"));
         students.append(QString::fromLatin1(id));
@@ -857,10 +863,12 @@ void tst_ScribbleSync::whatARoomQueuesIsBounded()
     RawLink teacher;
     QVERIFY(teacher.open(m_server.scribblePort()));
     QVERIFY(teacher.enter(token("teacher")));
-    // A history far longer than what the sockets take: the links are still
-    // taking it as the teacher draws, and hold all that is drawn meanwhile.
-    m_bigStrokes = 2000;
-    drawStrokes(teacher.socket, m_bigStrokes, 600, 50);
+    // A history far longer than what the sockets take (some 12 MB): the
+    // links are still taking it as the teacher draws, and hold all that is
+    // drawn meanwhile. Texts, which the service reads far faster than as
+    // many bytes of points.
+    m_bigStrokes = 3000;
+    drawStrokes(teacher.socket, m_bigStrokes, 1, 200, 4000);
     QVERIFY(teacher.settle());
     const qint64 pid = m_server.processId();
     const qint64 idleKiB = TestEnvironment::residentKiB(pid);
@@ -899,6 +907,57 @@ void tst_ScribbleSync::whatARoomQueuesIsBounded()
 #if !defined(CLASSDESK_TEST_ADDRESS_SANITIZER) && !defined(CLASSDESK_TEST_THREAD_SANITIZER)
     QVERIFY2(holdingKiB - idleKiB < 48 * 1024, qPrintable(QString::number(holdingKiB - idleKiB)));
 #endif
+    QVERIFY(teacher.settle());
+}
+
+// Every link of a whole class enters a long history at once and takes it
+// only as the test reads it: each link's socket then holds the history on
+// its way, more than the room's bound together, and none is cut off for it,
+// since every member takes what it is sent.
+void tst_ScribbleSync::aClassTakingALongHistoryTogetherStays()
+{
+    RawLink teacher;
+    QVERIFY(teacher.open(m_server.scribblePort()));
+    QVERIFY(teacher.enter(token("teacher")));
+    // Some 4 MB: longer than a link's socket takes of it at once.
+    m_bigStrokes = 1000;
+    drawStrokes(teacher.socket, m_bigStrokes, 1, 200, 4000);
+    QVERIFY(teacher.settle());
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int i = 0; i < kFlock * kLinksPerMember; ++i) {
+        links.push_back(std::make_unique<RawLink>());
+        RawLink &link = *links.back();
+        link.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        link.socket.setReadBufferSize(4096);
+        QVERIFY(link.open(m_server.scribblePort()));
+        const QByteArray member = "flock" + QByteArray::number(i / kLinksPerMember);
+        link.askToEnter(token(member.constData()));
+        QVERIFY(link.waitFor("\"op\":\"entered\""));
+    }
+    // What the room relays has it look at what every link holds.
+    drawStrokes(teacher.socket, 1, 1, 1, 0, m_bigStrokes);
+    ++m_bigStrokes;
+    QVERIFY(teacher.settle());
+    // Each link now takes all of it: only the end is kept.
+    for (const auto &link : links)
+        link->socket.setReadBufferSize(0);
+    std::vector<bool> tookAll(links.size(), false);
+    int cutOff = 0;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                cutOff = 0;
+                for (size_t i = 0; i < links.size(); ++i) {
+                    RawLink &link = *links.at(i);
+                    link.got = link.got.right(64) + link.socket.readAll();
+                    tookAll.at(i) = tookAll.at(i) || link.got.contains("\"op\":\"pullEnd\"");
+                    if (!tookAll.at(i) && link.socket.state() == QAbstractSocket::UnconnectedState)
+                        ++cutOff;
+                }
+                return cutOff + std::count(tookAll.cbegin(), tookAll.cend(), true)
+                       == int(links.size());
+            },
+            TestTiming::scaledMs(60000)));
+    QCOMPARE(cutOff, 0);
     QVERIFY(teacher.settle());
 }
 

@@ -1,6 +1,7 @@
 #include "classserverrun.h"
 
 #include "testenvironment.h"
+#include "testtiming.h"
 
 #include <QDeadlineTimer>
 #include <QHttpMultiPart>
@@ -122,7 +123,9 @@ bool ClassServerRun::launch(const QStringList &arguments)
                            "media (\\S+) pid (\\d+)"));
     // An earlier run's line is not this one's.
     const int start = QString::fromUtf8(m_output).size();
-    const QDeadlineTimer deadline(kBoundMs);
+    // A sanitized server, its broker and its media room server start
+    // several times slower.
+    const QDeadlineTimer deadline(TestTiming::scaledMs(kBoundMs));
     while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         m_process.waitForReadyRead(100);
         m_output += m_process.readAll();

@@ -1,6 +1,7 @@
 #include "classserverrun.h"
 #include "rawhttpclient.h"
 #include "testenvironment.h"
+#include "testtiming.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -146,7 +147,11 @@ void tst_ClassServerUploads::largeUploadsAtOnceLeaveMemoryFlat()
     qInfo("server resident %lld KiB idle, %lld KiB at most during four 64 MiB uploads",
           idleKiB,
           peakKiB);
+    // A sanitizer's allocator keeps what is freed: there resident memory
+    // tells nothing of what the server holds.
+#if !defined(CLASSDESK_TEST_ADDRESS_SANITIZER) && !defined(CLASSDESK_TEST_THREAD_SANITIZER)
     QVERIFY2(peakKiB - idleKiB < 64 * 1024, "the server held the bodies in memory");
+#endif
 
     // The file is kept whole, once; nothing of the bodies is left behind.
     QCryptographicHash hash(QCryptographicHash::Sha256);
