@@ -163,11 +163,20 @@ function(classdesk_add_test)
             set(T_COST 30)
         endif()
     endif()
+    if(T_PROCESSORS)
+        # CTest starts a test of several slots only when that many are free at
+        # once, and fills each slot freed with the next test that fits: ranked
+        # below one-slot tests, such a test would wait until they had all run,
+        # and those tests would end the run, two at a time. Ranked above them,
+        # each starts as the one before frees its slots.
+        if(NOT T_COST)
+            set(T_COST 0)
+        endif()
+        math(EXPR T_COST "${T_COST} + 1000")
+        set_tests_properties(${T_NAME} PROPERTIES PROCESSORS ${T_PROCESSORS})
+    endif()
     if(T_COST)
         set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
-    endif()
-    if(T_PROCESSORS)
-        set_tests_properties(${T_NAME} PROPERTIES PROCESSORS ${T_PROCESSORS})
     endif()
     # The client's unconfigured collectors (reports, metrics) and some test
     # data name hosts that never resolve; Qt waits for a pending lookup when

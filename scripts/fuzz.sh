@@ -4,7 +4,8 @@
 #
 #   scripts/fuzz.sh [runs] [target...]
 #
-# runs: inputs per target (default 1000000), the seed corpus included. Each
+# runs: inputs per target (default 1000000), the seed corpus included; 0 runs
+# the seeds and what earlier runs kept, nothing more. Each
 # target starts from its seeds (tests/fuzz/corpus/<target>/) and keeps what
 # it learns in build-fuzz/corpus/<target>/. A finding stops that target with
 # the input saved as build-fuzz/findings/<target>/crash-* (or leak-*,
@@ -16,13 +17,17 @@ shift $(( $# > 0 ? 1 : 0 ))
 build="$top/build-fuzz"
 jobs=${CLASSDESK_JOBS:-3}
 # 0 lets libFuzzer pick a seed from the clock; a fixed one makes a short run
-# explore the same inputs every time (CI's regression pass).
+# explore the same inputs every time.
 seed=${CLASSDESK_FUZZ_SEED:-0}
+# The targets' optimisation: fuzzing wants inputs per second; a pass over the
+# seeds alone (CI's) wants them built quickly, at 0.
+opt=${CLASSDESK_FUZZ_OPT_LEVEL:-3}
 
 # The targets instrument only the parsers they drive and link the rest from
 # the main build's core library (up to date after this, quickly when it is).
 "$top/scripts/build.sh" classdesk_core
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="-O$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O$opt -DNDEBUG" \
     -DCMAKE_C_FLAGS=-gline-tables-only -DCMAKE_CXX_FLAGS=-gline-tables-only \
     -DCLASSDESK_FUZZ=ON -DCLASSDESK_CORE_BUILD="$top/build" >/dev/null
 cmake --build "$build" --target classdesk_fuzzers -j "$jobs"

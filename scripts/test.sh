@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Set-up, build, a short run of each fuzz target (so that the targets keep
+# Set-up, build, each fuzz target over its seeds (so that the targets keep
 # building and their seeds keep passing), then every test: CTest's summary
 # closes the output.
 #
@@ -39,14 +39,15 @@ if [ $# -eq 0 ]; then
     # formatted as .clang-format says.
     "$top/scripts/format-check.sh"
     phase format
-    CLASSDESK_JOBS=$jobs CLASSDESK_FUZZ_SEED=1 "$top/scripts/fuzz.sh" 3000
+    CLASSDESK_JOBS=$jobs CLASSDESK_FUZZ_OPT_LEVEL=0 "$top/scripts/fuzz.sh" 0
     phase fuzz
 fi
 cd "$top/build"
 # Most tests spend their time waiting on other processes (broker, browser,
-# programs under test), so twice as many run as there are cores. A test that
-# fails runs once more, as Qt's own CI does for its flaky tests: on a machine
-# this loaded, a window manager or a media engine now and then answers past a
-# test's bound. Its first output stays in the log above the second run, and a
-# fault that fails both runs fails the whole.
-ctest --output-on-failure -j $(( 2 * jobs )) --timeout 300 --repeat until-pass:2 "$@"
+# programs under test), so three run to a core; a whole class takes three slots
+# (tests/programs/classserver), so no more classes run at once than there are
+# cores. A test that fails runs once more, as Qt's own CI does for its flaky
+# tests: on a machine this loaded, a window manager or a media engine now and
+# then answers past a test's bound. Its first output stays in the log above
+# the second run, and a fault that fails both runs fails the whole.
+ctest --output-on-failure -j $(( 3 * jobs )) --timeout 300 --repeat until-pass:2 "$@"

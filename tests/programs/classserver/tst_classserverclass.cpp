@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 
@@ -359,7 +360,14 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
     QVERIFY(within([&] { return studentRun->clientLog().contains("ConnectStateHandler::start"); }));
 
     const pid_t broker = pid_t(m_server.brokerProcessId());
-    QCOMPARE(::kill(broker, cut), 0);
+    // The server starts a broker that ended again within about a second, and
+    // the notice goes with the channel's return: the server is held while the
+    // notice is looked at, so that a look on a busy machine does not miss it.
+    const pid_t held = cut == SIGKILL ? pid_t(m_server.processId()) : broker;
+    QCOMPARE(::kill(held, SIGSTOP), 0);
+    auto release = qScopeGuard([held] { ::kill(held, SIGCONT); });
+    if (cut == SIGKILL)
+        QCOMPARE(::kill(broker, SIGKILL), 0);
     // On screen, not under a window over the room: light text on the
     // notice's dark ground, and no black block. Other toasts come and go
     // beside it and move it, so each look finds it again, while the channel
@@ -376,15 +384,14 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
         QTest::qWait(200);
         notice = where(student, text, kShortBoundMs);
     }
-    if (cut == SIGSTOP)
-        QCOMPARE(::kill(broker, SIGCONT), 0);
+    release.dismiss();
+    QCOMPARE(::kill(held, SIGCONT), 0);
     QVERIFY(notice.isValid());
     QVERIFY2(blackBlock(shown, notice.height() / 2).isNull(), "a black block over the notice");
     QVERIFY2(hasLightText(shown), "no light text where the notice stands");
-    if (cut == SIGSTOP)
-        QVERIFY(within([&] {
-            return studentRun->clientLog().contains("ConnectStateHandler::onChannelReconnect");
-        }));
+    QVERIFY(within([&] {
+        return studentRun->clientLog().contains("ConnectStateHandler::onChannelReconnect");
+    }));
 
     student->terminate();
     QVERIFY(ProgramRun::finished(student));
