@@ -44,10 +44,10 @@ if [ $# -eq 0 ]; then
 fi
 cd "$top/build"
 # Most tests spend their time waiting on other processes (broker, browser,
-# programs under test), so three run to a core; a whole class takes three slots
+# programs under test), so two run to a core; a whole class takes two slots
 # (tests/programs/classserver), so no more classes run at once than there are
 # cores. A test that fails runs once more, as Qt's own CI does for its flaky
 # tests: on a machine this loaded, a window manager or a media engine now and
 # then answers past a test's bound. Its first output stays in the log above
 # the second run, and a fault that fails both runs fails the whole.
-ctest --output-on-failure -j $(( 3 * jobs )) --timeout 300 --repeat until-pass:2 "$@"
+ctest --output-on-failure -j $(( 2 * jobs )) --timeout 300 --repeat until-pass:2 "$@"
