@@ -282,10 +282,15 @@ public:
         auto found = m_published.find(streamId);
         if (found == m_published.end())
             return;
+        // The preview's size is asked as the stream was published.
+        const std::function<QSize()> previewShownSize = found->second.capture.previewShownSize;
         found->second.capture = settings;
+        found->second.capture.previewShownSize = previewShownSize;
         if (found->second.peer && !found->second.peer->updateCapture(settings)) {
+            // Copies: publishing anew drops the stream's entry first.
+            const CaptureSettings capture = found->second.capture;
             const FrameSink preview = found->second.frames;
-            publish(streamId, settings, preview);
+            publish(streamId, capture, preview);
         }
     }
 
@@ -451,7 +456,10 @@ public:
         auto found = m_played.find(streamId);
         if (found == m_played.end())
             return;
+        // The view's size is asked as the stream began to play.
+        const std::function<QSize()> shownSize = found->second.play.shownSize;
         found->second.play = settings;
+        found->second.play.shownSize = shownSize;
         if (found->second.peer)
             found->second.peer->updatePlay(settings);
     }
