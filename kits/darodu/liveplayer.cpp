@@ -78,6 +78,13 @@ struct PlayerOutlet : std::enable_shared_from_this<PlayerOutlet>
     // Bumped by every Play and Stop: what an earlier play raises is dropped.
     unsigned generation = 0;
 
+    // The view the pictures go to now, for the stream's thread.
+    QPointer<QWidget> shownView()
+    {
+        Lock lock(mutex);
+        return view;
+    }
+
     template<typename Call>
     void raise(unsigned playing, Call call)
     {
@@ -324,16 +331,14 @@ private:
         };
         auto session = std::make_shared<MediaCore::Session>(std::move(events));
         session->open(QUrl(room.address), room.conference, room.pin, room.token);
-        session->play(streamId, playSettings(), [outlet](const QImage &frame) {
+        MediaCore::PlaySettings settings = playSettings();
+        settings.shownSize = [outlet] {
             std::shared_ptr<PlayerOutlet> alive = outlet.lock();
-            if (!alive)
-                return;
-            QPointer<QWidget> shown;
-            {
-                Lock lock(alive->mutex);
-                shown = alive->view;
-            }
-            KitBase::showFrame(shown, frame);
+            return alive ? KitBase::shownSize(alive->shownView()) : QSize();
+        };
+        session->play(streamId, settings, [outlet](const QImage &frame) {
+            if (std::shared_ptr<PlayerOutlet> alive = outlet.lock())
+                KitBase::showFrame(alive->shownView(), frame);
         });
         m_played = playSettings();
         {

@@ -58,6 +58,10 @@ struct PendingFrame
 QMutex pendingMutex;
 QHash<QWidget *, PendingFrame> pendingFrames;
 
+// The size each view's surface paints at, for the streams' threads.
+QMutex shownSizesMutex;
+QHash<const QWidget *, QSize> shownSizes;
+
 } // namespace
 
 VideoSurface::VideoSurface(QWidget *view, const QString &content)
@@ -70,6 +74,13 @@ VideoSurface::VideoSurface(QWidget *view, const QString &content)
     setGeometry(view->rect());
     view->installEventFilter(this);
     hide();
+    noteShownSize();
+}
+
+VideoSurface::~VideoSurface()
+{
+    QMutexLocker locker(&shownSizesMutex);
+    shownSizes.remove(parentWidget());
 }
 
 void VideoSurface::setContent(const QString &content)
@@ -114,8 +125,12 @@ bool VideoSurface::event(QEvent *event)
 
 bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parent() && event->type() == QEvent::Resize)
+    if (watched == parent() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        // Told at once, shown or not: a hidden widget hears of its new size
+        // only when it shows.
+        noteShownSize();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -123,6 +138,13 @@ void VideoSurface::paintEvent(QPaintEvent *)
 {
     if (!m_picture.isNull())
         paintPicture();
+}
+
+void VideoSurface::noteShownSize()
+{
+    const QSize pixels = parentWidget()->size() * devicePixelRatioF();
+    QMutexLocker locker(&shownSizesMutex);
+    shownSizes.insert(parentWidget(), pixels);
 }
 
 void VideoSurface::paintPicture()
@@ -177,6 +199,12 @@ void showFrame(const QPointer<QWidget> &view, const QImage &frame)
         if (VideoSurface *surface = VideoSurface::of(view.data()))
             surface->showFrame(newest);
     });
+}
+
+QSize shownSize(const QPointer<QWidget> &view)
+{
+    QMutexLocker locker(&shownSizesMutex);
+    return shownSizes.value(view.data());
 }
 
 void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content)

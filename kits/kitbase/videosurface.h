@@ -22,6 +22,7 @@ public:
     static constexpr const char *surfaceName = "kit-surface";
 
     VideoSurface(QWidget *view, const QString &content);
+    ~VideoSurface() override;
 
     QString content() const { return m_content; }
     void setContent(const QString &content);
@@ -37,6 +38,7 @@ protected:
 
 private:
     void paintPicture();
+    void noteShownSize();
 
     QString m_content;
     QImage m_picture;
@@ -50,5 +52,9 @@ namespace KitBase {
 void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content);
 // A picture of a stream for the view, drawn in place of the generated one.
 void showFrame(const QPointer<QWidget> &view, const QImage &frame);
+// Any thread: the size in pixels the kit's surface in the view paints a
+// picture at (MediaCore::PlaySettings::shownSize); empty while the kit
+// draws nothing into the view.
+QSize shownSize(const QPointer<QWidget> &view);
 
 } // namespace KitBase

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QVector>
@@ -132,6 +133,11 @@ struct CaptureSettings
     // microphone's volume (SystemSoundSourceId: the computer's sound);
     // empty: none.
     QString systemSound;
+    // The preview's pictures at the size its view shows them, as
+    // PlaySettings::shownSize gives a played stream's; what is sent keeps
+    // the settings' size. Read when the stream is published; an update
+    // leaves it as it was.
+    std::function<QSize()> previewShownSize;
 };
 
 // The monitor of the sink the speakers play on: what the computer plays.
@@ -149,6 +155,13 @@ struct PlaySettings
     int volume = 100; // 0-100
     bool audio = true;
     bool video = true;
+    // Asked on the stream's thread before each picture: the size in pixels
+    // its view shows it at. The pictures then come scaled down to cover
+    // that size, the stream's shape kept, so that a seat much smaller than
+    // the stream is not handed every picture whole to scale as it paints.
+    // Unset, empty or larger than the stream: the stream's own size. Read
+    // when the stream starts to play; an update leaves it as it was.
+    std::function<QSize()> shownSize;
 };
 
 // The statistics of a stream, from its WebRTC session.
@@ -181,6 +194,11 @@ enum Code : int {
 
 // Frames in the image's own format (RGB32), on a streaming thread.
 using FrameSink = std::function<void(const QImage &frame)>;
+
+// Within a FrameSink's call: the size of the stream the frame comes from,
+// before it was scaled for its view (PlaySettings::shownSize); anywhere
+// else the frame's own size.
+QSize streamSizeOf(const QImage &frame);
 
 struct Events
 {

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcSession, "mediacore.session")
@@ -99,17 +100,17 @@ public:
         QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    std::map<QString, std::unique_ptr<WebRtcPeer>> ending;
+                    std::vector<std::unique_ptr<WebRtcPeer>> ending;
                     {
                         std::lock_guard<std::mutex> lock(m_mutex);
                         for (auto &entry : m_published)
-                            ending.emplace("p" + entry.first, std::move(entry.second.peer));
+                            ending.push_back(std::move(entry.second.peer));
                         for (auto &entry : m_played)
-                            ending.emplace("s" + entry.first, std::move(entry.second.peer));
+                            ending.push_back(std::move(entry.second.peer));
                         m_published.clear();
                         m_played.clear();
                     }
-                    ending.clear();
+                    stopTogether(std::move(ending));
                     // On this thread, theirs, before the worker leaves it.
                     m_client.reset();
                     m_qualityTimer.reset();
@@ -118,6 +119,19 @@ public:
                 Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
+    }
+
+    // Each peer's stop waits for its own streaming threads to end: leaving
+    // the room waits for the slowest of them, not for all in turn.
+    static void stopTogether(std::vector<std::unique_ptr<WebRtcPeer>> peers)
+    {
+        std::vector<std::thread> stopping;
+        for (std::unique_ptr<WebRtcPeer> &peer : peers) {
+            if (peer)
+                stopping.emplace_back([ending = std::move(peer)]() mutable { ending.reset(); });
+        }
+        for (std::thread &stop : stopping)
+            stop.join();
     }
 
     // Runs on the core's thread, once the room is open when it needs it.
@@ -282,10 +296,15 @@ public:
         auto found = m_published.find(streamId);
         if (found == m_published.end())
             return;
+        // The preview's size is asked as the stream was published.
+        const std::function<QSize()> previewShownSize = found->second.capture.previewShownSize;
         found->second.capture = settings;
+        found->second.capture.previewShownSize = previewShownSize;
         if (found->second.peer && !found->second.peer->updateCapture(settings)) {
+            // Copies: publishing anew drops the stream's entry first.
+            const CaptureSettings capture = found->second.capture;
             const FrameSink preview = found->second.frames;
-            publish(streamId, settings, preview);
+            publish(streamId, capture, preview);
         }
     }
 
@@ -451,7 +470,10 @@ public:
         auto found = m_played.find(streamId);
         if (found == m_played.end())
             return;
+        // The view's size is asked as the stream began to play.
+        const std::function<QSize()> shownSize = found->second.play.shownSize;
         found->second.play = settings;
+        found->second.play.shownSize = shownSize;
         if (found->second.peer)
             found->second.peer->updatePlay(settings);
     }

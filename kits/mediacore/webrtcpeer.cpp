@@ -46,6 +46,9 @@ const int kStampBlocksPerWidth = 40;
 const guint8 kLumaWhite = 235;
 const guint8 kLumaBlack = 16;
 
+// The size of the stream whose frame a sink is being handed on this thread.
+thread_local QSize arrivingStreamSize;
+
 GstCaps *rtpCaps(const char *media, const char *encoding, int payload)
 {
     return gst_caps_new_simple("application/x-rtp",
@@ -230,8 +233,15 @@ struct WebRtcPeer::Private
     Quality quality;
     // Frames counted by the sink, for the frame rate between two reads.
     std::atomic<int> framesDrawn{0};
+    // The stream's own size, before any scaling for its view.
     std::atomic<int> frameWidth{0};
     std::atomic<int> frameHeight{0};
+    // The picture's size for its view (a played one's or the preview's),
+    // fixed when the peer is made, and the size its pictures are scaled to
+    // now (the stream's own when empty), which only the picture's streaming
+    // thread reads and changes.
+    std::function<QSize()> shownSize;
+    QSize scaledTo;
     qint64 lastBytes = 0;
     qint64 lastFrames = 0;
     gint64 lastStatsAt = 0;
@@ -254,6 +264,9 @@ struct WebRtcPeer::Private
     void linkReceived(GstPad *pad);
     void linkDecoded(GstPad *pad);
     void attachFrames(GstElement *sink);
+    GstElement *shownScaler();
+    void noteStreamSize(GstElement *scaler);
+    void followShownSize();
     void attachSoundMeter(GstElement *element);
     void watchBus();
     void connectWebRtc();
@@ -321,9 +334,16 @@ bool WebRtcPeer::Private::buildPublisher()
     g_object_set(previewQueue, "max-size-buffers", 1, nullptr);
     gst_util_set_object_arg(G_OBJECT(previewQueue), "leaky", "downstream");
     GstElement *preview = appSink("preview");
-    if (!chain(pipeline, {previewQueue, make("videoconvert"), preview})
+    GstElement *scaler = shownScaler();
+    if (!chain(pipeline,
+               {previewQueue,
+                scaler,
+                capsFilter(gst_caps_new_any(), "shownsize"),
+                make("videoconvert"),
+                preview})
         || !gst_element_link(tee, previewQueue))
         return false;
+    noteStreamSize(scaler);
     attachFrames(preview);
 
     GstElement *microphone = microphoneSource(capture);
@@ -409,8 +429,16 @@ void WebRtcPeer::Private::linkDecoded(GstPad *pad)
     if (kind.startsWith(QLatin1String("video/"))) {
         GstElement *sink = appSink("picture");
         head = make("queue");
-        if (!chain(pipeline, {head, make("videoconvert"), make("valve", "pictureswitch"), sink}))
+        GstElement *scaler = shownScaler();
+        if (!chain(pipeline,
+                   {head,
+                    scaler,
+                    capsFilter(gst_caps_new_any(), "shownsize"),
+                    make("videoconvert"),
+                    make("valve", "pictureswitch"),
+                    sink}))
             return;
+        noteStreamSize(scaler);
         attachFrames(sink);
     } else if (kind.startsWith(QLatin1String("audio/"))) {
         GstElement *speaker = speakerSink(play.speakerId);
@@ -460,17 +488,93 @@ void WebRtcPeer::Private::attachFrames(GstElement *sink)
         const QImage frame = sampleImage(sample);
         if (!frame.isNull()) {
             ++self->framesDrawn;
-            self->frameWidth = frame.width();
-            self->frameHeight = frame.height();
-            if (self->frames && !self->stopping)
+            if (self->frames && !self->stopping) {
+                arrivingStreamSize = QSize(self->frameWidth, self->frameHeight);
                 self->frames(frame);
+                arrivingStreamSize = QSize();
+            }
             if (!self->publishing && !self->sawFrame.exchange(true) && self->hooks.firstFrame)
                 self->hooks.firstFrame();
         }
         gst_sample_unref(sample);
+        if (!self->stopping)
+            self->followShownSize();
         return GST_FLOW_OK;
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+}
+
+// Scales the pictures for their view before they are converted for the
+// screen: a seat's picture is a small share of the stream's.
+GstElement *WebRtcPeer::Private::shownScaler()
+{
+    GstElement *scaler = make("videoscale");
+    if (scaler)
+        g_object_set(scaler, "add-borders", FALSE, nullptr);
+    return scaler;
+}
+
+// The stream's own size, as its pictures reach the scaler.
+void WebRtcPeer::Private::noteStreamSize(GstElement *scaler)
+{
+    GstPad *pad = gst_element_get_static_pad(scaler, "sink");
+    gst_pad_add_probe(
+            pad,
+            GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            +[](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
+                GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+                    return GST_PAD_PROBE_OK;
+                GstCaps *caps = nullptr;
+                gst_event_parse_caps(event, &caps);
+                const GstStructure *structure = gst_caps_get_structure(caps, 0);
+                int width = 0;
+                int height = 0;
+                if (gst_structure_get_int(structure, "width", &width)
+                    && gst_structure_get_int(structure, "height", &height)) {
+                    auto *self = static_cast<Private *>(data);
+                    self->frameWidth = width;
+                    self->frameHeight = height;
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            this,
+            nullptr);
+    gst_object_unref(pad);
+}
+
+// Scales the next pictures to cover the size the view shows them at, once
+// that changed; never above the stream's own size, which the painter
+// scales up as before.
+void WebRtcPeer::Private::followShownSize()
+{
+    const QSize stream(frameWidth, frameHeight);
+    const QSize shown = shownSize ? shownSize() : QSize();
+    QSize wanted;
+    if (!stream.isEmpty() && !shown.isEmpty()) {
+        const QSize covering = stream.scaled(shown, Qt::KeepAspectRatioByExpanding);
+        if (covering.width() < stream.width())
+            wanted = covering;
+    }
+    if (wanted == scaledTo)
+        return;
+    scaledTo = wanted;
+    // Square pixels: the picture is painted by its size in pixels.
+    GstCaps *caps = wanted.isEmpty() ? gst_caps_new_any()
+                                     : gst_caps_new_simple("video/x-raw",
+                                                           "width",
+                                                           G_TYPE_INT,
+                                                           wanted.width(),
+                                                           "height",
+                                                           G_TYPE_INT,
+                                                           wanted.height(),
+                                                           "pixel-aspect-ratio",
+                                                           GST_TYPE_FRACTION,
+                                                           1,
+                                                           1,
+                                                           nullptr);
+    setOn("shownsize", "caps", caps);
+    gst_caps_unref(caps);
 }
 
 void WebRtcPeer::Private::attachSoundMeter(GstElement *element)
@@ -669,6 +773,7 @@ std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(const CaptureSettings &setting
     Private &d = *peer->d;
     d.publishing = true;
     d.capture = settings;
+    d.shownSize = settings.previewShownSize;
     const bool built = d.webrtc && d.buildPublisher();
     return ready(std::move(peer), built, error);
 }
@@ -683,6 +788,7 @@ std::unique_ptr<WebRtcPeer> WebRtcPeer::player(const PlaySettings &settings,
             = create("player", std::move(sink), std::move(hooks), loopbackOnly);
     Private &d = *peer->d;
     d.play = settings;
+    d.shownSize = settings.shownSize;
     const bool built = d.webrtc && d.buildPlayerBase();
     return ready(std::move(peer), built, error);
 }
@@ -824,6 +930,11 @@ QString WebRtcPeer::loopbackOnly(const QString &sdp)
 }
 
 // --- Time stamps ------------------------------------------------------------
+
+QSize streamSizeOf(const QImage &frame)
+{
+    return arrivingStreamSize.isEmpty() ? frame.size() : arrivingStreamSize;
+}
 
 quint32 monotonicMilliseconds()
 {

@@ -337,11 +337,15 @@ void updatePlays()
             // stream's thread.
             auto shown = std::make_shared<std::atomic<bool>>(false);
             const unsigned generation = r.generation;
+            MediaCore::PlaySettings settings = it.value();
+            settings.shownSize = [userId, type] {
+                return KitBase::shownSize(TRtcKit::remoteView(userId, type));
+            };
             r.media->play(streamId,
-                          it.value(),
+                          settings,
                           [streamId, userId, type, shown, generation](const QImage &frame) {
                               if (!shown->exchange(true)) {
-                                  const QSize size = frame.size();
+                                  const QSize size = MediaCore::streamSizeOf(frame);
                                   handOver([streamId, size] { raiseFirstFrame(streamId, size); },
                                            generation);
                               }

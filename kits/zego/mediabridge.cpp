@@ -402,6 +402,27 @@ MediaCore::FrameSink capturedBy(int channel, MediaCore::FrameSink preview)
     };
 }
 
+// The main capture, its preview's pictures at the preview's size while no
+// mix relays the channel (a mix sends the channel's pictures on at the
+// stream's own size). Under the kit's lock.
+MediaCore::CaptureSettings previewedCapture(int channel)
+{
+    MediaCore::CaptureSettings settings = Kit::instance().capture;
+    settings.previewShownSize = [channel] {
+        QPointer<QWidget> view;
+        {
+            Lock lock(Kit::instance().mutex);
+            for (const MixRelay &relay : qAsConst(Kit::instance().mixRelays)) {
+                if (relay.channel == channel)
+                    return QSize();
+            }
+            view = mainPreview();
+        }
+        return KitBase::shownSize(view);
+    };
+    return settings;
+}
+
 // A mix's stream, under the kit's lock: the relayed channel's settings, its
 // pictures the channel's own capture, which carry their capture time
 // already. Its sound is the microphone's again: a sound server records one
@@ -424,7 +445,7 @@ void publishMedia(int channel, const QString &streamId, std::function<void(int)>
     startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
         if (main)
             media.publish(streamId,
-                          Kit::instance().capture,
+                          previewedCapture(channel),
                           capturedBy(channel, drawingInto(mainPreview)));
         else
             media.publish(streamId, auxSettings(), capturedBy(channel, {}));
@@ -450,16 +471,21 @@ void unpublishMedia(const QString &streamId)
     updatePreviewCamera();
 }
 
+QPointer<QWidget> playView(int playChannel)
+{
+    return Kit::instance().playViews.value(playChannel);
+}
+
 // A played stream's pictures for its view; its size is told when the first
 // picture comes and whenever it changes.
 MediaCore::FrameSink playedInto(int playChannel, const QString &streamId)
 {
-    MediaCore::FrameSink draw
-            = drawingInto([playChannel] { return Kit::instance().playViews.value(playChannel); });
+    MediaCore::FrameSink draw = drawingInto([playChannel] { return playView(playChannel); });
     auto size = std::make_shared<std::atomic<quint64>>(0);
     return [draw, size, streamId](const QImage &frame) {
-        const int width = frame.width();
-        const int height = frame.height();
+        const QSize streamSize = MediaCore::streamSizeOf(frame);
+        const int width = streamSize.width();
+        const int height = streamSize.height();
         const quint64 now = quint64(quint32(width)) << 32 | quint32(height);
         if (size->exchange(now) != now)
             Kit::instance().thread.post([streamId, width, height] {
@@ -473,9 +499,16 @@ MediaCore::FrameSink playedInto(int playChannel, const QString &streamId)
 void playMedia(int playChannel, const QString &streamId, std::function<void(int)> answered)
 {
     startWithSession(playAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
-        media.play(streamId,
-                   playSettings(Kit::instance().played.value(playChannel)),
-                   playedInto(playChannel, streamId));
+        MediaCore::PlaySettings settings = playSettings(Kit::instance().played.value(playChannel));
+        settings.shownSize = [playChannel] {
+            QPointer<QWidget> view;
+            {
+                Lock lock(Kit::instance().mutex);
+                view = playView(playChannel);
+            }
+            return KitBase::shownSize(view);
+        };
+        media.play(streamId, settings, playedInto(playChannel, streamId));
     });
 }
 

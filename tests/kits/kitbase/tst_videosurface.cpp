@@ -59,6 +59,7 @@ private Q_SLOTS:
     void framePaintsOnlyTheSurfaceAndItsOverlay();
     void viewShowsItsOwnCoverUntilPicturesCome();
     void busyViewTakesOnlyTheNewestPicture();
+    void shownSizeFollowsTheView();
 };
 
 void TestVideoSurface::framePaintsOnlyTheSurfaceAndItsOverlay_data()
@@ -190,6 +191,34 @@ void TestVideoSurface::busyViewTakesOnlyTheNewestPicture()
     QTest::qWait(100);
     QCOMPARE(counter.count(surface), 1);
     QCOMPARE(surface->grab().toImage().pixelColor(5, 5), sent.last().pixelColor(0, 0));
+}
+
+// The size a stream's pictures are asked at is the one the surface paints
+// (its view's, in pixels), as the view is resized, and none once the kit
+// draws into another view.
+void TestVideoSurface::shownSizeFollowsTheView()
+{
+    QWidget window;
+    window.resize(640, 360);
+    auto *view = new QFrame(&window);
+    view->setGeometry(0, 0, 176, 99);
+    auto *other = new QFrame(&window);
+    other->setGeometry(200, 0, 320, 180);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPointer<QWidget> target(view);
+    const qreal ratio = view->devicePixelRatioF();
+    QCOMPARE(KitBase::shownSize(target), QSize());
+
+    KitBase::attachSurface({}, view, QStringLiteral("stream s1"));
+    QTRY_COMPARE(KitBase::shownSize(target), QSize(176, 99) * ratio);
+    view->resize(320, 180);
+    QTRY_COMPARE(KitBase::shownSize(target), QSize(320, 180) * ratio);
+
+    KitBase::attachSurface(target, other, QStringLiteral("stream s1"));
+    QTRY_VERIFY(VideoSurface::of(other));
+    QTRY_COMPARE(KitBase::shownSize(target), QSize());
+    QCOMPARE(KitBase::shownSize(other), QSize(320, 180) * ratio);
 }
 
 QTEST_MAIN(TestVideoSurface)

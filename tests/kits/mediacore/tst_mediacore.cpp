@@ -34,6 +34,7 @@ struct Received
 {
     QMutex mutex;
     QImage last;
+    QSize lastStreamSize;
     QElapsedTimer sinceLast;
     std::atomic<int> frames{0};
 
@@ -42,9 +43,20 @@ struct Received
         return [this](const QImage &frame) {
             QMutexLocker locker(&mutex);
             last = frame;
+            lastStreamSize = MediaCore::streamSizeOf(frame);
             sinceLast.start();
             ++frames;
         };
+    }
+    QSize size()
+    {
+        QMutexLocker locker(&mutex);
+        return last.size();
+    }
+    QSize streamSize()
+    {
+        QMutexLocker locker(&mutex);
+        return lastStreamSize;
     }
     qint64 msSinceLastFrame()
     {
@@ -159,6 +171,8 @@ private slots:
     void grades();
     void generatedDevicesNamedSo();
     void pictureAndSoundReachTheOtherMember();
+    void playedPicturesComeAtTheSizeShown_data();
+    void playedPicturesComeAtTheSizeShown();
     void memberOfAnotherClassRefused();
 
 private:
@@ -376,6 +390,57 @@ void tst_MediaCore::pictureAndSoundReachTheOtherMember()
     // The publisher dies: its stream is removed for the student.
     publisher.kill();
     QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("removed %1").arg(kStream)), kMediaWaitMs);
+}
+
+void tst_MediaCore::playedPicturesComeAtTheSizeShown_data()
+{
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QSize>("arriving");
+    const QSize stream(640, 360);
+    QTest::newRow("a seat of the stream's shape") << QSize(176, 99) << QSize(176, 99);
+    QTest::newRow("a square seat: covered, the shape kept") << QSize(100, 100) << QSize(177, 100);
+    QTest::newRow("a seat larger than the stream") << QSize(1280, 720) << stream;
+    QTest::newRow("no view yet") << QSize() << stream;
+}
+
+void tst_MediaCore::playedPicturesComeAtTheSizeShown()
+{
+    QFETCH(QSize, shown);
+    QFETCH(QSize, arriving);
+    MediaPeer publisher;
+    QVERIFY(startPublisher(publisher));
+
+    Heard heard;
+    Received received;
+    QMutex shownMutex;
+    QSize shownNow = shown;
+    MediaCore::PlaySettings settings;
+    settings.shownSize = [&] {
+        QMutexLocker locker(&shownMutex);
+        return shownNow;
+    };
+    MediaCore::Session student(heard.events());
+    student.open(m_server.address(), kRoom, MediaRoomServer::pin(kRoom), "student-token");
+    student.play(kStream, settings, received.sink());
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), arriving, kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(isGreen(received.centre()), kMediaWaitMs);
+    QCOMPARE(received.streamSize(), QSize(640, 360));
+    QTRY_COMPARE_WITH_TIMEOUT(student.playQuality(kStream).width, 640, kMediaWaitMs);
+
+    // The seat grows (a seat made the main one): the pictures follow it,
+    // and an update of the other settings leaves them so.
+    {
+        QMutexLocker locker(&shownMutex);
+        shownNow = QSize(320, 180);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), QSize(320, 180), kMediaWaitMs);
+    MediaCore::PlaySettings quieter;
+    quieter.volume = 50;
+    student.updatePlay(kStream, quieter);
+    const int before = received.frames;
+    QTRY_VERIFY_WITH_TIMEOUT(received.frames > before + 5, kMediaWaitMs);
+    QCOMPARE(received.size(), QSize(320, 180));
+    QVERIFY(isGreen(received.centre()));
 }
 
 void tst_MediaCore::memberOfAnotherClassRefused()

@@ -49,6 +49,16 @@ public:
         QMutexLocker locker(&m_mutex);
         return m_events.contains(event);
     }
+    QStringList startingWith(const QString &prefix) const
+    {
+        QMutexLocker locker(&m_mutex);
+        QStringList told;
+        for (const QString &event : m_events) {
+            if (event.startsWith(prefix))
+                told.append(event);
+        }
+        return told;
+    }
     void clear()
     {
         QMutexLocker locker(&m_mutex);
@@ -308,6 +318,10 @@ void tst_ZegoKitMedia::anotherMembersPictureAndSound()
     // The statistics are the session's own: frames and sizes that arrived.
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("play quality %1").arg(kTeacherStream)),
                              kWaitMs);
+    // The pictures come scaled to the seat by now: the size told stays the
+    // stream's own.
+    QCOMPARE(m_recorder.startingWith(QStringLiteral("size ")),
+             QStringList{QStringLiteral("size %1 640x360").arg(kTeacherStream)});
 
     // Turned off on this side: nothing heard, whatever arrives.
     ZEGO::AV::ActivateAudioPlayStream(0, false);
