@@ -348,6 +348,10 @@ void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart()
         static_cast<ExercisesView *>(opened.data())
                 ->showView(m_room.get(), m_loopback.server().url(kPagePath).toString());
         QVERIFY(WindowManager::waitForExposed(opened));
+        // The user asks to close a window she sees in place: on a busy
+        // machine the window hears of the place it was given late, and a
+        // confirmation centred on it before then would sit where it was made.
+        QTRY_VERIFY_WITH_TIMEOUT(part.contains(opened->geometry()), kWaitMs);
         QPointer<ExercisesConfirmDialog> confirmation
                 = ExercisesConfirmDialog::createInst(opened, ConfirmDlg_OkCancel, true, {}, {});
         confirmation->setText(QStringLiteral("Close without an answer?"));
