@@ -18,7 +18,6 @@
 
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcSession, "mediacore.session")
@@ -100,17 +99,17 @@ public:
         QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    std::vector<std::unique_ptr<WebRtcPeer>> ending;
+                    std::map<QString, std::unique_ptr<WebRtcPeer>> ending;
                     {
                         std::lock_guard<std::mutex> lock(m_mutex);
                         for (auto &entry : m_published)
-                            ending.push_back(std::move(entry.second.peer));
+                            ending.emplace("p" + entry.first, std::move(entry.second.peer));
                         for (auto &entry : m_played)
-                            ending.push_back(std::move(entry.second.peer));
+                            ending.emplace("s" + entry.first, std::move(entry.second.peer));
                         m_published.clear();
                         m_played.clear();
                     }
-                    stopTogether(std::move(ending));
+                    ending.clear();
                     // On this thread, theirs, before the worker leaves it.
                     m_client.reset();
                     m_qualityTimer.reset();
@@ -119,19 +118,6 @@ public:
                 Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
-    }
-
-    // Each peer's stop waits for its own streaming threads to end: leaving
-    // the room waits for the slowest of them, not for all in turn.
-    static void stopTogether(std::vector<std::unique_ptr<WebRtcPeer>> peers)
-    {
-        std::vector<std::thread> stopping;
-        for (std::unique_ptr<WebRtcPeer> &peer : peers) {
-            if (peer)
-                stopping.emplace_back([ending = std::move(peer)]() mutable { ending.reset(); });
-        }
-        for (std::thread &stop : stopping)
-            stop.join();
     }
 
     // Runs on the core's thread, once the room is open when it needs it.
