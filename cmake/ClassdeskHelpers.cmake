@@ -132,10 +132,22 @@ function(classdesk_add_test)
         list(PREPEND command dbus-run-session --)
     endif()
     if(T_XVFB)
+        # xvfb-run -a takes the first display number without a lock file:
+        # two tests started at the same moment can pick the same one, and the
+        # second then talks to the first's server without its key. Each test
+        # starts its search at a number of its own, far enough from the next
+        # test's that a few taken numbers between them do not reach it.
+        get_property(xvfb_tests GLOBAL PROPERTY CLASSDESK_XVFB_TESTS)
+        if(NOT xvfb_tests)
+            set(xvfb_tests 0)
+        endif()
+        math(EXPR display "1000 + 20 * ${xvfb_tests}")
+        math(EXPR xvfb_tests "${xvfb_tests} + 1")
+        set_property(GLOBAL PROPERTY CLASSDESK_XVFB_TESTS ${xvfb_tests})
         # A library the sanitizer runs preload is for the test alone: the
         # display's helper programs crash with it.
         list(PREPEND command sh -c
-            "exec env -u LD_PRELOAD xvfb-run -a -s '-screen 0 1920x1080x24' env LD_PRELOAD=\"$LD_PRELOAD\" \"$@\""
+            "exec env -u LD_PRELOAD xvfb-run -a -n ${display} -s '-screen 0 1920x1080x24' env LD_PRELOAD=\"$LD_PRELOAD\" \"$@\""
             xvfb)
         set(platform QT_QPA_PLATFORM=xcb)
     else()
