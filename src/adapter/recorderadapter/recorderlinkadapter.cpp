@@ -17,6 +17,7 @@
 #include "utils/mac/procfs.h"
 #include "view/common/uisettings.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -402,9 +403,17 @@ void RecorderLinkAdapter::quitRecorderInBackground()
     const qint64 pid = m_recorderProcess ? 0 : m_launchedPid;
     const QString processName = m_traits.processName;
     const int bound = scaled(RecorderExitWaitMs);
-    QThreadPool::globalInstance()->start([socketPath, pid, processName, bound] {
+    const auto quit = [socketPath, pid, processName, bound] {
         quitRecorder(socketPath, pid, processName, bound);
-    });
+    };
+    // As the program ends (a room left with the application's end) the pool
+    // has been waited for already: a task started then would still run while
+    // the program's statics are destroyed, the network's among them.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        quit();
+        return;
+    }
+    QThreadPool::globalInstance()->start(quit);
 }
 
 bool RecorderLinkAdapter::startRecorderAndSearch()
