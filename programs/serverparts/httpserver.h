@@ -79,7 +79,7 @@ public:
         // Instead of the body: this file, read from disk piece by piece as
         // the client takes it; of it the bytes from fileFirst on, fileBytes
         // of them (-1: to its end), their count the Content-Length.
-        QString file;
+        QString file{};
         qint64 fileFirst = 0;
         qint64 fileBytes = -1;
     };

@@ -223,7 +223,6 @@ void tst_TeacherClassController::toggleMuteAllTwice()
     m_controller->setGatherMode(gatherMode);
     ReportRecorder reports;
     const int eventsBefore = muteAllEvents(m_collector).size();
-    ToastTipManager *toasts = ToastTipManager::instance();
 
     m_controller->toggleMuteAllAudio();
     QVERIFY(m_controller->isAllAudioMuted());

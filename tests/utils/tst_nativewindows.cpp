@@ -245,12 +245,12 @@ void tst_NativeWindows::higherLevelStaysAboveALowerOneThatComesUp_data()
 {
     QTest::addColumn<bool>("higherIsAModalDialog");
     QTest::addColumn<QString>("lowerComesUp");
-    for (const QString &how : {"shown", "raised", "given its level again"}) {
+    for (const char *how : {"shown", "raised", "given its level again"}) {
         // The device test's window, a window of its own.
-        QTest::addRow("window, lower %s after", qPrintable(how)) << false << how;
+        QTest::addRow("window, lower %s after", how) << false << QString(how);
         // A question of the room: its raise is the room's, which lies below
         // both.
-        QTest::addRow("modal dialog, lower %s after", qPrintable(how)) << true << how;
+        QTest::addRow("modal dialog, lower %s after", how) << true << QString(how);
     }
 }
 

@@ -39,7 +39,7 @@ struct Opened
 {
     QWidget *window = nullptr;
     QVector<QPoint> clearPoints;
-    QVector<QPair<QPoint, QColor>> drawnPoints;
+    QVector<QPair<QPoint, QColor>> drawnPoints{};
 };
 using Opener = std::function<Opened(QWidget *room)>;
 

@@ -139,7 +139,7 @@ bool styledWithPicture(const QAbstractButton *button)
 bool pictureInLabel(const QAbstractButton *button)
 {
     for (const QLabel *label : button->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(button) && label->pixmap() && !label->pixmap()->isNull())
+        if (label->isVisibleTo(button) && !label->pixmap(Qt::ReturnByValue).isNull())
             return true;
     }
     return false;

@@ -182,7 +182,7 @@ QVariant tst_ClassServerRedPacket::inPage(RedPacketDialog *window, const QString
 QString tst_ClassServerRedPacket::heardCommand(const QString &command)
 {
     QString found;
-    QTest::qWaitFor(
+    const bool heard = QTest::qWaitFor(
             [&] {
                 m_heard += m_listener->readAll();
                 for (;;) {
@@ -204,6 +204,8 @@ QString tst_ClassServerRedPacket::heardCommand(const QString &command)
                 }
             },
             kWaitMs);
+    if (!heard)
+        qWarning() << "the listener heard no red packet command" << command;
     return found;
 }
 

@@ -372,7 +372,7 @@ void tst_SmallClassDockExploreFrame::groupingWindowAndClassEnd()
 QRgb tst_SmallClassDockExploreFrame::iconColour(const SmallClassDockExploreFrameButton &button)
 {
     const QLabel *icon = button.findChildren<QLabel *>().at(1);
-    return icon->pixmap()->toImage().pixel(12, 12);
+    return icon->pixmap(Qt::ReturnByValue).toImage().pixel(12, 12);
 }
 
 QString tst_SmallClassDockExploreFrame::textStyle(const SmallClassDockExploreFrameButton &button)
