@@ -67,6 +67,8 @@ public:
     // A student's board hands on a teacher's in-class message of one of
     // the kind's types; the command is its JSON text.
     virtual void receive(ClassToolHost &host, const QString &type, const QString &command) = 0;
-    // Closes what the tool has open: the class ends, the room changes.
-    virtual void close() = 0;
+    // Closes what the tool has open: the class ends, the room changes, the
+    // teacher leaves or comes back. Nothing for a tool whose windows outlive
+    // these (the room's own commands or resets close them).
+    virtual void close() {}
 };
