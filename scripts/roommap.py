@@ -167,12 +167,13 @@ each.
 | Random call | `modules/randomrollcall/` | yes: `RandomRollCallManger` |
 | Exercises | `view/exercises/` | yes: `ExercisesTool` |
 | Online test | `adapter/webonlinetest/`, `view/onlinetest/` | yes: `OnlineTestTool` |
-| Grouping | `modules/gathermode/` | not yet |
+| Grouping | `modules/gathermode/` | yes: `GatherManager` |
 | Note board | `modules/note_board/` | not yet: `classboard_scribble.cpp` |
 
 To add a tool, in its own folder:
 1. A `ClassTool` subclass: `openForTeacher`, `receive` (a teacher's in-class
-   message of one of its types, on a student's board) and `close`. The board
+   message of one of its types, on a student's board) and, when it has
+   windows that end with the class or the room, `close`. The board
    is its `ClassToolHost`: its windows' parent, the frames they are centred
    on, the board's scaled steps and the class's teacher.
 2. Its kind, registered once from its source with a file-static

@@ -91,6 +91,27 @@ RunTimeState *runTimeState()
     return context() ? context()->runTimeState.get() : nullptr;
 }
 
+ClassReward *classReward()
+{
+    return context() ? context()->classReward.data() : nullptr;
+}
+
+QString streamService()
+{
+    return context() ? context()->streamService : QString();
+}
+
+QStringList streamServiceOptions()
+{
+    return context() ? context()->streamSdkOptionList : QStringList();
+}
+
+void setLocalData(const QString &key, const QString &value)
+{
+    if (context())
+        context()->localData.insert(key, value);
+}
+
 void setJoiningClassRoom(int state)
 {
     if (context())

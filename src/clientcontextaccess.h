@@ -2,11 +2,13 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class BusinessService;
 class ClassEntry;
+class ClassReward;
 class ClientContext;
 class QObject;
 class QWidget;
@@ -54,6 +56,15 @@ RunTimeState *runTimeState();
 // Where joining the class room stands (0 not joining); nothing without a
 // context.
 void setJoiningClassRoom(int state);
+// The class's rewards; null without a context or before they are made.
+ClassReward *classReward();
+// The stream service the class runs on ("trtc", ...) and the ones it may
+// change to; empty without a context.
+QString streamService();
+QStringList streamServiceOptions();
+// Keeps a value in the local data the next start reads; nothing without a
+// context.
+void setLocalData(const QString &key, const QString &value);
 
 // --- What the main window, the schedule page and the start page's bridge ask
 // of the start-up: the single-instance guard and what another start handed

@@ -23,6 +23,8 @@ enum class ClassToolArea {
     SlidesUnlessShared,
     // The core video frame; null before it is made.
     CoreVideo,
+    // The seat strip attached to the board; null before.
+    Seats,
 };
 
 // What a class tool asks of the board that holds it. GUI thread.
@@ -44,6 +46,9 @@ public:
     virtual int scaledMs(int ms) const = 0;
     // The class's teacher as the board knows her.
     virtual QString classTeacherId() const = 0;
+    // Whether the core video fills the board's main area (a shared screen
+    // fills it instead while one runs).
+    virtual bool coreVideoFillsMainArea() const = 0;
 
 protected:
     ~ClassToolHost() = default;
@@ -67,6 +72,8 @@ public:
     // A student's board hands on a teacher's in-class message of one of
     // the kind's types; the command is its JSON text.
     virtual void receive(ClassToolHost &host, const QString &type, const QString &command) = 0;
-    // Closes what the tool has open: the class ends, the room changes.
-    virtual void close() = 0;
+    // Closes what the tool has open: the class ends, the room changes, the
+    // teacher leaves or comes back. Nothing for a tool whose windows outlive
+    // these (the room's own commands or resets close them).
+    virtual void close() {}
 };

@@ -2,8 +2,10 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
+#include "classtools/classtoolregistry.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "model/runtimestate.h"
 #include "model/user.h"
 #include "modules/gathermode/gathercloudparam.h"
 #include "modules/gathermode/gatherimsession.h"
@@ -18,9 +20,11 @@
 #include "clientcontextaccess.h"
 #include "controller/contextcontrollers.h"
 #include "view/common/roomaccess.h"
+#include "view/common/toasttipmanager.h"
 #include "view/common/transparentlayer.h"
 #include "view/exploreframe/floatexploreframe.h"
 #include "view/exploreframe/rewardpopviewright.h"
+#include "view/exploreframe/toolcasepopup.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/floatpreviewframe.h"
@@ -70,10 +74,32 @@ const char *const kPopUpsClosedOnGather[] = {"cloudBoxFrame",
                                              "StudentGroupDialog",
                                              "deviceTestDialog"};
 
+constexpr int kRefusedToastMs = 5000;
+// Gather mode opens after the tool case's click has finished.
+constexpr int kOpenAfterRequestMs = 1;
+
+// The tool case places gather mode itself; its messages come through its
+// own session.
+const bool kGatherKindRegistered
+        = ClassToolRegistry::add({ToolName::mass, {}, {}, [](QObject *parent) -> ClassTool * {
+                                      return new GatherManager(parent);
+                                  }});
+
+bool messageChannelUp()
+{
+    const RunTimeState *state = appcontext::runTimeState();
+    return state && state->isMsgChannelConnect();
+}
+
+void refuse(const QString &key)
+{
+    ToastTipManager::instance()->makeToast(ToastTip_Auto, key, kRefusedToastMs, nullptr);
+}
+
 } // namespace
 
 GatherManager::GatherManager(QObject *parent)
-    : QObject(parent)
+    : ClassTool(parent)
 {}
 
 GatherManager::~GatherManager()
@@ -195,6 +221,33 @@ void GatherManager::open()
                            QStringLiteral("AggregationMode_Click_FallIn"),
                            0);
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_AggregationMode_FallIn_Click"));
+}
+
+void GatherManager::openForTeacher(ClassToolHost &host)
+{
+    if (!messageChannelUp()) {
+        refuse(QStringLiteral("netdisconnectcannotgather"));
+        return;
+    }
+    if (host.coreVideoFillsMainArea()) {
+        refuse(QStringLiteral("muststepdownfirst"));
+        return;
+    }
+    Q_EMIT signal_boardResetAsked();
+    const QWidget *seats = host.toolArea(ClassToolArea::Seats);
+    if (seats && seats->findChildren<PreviewFrame *>().size() > seatedLimit) {
+        refuse(QStringLiteral("gatherexceedcount"));
+        return;
+    }
+    Q_EMIT signal_gatherAccepted();
+    QTimer::singleShot(kOpenAfterRequestMs, this, &GatherManager::open);
+}
+
+void GatherManager::receive(ClassToolHost &host, const QString &type, const QString &command)
+{
+    Q_UNUSED(host)
+    qCInfo(lcGatherManager).noquote()
+            << "Gather: no dispatched message is gather mode's:" << type << command;
 }
 
 // --- Opening and closing ----------------------------------------------------------------

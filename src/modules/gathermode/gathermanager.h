@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classtools/classtool.h"
+
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
@@ -40,12 +42,13 @@ struct GatherSeatPos
  * close when the teacher comes or goes. A student keeps the place given
  * since the last opening when the video goes and comes back.
  *
- * One per class board, which keeps it without a parent: init() after
- * construction, enter() on re-entering the room, leave() before leaving.
- * GUI thread only; the board's and the seat container's signals arrive
- * queued.
+ * The board's class tool of that kind, with the board as parent: init()
+ * once the board is set up, enter() on re-entering the room, leave() before
+ * leaving. Gather mode stays open through the other tools' closing; its
+ * messages come through its own session. GUI thread only; the board's and
+ * the seat container's signals arrive queued.
  */
-class GatherManager : public QObject
+class GatherManager : public ClassTool
 {
     Q_OBJECT
 
@@ -74,6 +77,13 @@ public:
     virtual void leave();
     // The teacher opens gather mode; the click is reported either way.
     virtual void open();
+    // The teacher's request from the tool case: refused, with a toast, while
+    // the message channel is down, while the core video fills the main area
+    // and with more seats than the grid holds; else the board makes way and
+    // gather mode opens once the request has returned.
+    void openForTeacher(ClassToolHost &host) override;
+    // Nothing: gather mode's messages come through its own session.
+    void receive(ClassToolHost &host, const QString &type, const QString &command) override;
 
     bool isAssignedSeat(const QString &userId) const { return m_seats.contains(userId); }
     GatherSeatPos assignedSeat(const QString &userId) const { return m_seats.value(userId); }
@@ -87,6 +97,11 @@ public:
 Q_SIGNALS:
     void signal_gatherOpen();
     void signal_gatherClose();
+    // The teacher's request passed the channel and main-area checks: the
+    // board goes back to its normal state before its seats are counted.
+    void signal_boardResetAsked();
+    // The teacher's request is taken: the board makes way for the view.
+    void signal_gatherAccepted();
 
 private Q_SLOTS:
     void slot_gatherOpen();

@@ -18,7 +18,8 @@ class WebOnlineTestDialog;
  * when a small class is entered again, and opens the interaction page. A
  * student's game window covers the course area; the student's interaction
  * page is made once the board is set up, stays hidden until a packet for
- * this student starts, and is made anew once a packet closes. GUI thread.
+ * this student starts, and is made anew once a packet closes. Both close on
+ * the room's commands, not with the class tools. GUI thread.
  */
 class RedPacketTool : public ClassTool
 {
@@ -31,8 +32,6 @@ public:
     void openForTeacher(ClassToolHost &host) override;
     // Student: a red-packet command the page channel relayed.
     void receive(ClassToolHost &host, const QString &type, const QString &command) override;
-    // The game and the page close on the room's commands, not with the class.
-    void close() override {}
 
     // The game window, made over parent the first time.
     RedPacketDialog *game(QWidget *parent);

@@ -175,7 +175,6 @@ ClassBoard::~ClassBoard()
     m_destroying = true;
     // The in-class session keeps plain pointers to the modules.
     unRegisteImSession();
-    m_gatherManager.reset();
     // The played streams and the co-host holder are the board's; the seats
     // may be gone already, so nothing is handed back to them.
     qDeleteAll(std::exchange(m_playerEntries, {}));
@@ -244,8 +243,7 @@ void ClassBoard::setup()
 
 void ClassBoard::setupWithoutCreate()
 {
-    if (m_gatherManager)
-        m_gatherManager->enter();
+    gatherManager()->enter();
     registeImSession();
     connectSessions();
     enterClassSessions();
@@ -379,23 +377,12 @@ QWidget *ClassBoard::createCoreSlideFrame()
     return frame;
 }
 
-GatherManager *ClassBoard::gatherManager() const
-{
-    return m_gatherManager.get();
-}
-
 void ClassBoard::createGatherManger()
 {
-    m_gatherManager = std::make_unique<GatherManager>();
-    m_gatherManager->init();
-    connect(m_gatherManager.get(),
-            &GatherManager::signal_gatherOpen,
-            this,
-            &ClassBoard::slot_gatherOpen);
-    connect(m_gatherManager.get(),
-            &GatherManager::signal_gatherClose,
-            this,
-            &ClassBoard::slot_gatherClose);
+    GatherManager *gather = gatherManager();
+    gather->init();
+    connect(gather, &GatherManager::signal_gatherOpen, this, &ClassBoard::slot_gatherOpen);
+    connect(gather, &GatherManager::signal_gatherClose, this, &ClassBoard::slot_gatherClose);
 }
 
 ClassBoardContentLayoutPolicy *ClassBoard::createContentLayoutPolicy()

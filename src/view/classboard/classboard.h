@@ -164,8 +164,8 @@ public:
     // after it, so the bar never draws into a room the board has left.
     void lendScribbleRoom(ScribbleFrame *frame);
     WhiteBoardPanel *getWhiteBoardPanel() const { return m_whiteBoardPanel; }
-    // The board's gather mode; null before setup.
-    GatherManager *gatherManager() const;
+    // The board's gather mode, made the first time it is asked for.
+    GatherManager *gatherManager();
 
     // Scales the board's timers; tests only.
     void setTimeScale(double scale) { m_timeScale = scale; }
@@ -197,7 +197,7 @@ protected:
     virtual QWidget *createContentFrame();
     virtual CoreVideoFrame *createCoreVideoFrame();
     virtual QWidget *createCoreSlideFrame();
-    virtual void createGatherManger();
+    void createGatherManger();
     virtual ClassBoardContentLayoutPolicy *createContentLayoutPolicy();
     virtual void hideRefreshFrame() {}
     virtual void restoreChildWindow() {}
@@ -248,8 +248,6 @@ protected:
     bool m_destroying = false;
     ExploreFrame *m_exploreFrame = nullptr;
     FloatExploreFrame *m_floatExploreFrame = nullptr;
-    // No parent: it follows the board, not the widget tree.
-    std::unique_ptr<GatherManager> m_gatherManager;
     ClassBoardHeaderBar *m_headerBar = nullptr;
     bool m_isScreenSharing = false;
     bool m_isSetup = false;
@@ -748,6 +746,10 @@ protected:
     OnlineTestTool *onlineTest();
     ExercisesTool *exercises();
     QString classTeacherId() const override;
+    bool coreVideoFillsMainArea() const override
+    {
+        return m_mainContent == 1 && !m_isScreenSharing;
+    }
 
     // --- Courseware messages (classboard_documents.cpp) ---
 public Q_SLOTS:

@@ -663,8 +663,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
 
 void ClassBoard::prevExitClassRoom()
 {
-    if (m_gatherManager)
-        m_gatherManager->leave();
+    gatherManager()->leave();
     if (RandomRollCallManger *randomCall = this->randomCall())
         randomCall->leaveRoom();
 }

@@ -4,12 +4,14 @@
 #include "view/classboard/classboard.h"
 
 #include "classtools/classtoolregistry.h"
+#include "modules/gathermode/gathermanager.h"
 #include "modules/red_packet/redpackettool.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/roomaccess.h"
 #include "view/exercises/exercisestool.h"
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/onlinetest/onlinetesttool.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 
 void ClassBoard::closeOnlineTestDialog(bool fromPage)
@@ -70,6 +72,8 @@ QWidget *ClassBoard::toolArea(ClassToolArea area) const
         return roomaccess::isScreenShared() ? nullptr : m_slideFrame;
     case ClassToolArea::CoreVideo:
         return m_coreVideoFrame;
+    case ClassToolArea::Seats:
+        return m_actorsPreviewFrame;
     }
     return const_cast<ClassBoard *>(this);
 }
@@ -92,4 +96,9 @@ OnlineTestTool *ClassBoard::onlineTest()
 ExercisesTool *ClassBoard::exercises()
 {
     return qobject_cast<ExercisesTool *>(classTool(ToolName::exercises));
+}
+
+GatherManager *ClassBoard::gatherManager()
+{
+    return qobject_cast<GatherManager *>(classTool(ToolName::mass));
 }

@@ -8,7 +8,6 @@
 #include "adapter/imsession/streamsessionmemoment.h"
 #include "adapter/imsession/timersession.h"
 #include "adapter/streamcontext.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
@@ -118,12 +117,11 @@ void reportOffStage(const QString &userId)
 // without a business client or a user.
 ClassStatusResult readClassStatus(const ClassEntry &entry)
 {
-    const ClientContext *ctx = appcontext::context();
-    BusinessService *service = ctx ? ctx->businessService : nullptr;
+    BusinessService *service = appcontext::businessService();
     const User *self = classboard::currentUser();
     if (!service || !self)
         return ClassStatusResult();
-    return service->getClassStatus(ctx->appId, entry.getClassId(), self->token);
+    return service->getClassStatus(appcontext::appId(), entry.getClassId(), self->token);
 }
 
 bool isCurrentClassOf(const ClassEntry *entry, const ClassEntry *current)
@@ -154,8 +152,7 @@ QString unknownCommandName(const QString &message)
         command = QJsonDocument::fromJson(value.toString().toUtf8()).object();
     if (command.isEmpty())
         return QString();
-    const bool chinese
-            = appcontext::context() && appcontext::context()->getLanguage() == QLatin1String("ch");
+    const bool chinese = appcontext::interfaceInChinese();
     return command.value(QLatin1String(chinese ? "CHName" : "ENName")).toString();
 }
 
@@ -624,9 +621,8 @@ void StudentClassBoard::onNetworkStateChanged(bool connected)
 void StudentClassBoard::onNetSessionResumed()
 {
     qCInfo(lcClassBoard) << "StudentClassBoard::onNetSessionResumed";
-    ClientContext *ctx = appcontext::context();
-    if (ctx && ctx->classReward)
-        ctx->classReward->getRewardFromServer();
+    if (ClassReward *reward = appcontext::classReward())
+        reward->getRewardFromServer();
     if (m_handsUpHandler)
         m_handsUpHandler->setHandup(m_handsUpHandler->isRaised());
     if (!m_currentClass || m_currentClass->teacherId.isEmpty())

@@ -19,6 +19,7 @@
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
+#include "modules/gathermode/gathermanager.h"
 #include "modules/note_board/noteboardpanel.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "modules/tab-bar/tabbarwidget.h"
@@ -339,6 +340,15 @@ void TeacherClassBoard::connectToolOpeners()
             this,
             &TeacherClassBoard::openClassTool,
             Qt::QueuedConnection);
+    GatherManager *gather = gatherManager();
+    connect(gather,
+            &GatherManager::signal_boardResetAsked,
+            this,
+            &TeacherClassBoard::resetToNormalState);
+    connect(gather,
+            &GatherManager::signal_gatherAccepted,
+            this,
+            &TeacherClassBoard::makeWayForGathering);
 }
 
 void TeacherClassBoard::connectRecorderAndEngine()

@@ -702,4 +702,9 @@ public Q_SLOTS:
     void playClassReward(QList<QString> target_userIds, int count, QString animationId);
     void playClassRewardInner(QList<QString> target_userIds, int count, QString animationId);
     void onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code);
+
+private:
+    // The random call, the courseware page's work space and the courseware
+    // preview and notes give way to the gather view.
+    void makeWayForGathering();
 };

@@ -11,7 +11,6 @@
 #include "adapter/recorderadapter/recordadapter.h"
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/LessonCoursewareDownloader.h"
 #include "controller/classcontroller.h"
@@ -88,11 +87,6 @@ enum ToggleResult {
     ToggleTooEarly = 6,
     ToggleWrongState = 8,
 };
-
-RunTimeState *runTimeState()
-{
-    return appcontext::context() ? appcontext::context()->runTimeState.get() : nullptr;
-}
 
 bool backupMixStream()
 {
@@ -180,8 +174,7 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *entry)
 {
     // The base keeps the class the board follows.
     m_currentClass = const_cast<ClassEntry *>(entry);
-    ClassReward *reward
-            = appcontext::context() ? appcontext::context()->classReward.data() : nullptr;
+    ClassReward *reward = appcontext::classReward();
     if (!m_currentClass || reward == m_classReward)
         return;
     if (m_classReward) {
@@ -207,7 +200,7 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *entry)
 bool TeacherClassBoard::joinClassRoom(const QString &roomId)
 {
     if (isPlainGroupClass()) {
-        if (RunTimeState *state = runTimeState()) {
+        if (RunTimeState *state = appcontext::runTimeState()) {
             qCInfo(lcClassBoard) << "joinclassroom:setLastEndClassId:set empty";
             state->lastEndClassId.clear();
         }
@@ -298,11 +291,11 @@ void TeacherClassBoard::showStartClassCenterView()
 
 void TeacherClassBoard::switchToTrtcForPrivacyRecord()
 {
-    const ClientContext *ctx = appcontext::context();
-    if (!ctx || ctx->streamService == QLatin1String("trtc"))
+    const QString service = appcontext::streamService();
+    if (service == QLatin1String("trtc"))
         return;
-    if (ctx->streamSdkOptionList.contains(QLatin1String("trtc")))
-        doChangeStreamSdk(ctx->streamService, QStringLiteral("trtc"), true);
+    if (appcontext::streamServiceOptions().contains(QLatin1String("trtc")))
+        doChangeStreamSdk(service, QStringLiteral("trtc"), true);
 }
 
 void TeacherClassBoard::joinUnfinishedClassRoom()
@@ -367,7 +360,7 @@ void TeacherClassBoard::startClass()
         return;
     }
     const int status = getCurrentClassStatus();
-    const RunTimeState *state = runTimeState();
+    const RunTimeState *state = appcontext::runTimeState();
     if (!state || !state->isMsgChannelConnect()) {
         ReportClientLog(QStringLiteral("TeacherClassBoard"),
                         QStringLiteral("start class but not ready"));
@@ -565,9 +558,8 @@ void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
         return;
     ReportClassRoomInfo::reportClassOperateResult(
             true, REPORT_CLASSOP_SUCCESS, QStringLiteral("success"));
-    const ClientContext *ctx = appcontext::context();
     const User *self = classboard::currentUser();
-    MsgChannelManager::instance()->startClass(ctx ? ctx->appId : QString(),
+    MsgChannelManager::instance()->startClass(appcontext::appId(),
                                               entry->getClassId(),
                                               QString::number(classboard::appMode()),
                                               entry->title,
@@ -580,7 +572,7 @@ void TeacherClassBoard::classEnd(const ClassEntry *entry)
     if (m_teacherChatButton)
         m_teacherChatButton->hide();
     if (entry && isPlainGroupClass() && entry->lessonType != 2) {
-        if (RunTimeState *state = runTimeState()) {
+        if (RunTimeState *state = appcontext::runTimeState()) {
             qCInfo(lcClassBoard).noquote() << "endclass:setLastEndClassId:" << entry->getClassId();
             state->lastEndClassId = entry->getClassId();
             state->chargingRoom = entry->chargingRoom;
@@ -630,10 +622,9 @@ void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
         Q_EMIT hub->signal_userStreamAuthorizationAccept(userId, StreamType_None);
     ReportClassRoomInfo::reportClassOperateResult(
             false, REPORT_CLASSOP_SUCCESS, QStringLiteral("success"));
-    const ClientContext *ctx = appcontext::context();
     const User *self = classboard::currentUser();
     MsgChannelManager::instance()->endClass(
-            ctx ? ctx->appId : QString(), entry->getClassId(), self ? self->id : QString());
+            appcontext::appId(), entry->getClassId(), self ? self->id : QString());
 }
 
 void TeacherClassBoard::classEndReset()
@@ -740,12 +731,12 @@ void TeacherClassBoard::remindOfStart()
 {
     if (m_startClassHintToastId > 0 || getCurrentClassStatus() != 1)
         return;
-    const ClientContext *ctx = appcontext::context();
+    const ClassEntry *current = appcontext::currentClass();
     // Without a start time there is nothing to remind of: an invalid time
     // would count as the start itself.
-    if (!ctx || !ctx->currentClass || !ctx->currentClass->startTime.isValid())
+    if (!current || !current->startTime.isValid())
         return;
-    const qint64 secondsLeft = QDateTime::currentDateTime().secsTo(ctx->currentClass->startTime);
+    const qint64 secondsLeft = QDateTime::currentDateTime().secsTo(current->startTime);
     if (secondsLeft > kStartHintLeadSeconds)
         return;
     // A hint that stays until the class goes on, without a button: the one
@@ -819,8 +810,7 @@ void TeacherClassBoard::onRecordServerChanged(const QString &url)
 {
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::onRecordServerChanged:" << url;
     m_recordServerUrl = url;
-    if (ClientContext *ctx = appcontext::context())
-        ctx->localData.insert(QStringLiteral("recordServerUrl"), url);
+    appcontext::setLocalData(QStringLiteral("recordServerUrl"), url);
     ReportCommonLog::reportKeyEventRet(QStringLiteral("record_server_changed"), QString(), url, 0);
 }
 
@@ -922,8 +912,8 @@ void TeacherClassBoard::slot_chargingClassEndClass()
 
 void TeacherClassBoard::onNetSessionResumed()
 {
-    if (ClientContext *ctx = appcontext::context(); ctx && ctx->classReward)
-        ctx->classReward->getRewardFromServer();
+    if (ClassReward *reward = appcontext::classReward())
+        reward->getRewardFromServer();
     const int type = classboard::appMode();
     const int status = getCurrentClassStatus();
     if (type == AppModeLargeClass && status == 2)

@@ -8,7 +8,6 @@
 #include "docmanager/view/cefcoursewarepreviewframe.h"
 #include "docmanager/view/coursewarenotesframe.h"
 #include "model/classentry.h"
-#include "model/runtimestate.h"
 #include "model/user.h"
 #include "modules/gathermode/gathermanager.h"
 #include "modules/randomrollcall/randomrollcallmanger.h"
@@ -23,8 +22,6 @@
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/exercises/exercisestool.h"
-#include "view/previewcontainer/actorspreviewframe.h"
-#include "view/previewframe/previewframe.h"
 #include "view/signin/signintool.h"
 #include "view/startclassview/startclasscenterview.h"
 
@@ -33,16 +30,7 @@
 
 namespace {
 
-// Gather mode shows every seat at once; more would not fit.
-constexpr int kMaxGatherSeats = 30;
-constexpr int kGatherRefusedToastMs = 5000;
 constexpr int kRewardTooFrequentToastMs = 3000;
-
-// The seats of the container, each a preview frame.
-int seatCount(const ActorsPreviewFrame *seats)
-{
-    return seats ? seats->findChildren<PreviewFrame *>().size() : 0;
-}
 
 // The text key explaining a refused reward; empty for an unknown code.
 QString rewardFailureKey(ClassReward::ClassRewardErrorCode code)
@@ -88,31 +76,13 @@ void TeacherClassBoard::slot_showExercise()
 
 void TeacherClassBoard::slot_openGatherMode()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    const RunTimeState *state = context ? context->runTimeState.get() : nullptr;
-    if (!state || !state->isMsgChannelConnect()) {
-        toastTip(QStringLiteral("netdisconnectcannotgather"), kGatherRefusedToastMs);
-        return;
-    }
-    if (m_mainContent == 1 && !m_isScreenSharing) {
-        toastTip(QStringLiteral("muststepdownfirst"), kGatherRefusedToastMs);
-        return;
-    }
-    resetToNormalState();
-    // The class room page attaches its seat container to the board.
-    if (seatCount(m_actorsPreviewFrame) > kMaxGatherSeats) {
-        toastTip(QStringLiteral("gatherexceedcount"), kGatherRefusedToastMs);
-        return;
-    }
+    gatherManager()->openForTeacher(*this);
+}
+
+void TeacherClassBoard::makeWayForGathering()
+{
     if (RandomRollCallManger *randomCall = this->randomCall())
         randomCall->closeView();
-    if (!m_gatherManager)
-        createGatherManger();
-    // Opened after the tool case's click has finished.
-    QTimer::singleShot(1, this, [this] {
-        if (m_gatherManager)
-            m_gatherManager->open();
-    });
     XSpaceCloseAnimation(true);
     if (m_coursewarePreviewFrame && m_coursewarePreviewFrame->isVisible())
         m_coursewarePreviewFrame->hideWindow();

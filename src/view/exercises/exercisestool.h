@@ -22,8 +22,6 @@ public:
     // The exercise commands come through the exercise session, not the
     // dispatch.
     void receive(ClassToolHost &host, const QString &type, const QString &command) override;
-    // The room's changes close the exercise windows through the manager.
-    void close() override {}
 
     // Student: the teacher's exercise commands.
     void start(ClassToolHost &host, const QString &command, bool withImage);

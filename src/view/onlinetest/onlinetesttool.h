@@ -30,8 +30,6 @@ public:
     void openForTeacher(ClassToolHost &host) override;
     // The test's commands come through the page channel, not the dispatch.
     void receive(ClassToolHost &host, const QString &type, const QString &command) override;
-    // The windows close with the board's resets, not with the class tools.
-    void close() override {}
 
     // Teacher: the test the teacher's app starts, and its close.
     void startFromApp(ClassToolHost &host, const QString &testType, const QString &rightAnswer);

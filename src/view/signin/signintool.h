@@ -27,7 +27,6 @@ public:
     void openForTeacher(ClassToolHost &host) override;
     // A "signIn" or "signOut" command from the teacher, on a student's board.
     void receive(ClassToolHost &host, const QString &type, const QString &command) override;
-    void close() override {}
 
     ConfirmDialog *studentDialog() const;
 

@@ -33,7 +33,6 @@ public:
     void openForTeacher(ClassToolHost &host) override;
     // A "timer" command from the teacher, on a student's board.
     void receive(ClassToolHost &host, const QString &type, const QString &command) override;
-    void close() override {}
 
     // Sends the teacher's timer state to one student (all: empty).
     void bringInStep(const QString &targetUserId);

@@ -167,7 +167,7 @@ ActorsPreviewFrame *tst_GatherManager::seats() const
 
 GatherManager *tst_GatherManager::gather() const
 {
-    const ClassBoard *board = MainViewsCenter::viewsCenter->getClassBoard();
+    ClassBoard *board = MainViewsCenter::viewsCenter->getClassBoard();
     return board ? board->gatherManager() : nullptr;
 }
 

@@ -34,14 +34,14 @@ namespace {
 
 const QSize kBoardSize(1366, 768);
 
-// Gather mode as the board drives it: how often it was asked to open.
-class CountingGatherManager : public GatherManager
+// How often gather mode was opened: each opening reports the click.
+int gatherOpenings(const ReportRecorder &reports)
 {
-public:
-    using GatherManager::GatherManager;
-    void open() override { ++opened; }
-    int opened = 0;
-};
+    int openings = 0;
+    for (const QVariantList &call : reports.arguments(QStringLiteral("ReportUserOptWithParas")))
+        openings += call.value(2).toString() == QLatin1String("AggregationMode_Click_FallIn");
+    return openings;
+}
 
 class ToolsBoard : public TeacherBoardProbe<>
 {
@@ -50,25 +50,6 @@ public:
     using TeacherClassBoard::popStartClassTipBox;
     using TeacherClassBoard::reportStudentRewardNum;
     using TeacherClassBoard::showSaveBlackBoardWritingRetryDlg;
-
-    CountingGatherManager *gather() const
-    {
-        return static_cast<CountingGatherManager *>(m_gatherManager.get());
-    }
-
-protected:
-    void createGatherManger() override
-    {
-        m_gatherManager = std::make_unique<CountingGatherManager>();
-        connect(m_gatherManager.get(),
-                &GatherManager::signal_gatherOpen,
-                this,
-                &ClassBoard::slot_gatherOpen);
-        connect(m_gatherManager.get(),
-                &GatherManager::signal_gatherClose,
-                this,
-                &ClassBoard::slot_gatherClose);
-    }
 };
 
 // The opacity a frame shows with: its window's, or its opacity effect's.
@@ -251,16 +232,17 @@ void tst_TeacherClassBoardTools::gatherChecksBeforeOpening()
     m_boardWindow.context->runTimeState->setMsgChannelConnect(channelUp);
     board->m_mainContent = mainContent;
     board->m_isScreenSharing = sharing;
+    ReportRecorder reports;
 
     board->slot_openGatherMode();
     // Gather mode opens only after the request has returned.
-    QCOMPARE(board->gather()->opened, 0);
+    QCOMPARE(gatherOpenings(reports), 0);
 
     if (!refusal.isEmpty()) {
         QCOMPARE(shownToastTexts(), QStringList{UISettings::soleInstance()->getString(refusal)});
         return;
     }
-    QTRY_COMPARE(board->gather()->opened, 1);
+    QTRY_COMPARE(gatherOpenings(reports), 1);
     QCOMPARE(shownToastTexts(), QStringList());
 }
 
