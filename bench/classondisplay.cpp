@@ -88,6 +88,10 @@ bool ClassOnDisplay::start()
                        client == &m_teacher ? half : half.translated(half.width(), 0));
         client->run->setEnvironment("CLASSDESK_PAINTED_TIMES", client->paintedTimes());
         client->run->setEnvironment("CLASSDESK_SENT_TIMES", client->sentTimes());
+        // A user's log reporter stays while the client pings it; the tests'
+        // short idle bound would end it and have the client start another
+        // every minute, on the cores being measured.
+        client->run->setEnvironment("CLASSDESK_REPORTER_IDLE_MS", QString());
         for (const auto &[name, value] : m_environment)
             client->run->setEnvironment(name, value);
     }

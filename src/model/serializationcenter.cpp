@@ -3,7 +3,6 @@
 #include "model/zsqlitemanager.h"
 
 #include <QDataStream>
-#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QThread>
@@ -74,6 +73,8 @@ void serializationCenter::uninitialize()
     if (!m_workerThread || !isInit())
         return;
     disconnectSignals();
+    // What is released from now on tells of this close, none before.
+    m_closed.tryAcquire(m_closed.available());
     emit signal_inner_uninit();
 }
 
@@ -82,9 +83,8 @@ void serializationCenter::destory()
     if (!m_workerThread)
         return;
     // Bounded: a worker stuck in SQLite must not hold up the exit.
-    const QDeadlineTimer deadline(kCloseWaitMs);
-    while (isInit() && !deadline.hasExpired())
-        QThread::msleep(1);
+    if (isInit())
+        m_closed.tryAcquire(1, kCloseWaitMs);
     m_workerThread->quit();
     if (!m_workerThread->wait(kThreadWaitMs))
         qCWarning(lcStore, "serializationCenter::destory:worker thread still running");
@@ -197,6 +197,7 @@ void serializationCenter::slot_inner_uninit()
     if (m_homeThread)
         moveToThread(m_homeThread);
     setInit(false);
+    m_closed.release();
 }
 
 // --- class and current document ----------------------------------------------------

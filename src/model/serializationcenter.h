@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSemaphore>
 #include <QString>
 #include <QVector>
 
@@ -293,6 +294,8 @@ private:
     QThread *m_homeThread = nullptr;
     QThread *m_workerThread = nullptr;
     mutable QRecursiveMutex m_lock;
+    // Released by the worker once it has closed the files of this run.
+    QSemaphore m_closed;
 };
 
 // The one store of the process, created on the first call and never destroyed.

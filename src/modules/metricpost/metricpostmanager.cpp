@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QThread>
@@ -102,12 +103,22 @@ void MetricpostManager::unInit()
                &MetricpostManager::signal_inner_metricpostWithMap,
                this,
                &MetricpostManager::slot_inner_metricpostWithMap);
-    m_shutDown = false;
-    emit signal_inner_uninit();
     // Whole seconds of the wall clock, as the library's own shutdown budget.
-    const qint64 startSeconds = QDateTime::currentSecsSinceEpoch();
-    while (!m_shutDown && QDateTime::currentSecsSinceEpoch() - startSeconds < kUnInitWaitSeconds)
-        QThread::msleep(1);
+    const qint64 endMs = (QDateTime::currentSecsSinceEpoch() + kUnInitWaitSeconds) * 1000;
+    {
+        QMutexLocker locker(&m_shutDownLock);
+        m_shutDown = false;
+    }
+    emit signal_inner_uninit();
+    {
+        // Woken as the worker is done: a poll would add its interval to every exit.
+        QMutexLocker locker(&m_shutDownLock);
+        while (!m_shutDown) {
+            const qint64 leftMs = endMs - QDateTime::currentMSecsSinceEpoch();
+            if (leftMs <= 0 || !m_shutDownDone.wait(&m_shutDownLock, QDeadlineTimer(leftMs)))
+                break;
+        }
+    }
     m_thread->quit();
     m_thread->wait(kThreadStopWaitMs);
 }
@@ -167,7 +178,9 @@ void MetricpostManager::slot_inner_init()
 void MetricpostManager::slot_inner_uninit()
 {
     m_reporter->unInit();
+    QMutexLocker locker(&m_shutDownLock);
     m_shutDown = true;
+    m_shutDownDone.wakeAll();
 }
 
 void MetricpostManager::slot_inner_metricpost(QString event)

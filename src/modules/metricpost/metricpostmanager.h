@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QQueue>
 #include <QString>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
@@ -78,7 +79,10 @@ private:
     std::unique_ptr<Metricpost_report> m_reporter;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_initialised{false};
-    std::atomic<bool> m_shutDown{false};
+    // Set by the worker once the library has shut down; unInit waits on it.
+    QMutex m_shutDownLock;
+    QWaitCondition m_shutDownDone;
+    bool m_shutDown = false;
 
     // Taken on init's thread before the worker starts.
     QString m_serverUrl;
