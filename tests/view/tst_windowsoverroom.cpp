@@ -12,6 +12,7 @@
 #include "modules/red_packet/redpacketdialog.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
+#include "utils/viewutility/windowplace.h"
 #include "view/classreward/classrewardplayer.h"
 #include "view/dialog/student_group_dialog.h"
 #include "view/diceview/dicedisplaydialog.h"
@@ -175,6 +176,8 @@ void tst_WindowsOverRoom::initTestCase()
     QCOMPARE(browserRegistered, 0);
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    // As the program has its windows follow the window system from its start.
+    windowplace::followWindowSystem(QCoreApplication::instance());
     QVERIFY(!QX11Info::isCompositingManagerRunning());
     loadShippedUiTables(QStringLiteral("en"));
     // The dice page file goes into the application's data folder.
