@@ -1,6 +1,7 @@
 #include "applicationholder.h"
 
 #include "applicationeventfilter.h"
+#include "utils/viewutility/windowplace.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,6 +26,7 @@ QApplication *ApplicationHolder::getApplication(int &argc, char **argv)
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/app/classdesk.svg")));
     eventFilter = new ApplicationEventFilter;
     a->installEventFilter(eventFilter);
+    windowplace::followWindowSystem(a);
     return a;
 }
 

@@ -15,7 +15,8 @@ public:
     ApplicationHolder() = delete;
 
     // Creates the application, gives it the window icon and the desktop entry's
-    // name and installs the filter on the first call.
+    // name, installs the filter and has the windows follow the window system's
+    // places (windowplace::) on the first call.
     static QApplication *getApplication(int &argc, char **argv);
     static void exec();
     static void quit();

@@ -376,9 +376,16 @@ bool clickOn(ClientProcess client, const QString &text, int clicks)
 {
     if (!bringToFront(client))
         return false;
-    // Its part on the screen: a docked tool bar keeps its buttons' texts
-    // beyond the screen's edge until it slides open.
-    const QRect area = where(client, text) & QGuiApplication::primaryScreen()->geometry();
+    // Its part inside the client's own windows: a docked tool bar keeps its
+    // buttons' texts beyond its window's edge until it slides open, on a room
+    // in part of the screen over the room beside it.
+    const QRect element = where(client, text);
+    QRect area;
+    for (const QRect &window : shownWindowAreas(client)) {
+        const QRect shown = element & window;
+        if (shown.width() * shown.height() > area.width() * area.height())
+            area = shown;
+    }
     return area.isValid() && clickAt(area.center(), clicks);
 }
 

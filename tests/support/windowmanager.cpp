@@ -10,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+
 namespace {
 
 const int kStartTimeoutMs = 15000;
@@ -74,6 +76,16 @@ void WindowManager::stop()
     TestEnvironment::stopProcess(m_process);
 }
 
+void WindowManager::pause()
+{
+    ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void WindowManager::resume()
+{
+    ::kill(pid_t(m_process.processId()), SIGCONT);
+}
+
 bool WindowManager::waitForExposed(QWidget *window, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -128,6 +140,20 @@ void WindowManager::tellLatePlace(const QWidget *window, const QPoint &position)
                    id,
                    XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&mapped));
+    xcb_flush(connection);
+}
+
+void WindowManager::tellExposed(const QWidget *window)
+{
+    xcb_connection_t *connection = QX11Info::connection();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    xcb_expose_event_t exposed{};
+    exposed.response_type = XCB_EXPOSE;
+    exposed.window = id;
+    exposed.width = quint16(window->width());
+    exposed.height = quint16(window->height());
+    xcb_send_event(
+            connection, 0, id, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char *>(&exposed));
     xcb_flush(connection);
 }
 

@@ -23,6 +23,10 @@ public:
     // Starts openbox and waits until it manages the screen.
     bool start();
     void stop();
+    // Stops openbox where it is and lets it go on: meanwhile requests to the
+    // manager wait unanswered.
+    void pause();
+    void resume();
     QString errorString() const { return m_error; }
 
     // Waits until the shown window is on the screen. Now and then openbox
@@ -36,6 +40,9 @@ public:
     // that it stands at position (a configure notice the manager sent), then
     // that it is mapped. The window itself stays where it is.
     static void tellLatePlace(const QWidget *window, const QPoint &position);
+    // Tells the window, in the X server's name, that all of it is to be drawn
+    // again, as when a window over it went away.
+    static void tellExposed(const QWidget *window);
 
     // The tool's standard output; nothing when it fails.
     static std::optional<QByteArray> xdotool(const QStringList &arguments);

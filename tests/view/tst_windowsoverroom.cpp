@@ -6,12 +6,15 @@
 
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/serializationcenter.h"
+#include "model/statelocalsaver.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_dice_web_adapter.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
 #include "modules/red_packet/redpacketdialog.h"
 #include "utils/viewutility/translucency.h"
 #include "utils/viewutility/viewutility.h"
+#include "utils/viewutility/windowplace.h"
 #include "view/classreward/classrewardplayer.h"
 #include "view/dialog/student_group_dialog.h"
 #include "view/diceview/dicedisplaydialog.h"
@@ -175,8 +178,14 @@ void tst_WindowsOverRoom::initTestCase()
     QCOMPARE(browserRegistered, 0);
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    // As the program has its windows follow the window system from its start.
+    windowplace::followWindowSystem(QCoreApplication::instance());
     QVERIFY(!QX11Info::isCompositingManagerRunning());
     loadShippedUiTables(QStringLiteral("en"));
+    // The docked tool bar keeps its guide's flag with the user's data.
+    QVERIFY(getSerializationCenter()->initialize());
+    StateLocalSaver::createInstance();
+    StateLocalSaver::instance()->init();
     // The dice page file goes into the application's data folder.
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DataLocation)));
     QVERIFY(m_loopback.listen());
@@ -194,6 +203,10 @@ void tst_WindowsOverRoom::initTestCase()
 
 void tst_WindowsOverRoom::cleanupTestCase()
 {
+    StateLocalSaver::instance()->uninit();
+    StateLocalSaver::destroyInstance();
+    getSerializationCenter()->uninitialize();
+    getSerializationCenter()->destory();
     m_windowManager.stop();
 }
 
@@ -295,6 +308,7 @@ void tst_WindowsOverRoom::toolWindowsLieInTheRoomsPart_data()
     QTest::newRow("the line-switch confirmation") << "line switch";
     QTest::newRow("the leaving menu") << "leaving";
     QTest::newRow("the drawing bar") << "drawing bar";
+    QTest::newRow("the docked tool bar") << "docked tool bar";
 }
 
 // The room in the right part of the screen, as the second of two clients
@@ -384,6 +398,19 @@ QWidget *tst_WindowsOverRoom::openRoomWindow(const QString &window)
         auto *menu = new CloseConfirmView(m_room.get());
         menu->ShowType(CloseConfirmView::ShowEnd | CloseConfirmView::ShowLeave, exit);
         return menu;
+    }
+    if (window == "docked tool bar") {
+        ClientContext *context = ClientContext::clientContext;
+        context->appMode = AppModeSmallClass;
+        context->currentClass->status = 2;
+        auto *bar = new SmallClassDockExploreFrame(m_room.get());
+        bar->resize(bar->width(), m_room->height());
+        bar->setup();
+        bar->enableUserOperate(true);
+        // Along the room's right edge, where the room lays it out.
+        bar->move(m_room->mapToGlobal(QPoint(m_room->width() - bar->width(), 0)));
+        bar->show();
+        return bar;
     }
     if (window == "drawing bar") {
         auto *bar = new ScribbleFrame(m_room.get());

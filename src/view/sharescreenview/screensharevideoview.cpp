@@ -30,11 +30,9 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <cmath>
 
@@ -765,45 +763,4 @@ void ScreenshareVideoView::moveEvent(QMoveEvent *event)
         trtcResetPreview();
     slot_ajustPrewviewsPos();
     QFrame::moveEvent(event);
-}
-
-void ScreenshareVideoView::showEvent(QShowEvent *event)
-{
-    QFrame::showEvent(event);
-    if (QWindow *window = windowHandle())
-        window->installEventFilter(this);
-}
-
-bool ScreenshareVideoView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
-        takePlaceOnScreen();
-    return QFrame::eventFilter(watched, event);
-}
-
-// A window manager taking the strip over puts it in a frame of its own
-// first and only then at its place. A configure notice Qt reads in between
-// (late, on a loaded machine) tells it the frame's first place, and no later
-// notice corrects it when the manager sees no move of its own: Qt, and so
-// the status windows of the tiles, keep the wrong place while the strip
-// stands where it was asked to. Once mapped, the window system's answer
-// counts; not during a drag, whose moves the window system follows late.
-void ScreenshareVideoView::takePlaceOnScreen()
-{
-    if (m_dragging)
-        return;
-    const QRect shown = machelper::getMacWindowRect(static_cast<unsigned int>(winId()));
-    const QScreen *screen = windowHandle()->screen();
-    if (shown.isNull() || !screen)
-        return;
-    // The window system counts device pixels; Qt scales them about the
-    // screen's corner. A pixel apart is the rounding of a scaled screen.
-    const QPoint corner = screen->geometry().topLeft();
-    const QPoint place
-            = (QPointF(corner) + QPointF(shown.topLeft() - corner) / screen->devicePixelRatio())
-                      .toPoint();
-    if ((place - pos()).manhattanLength() <= 1)
-        return;
-    qCInfo(lcShareStrip) << "the strip stands at" << place << "on the screen, not at" << pos();
-    move(place);
 }

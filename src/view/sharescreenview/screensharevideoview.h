@@ -148,8 +148,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     virtual QWidget *buildFixedSeatFrameUI();
     virtual void changeFixedSeatFrame();
@@ -215,9 +213,6 @@ private:
     // The holder of the tile whose button was clicked, when it has a user.
     PreviewVideoHolder *clickedHolder(SeatRenderFrame *tile) const;
     void onPlayerVolumeChanged(PreviewVideoHolder *holder, StreamVolumeLevel level);
-    // Takes the place the window system shows the strip at, when Qt holds
-    // another: the tiles' status windows are placed from Qt's.
-    void takePlaceOnScreen();
 
     bool m_dragging = false;
     QPoint m_pressPoint;

@@ -22,6 +22,7 @@
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewcontainer/actorssmall32classpreviewframeflexible.h"
+#include "view/scribbleviews/scribbleframe.h"
 #include "view/sharescreenview/screensharedialog.h"
 #include "view/sharescreenview/screensharethumbnaibutton.h"
 #include "view/sharescreenview/screensharetool.h"
@@ -426,6 +427,7 @@ void tst_ScreenshareManager::shareWindowsLieInTheRoomsPartOverEveryProgram_data(
     QTest::newRow("the top bar") << "top bar";
     QTest::newRow("the video strip") << "video strip";
     QTest::newRow("the tool-case button") << "tool case";
+    QTest::newRow("the drawing bar") << "drawing bar";
 }
 
 // The teacher's room in the right half of the screen, as the second of two
@@ -450,7 +452,9 @@ void tst_ScreenshareManager::shareWindowsLieInTheRoomsPartOverEveryProgram()
     QVERIFY(startScreenShare(manager, capture));
     QWidget *shown = window == "top bar"       ? static_cast<QWidget *>(manager.topTool())
                      : window == "video strip" ? static_cast<QWidget *>(manager.videoView())
-                                               : manager.toolFrame();
+                     : window == "tool case"
+                             ? manager.toolFrame()
+                             : manager.getScribbleLayer()->findChild<ScribbleFrame *>();
     QVERIFY(shown);
     QVERIFY(WindowManager::waitForExposed(shown));
     // Where the window system shows it: on a busy machine the window may

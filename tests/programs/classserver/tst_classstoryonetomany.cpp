@@ -3,8 +3,10 @@
 #include "programrun.h"
 #include "windowmanager.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QtTest>
 
 #include <signal.h>
@@ -80,13 +82,15 @@ QString commandOn(const QString &topic, const char *cmd)
 
 /*
  * A 1-to-N class with the teacher and two students, each a real client, on
- * the class server under one X display with a window manager: the teacher's
- * docked tool bar offers the class's documents, board, screen, students and
- * tool case; the teacher groups the students in the grouping window and
- * the class server keeps the grouping; the teacher starts a quick-answer
- * race that both students answer and the first wins, on the teacher's
- * panel and on the class's channel; the teacher's countdown timer shows on
- * both students' screens and counts down there.
+ * the class server under one X display with a window manager, the teacher's
+ * and Tom's rooms side by side: the teacher's docked tool bar offers the
+ * class's documents, board, screen, students and tool case; the teacher
+ * groups the students in the grouping window and the class server keeps the
+ * grouping; the teacher starts a quick-answer race that both students
+ * answer and the first wins (Tom by his first click, his room not the
+ * window in use), on the teacher's panel and on the class's channel; the
+ * teacher's countdown timer shows on both students' screens and counts
+ * down there.
  */
 class tst_ClassStoryOneToMany : public QObject
 {
@@ -132,6 +136,13 @@ void tst_ClassStoryOneToMany::teacherRunsTheOneToManyClass()
     const auto amyRun = ProgramRun::inFreshHome(m_program);
     for (ProgramRun *run : {teacherRun.get(), tomRun.get(), amyRun.get()})
         onDisplay(*run);
+    // Tried out as the README's first screen does: the teacher's room in the
+    // left half, Tom's in the right; Amy's over Tom's.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect leftHalf(screen.x(), screen.y(), screen.width() / 2, screen.height());
+    inPartOfScreen(*teacherRun, leftHalf);
+    inPartOfScreen(*tomRun, leftHalf.translated(leftHalf.width(), 0));
+    inPartOfScreen(*amyRun, leftHalf.translated(leftHalf.width(), 0));
     // The grouping window is a web page.
     webPagesOnTheBus(*teacherRun);
     std::unique_ptr<QProcess> subscriber;
@@ -155,10 +166,6 @@ void tst_ClassStoryOneToMany::teacherRunsTheOneToManyClass()
     for (const char *tool : {"Courseware", "Board", "Screen", "Student", "Tools"})
         QVERIFY2(find(teacher, tool), tool);
 
-    groupTheStudents(teacher, teacherToken);
-    if (QTest::currentTestFailed())
-        return;
-
     // What the teacher's client hears from the students, and what it tells
     // the class, with the teacher's log-in.
     const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
@@ -170,6 +177,12 @@ void tst_ClassStoryOneToMany::teacherRunsTheOneToManyClass()
         return;
 
     countDown(teacher, {tom, amy});
+    if (QTest::currentTestFailed())
+        return;
+
+    // Last: the grouping window, which stays open, covers the tool bar's
+    // tool case in the half of the screen.
+    groupTheStudents(teacher, teacherToken);
     if (QTest::currentTestFailed())
         return;
 
@@ -221,17 +234,21 @@ void tst_ClassStoryOneToMany::raceForTheAnswer(QProcess *teacher,
 
     // Both answers are in before the teacher's client reads either: it is
     // held meanwhile, as a busy client would be, and the broker keeps their
-    // order for it.
+    // order for it. The teacher's room beside is the window in use: Tom's
+    // first click with the pointer on his "Answer", once it shows, is his
+    // answer.
+    QVERIFY(bringToFront(tom));
+    QVERIFY(bringToFront(teacher));
     QCOMPARE(::kill(pid_t(teacher->processId()), SIGSTOP), 0);
     const QString toTheTeacher = QStringLiteral("user/%1/").arg(kTeacher);
-    const auto answered = [&](const QProcess *student, const char *id) {
-        return press(student, kAnswer) && within([&] {
-                   return !linesMatching(subscriber, commandOn(toTheTeacher + id, "answer"))
-                                   .isEmpty();
-               });
+    const auto sent = [&](const char *id) {
+        return within([&] {
+            return !linesMatching(subscriber, commandOn(toTheTeacher + id, "answer")).isEmpty();
+        });
     };
-    const bool tomAnswered = answered(tom, kStudent);
-    const bool amyAnswered = tomAnswered && answered(amy, kSecondStudent);
+    const QRect tomsAnswer = where(tom, kAnswer);
+    const bool tomAnswered = tomsAnswer.isValid() && clickAt(tomsAnswer.center()) && sent(kStudent);
+    const bool amyAnswered = tomAnswered && press(amy, kAnswer) && sent(kSecondStudent);
     QCOMPARE(::kill(pid_t(teacher->processId()), SIGCONT), 0);
     QVERIFY(tomAnswered);
     QVERIFY(amyAnswered);

@@ -1,6 +1,7 @@
 #include "uisupport.h"
 #include "windowmanager.h"
 
+#include "utils/viewutility/windowplace.h"
 #include "view/sharescreenview/screensharetool.h"
 #include "view/sharescreenview/screensharevideoview.h"
 #include "view/sharescreenview/seatrenderframe.h"
@@ -66,6 +67,8 @@ private:
 void tst_ScreenshareWindows::initTestCase()
 {
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    // As the program has its windows follow the window system from its start.
+    windowplace::followWindowSystem(QCoreApplication::instance());
     loadShippedUiTables(QStringLiteral("en"));
 }
 
