@@ -95,8 +95,22 @@ function(classdesk_test_labels out_var xvfb)
     set(${out_var} ${labels} PARENT_SCOPE)
 endfunction()
 
+# The "classes" places that classdesk_add_test's CLASS tests take (CTest's
+# resource allocation): one to a core, so that a plain ctest in the build runs
+# no more classes at once than the machine has cores, and every other slot of
+# its -j runs the one-slot tests beside them. scripts/test.sh hands ctest a
+# file of its own, counted from the cores the run may use (a run pinned to two
+# cores has two places). Called where testing is enabled: CTest reads the file's
+# name from the top test folder.
+macro(classdesk_class_places)
+    cmake_host_system_information(RESULT class_places QUERY NUMBER_OF_LOGICAL_CORES)
+    set(CTEST_RESOURCE_SPEC_FILE ${CMAKE_BINARY_DIR}/classplaces.json)
+    file(CONFIGURE OUTPUT ${CTEST_RESOURCE_SPEC_FILE} CONTENT
+        "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"classes\": [{\"id\": \"0\", \"slots\": ${class_places}}]}]}\n")
+endmacro()
+
 # classdesk_add_test(NAME tst_x SOURCES a.cpp [LIBS ...] [ENV VAR=VALUE ...] [XVFB] [DBUS]
-#                    [TIMEOUT s] [COST n] [PROCESSORS n] [LABELS ...])
+#                    [CLASS] [TIMEOUT s] [COST n] [LABELS ...])
 # Each test gets its own output folder (bin/ beside Resources/), and each run of
 # it a fresh folder beneath that, holding the run's home and temporary folder
 # (which also holds its local sockets): classdesk_testrun (tests/support/
@@ -105,13 +119,15 @@ endfunction()
 # never depend on the machine's shared temporary folder. DBUS runs it on a private session bus of its own. COST is
 # about how many seconds the test runs: CTest starts the costly ones first, so
 # that on a fresh tree (no timings of an earlier run yet) the longest tests do
-# not start last and leave the run waiting on them. PROCESSORS is how many of
-# CTest's -j slots the test takes: a test that runs several whole clients keeps
-# more than one core busy, and on a small machine four of them at once starve
-# each other past their bounds. LABELS adds to the labels found from the
-# sources (classdesk_test_labels).
+# not start last and leave the run waiting on them. CLASS marks a test that runs
+# a whole class (several clients in real time, their class server): it keeps
+# about a core busy, and on a small machine more classes than cores at once
+# starve each other past their bounds, so each takes one of the build's
+# "classes" places (CTest resource groups, classdesk_class_places) besides its
+# -j slot. LABELS adds to the labels found from the sources
+# (classdesk_test_labels).
 function(classdesk_add_test)
-    cmake_parse_arguments(T "XVFB;DBUS" "NAME;TIMEOUT;COST;PROCESSORS" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(T "XVFB;DBUS;CLASS" "NAME;TIMEOUT;COST" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     set(root ${CMAKE_BINARY_DIR}/testout/${T_NAME})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE classdesk_core classdesk_testsupport Qt5::Test ${T_LIBS})
@@ -175,17 +191,16 @@ function(classdesk_add_test)
             set(T_COST 30)
         endif()
     endif()
-    if(T_PROCESSORS)
-        # CTest starts a test of several slots only when that many are free at
-        # once, and fills each slot freed with the next test that fits: ranked
-        # below one-slot tests, such a test would wait until they had all run,
-        # and those tests would end the run, two at a time. Ranked above them,
-        # each starts as the one before frees its slots.
+    if(T_CLASS)
+        # A class is ranked above every other test: the classes then start
+        # one after another from the run's beginning, each as the one before
+        # frees its place, and the one-slot tests fill the slots beside them,
+        # instead of the long classes ending the run.
         if(NOT T_COST)
             set(T_COST 0)
         endif()
         math(EXPR T_COST "${T_COST} + 1000")
-        set_tests_properties(${T_NAME} PROPERTIES PROCESSORS ${T_PROCESSORS})
+        set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS classes:1)
     endif()
     if(T_COST)
         set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})

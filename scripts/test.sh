@@ -44,10 +44,18 @@ if [ $# -eq 0 ]; then
 fi
 cd "$top/build"
 # Most tests spend their time waiting on other processes (broker, browser,
-# programs under test), so two run to a core; a whole class takes two slots
-# (tests/programs/classserver), so no more classes run at once than there are
-# cores. A test that fails runs once more, as Qt's own CI does for its flaky
-# tests: on a machine this loaded, a window manager or a media engine now and
-# then answers past a test's bound. Its first output stays in the log above
-# the second run, and a fault that fails both runs fails the whole.
-ctest --output-on-failure -j $(( 2 * jobs )) --timeout 300 --repeat until-pass:2 "$@"
+# programs under test), so two run to a core. A whole class keeps about a core
+# busy: each also takes one of as many "classes" places as there are cores
+# (cmake/ClassdeskHelpers.cmake, CLASS), so no more classes run at once than
+# there are cores, and the one-slot tests run in the slots beside them. The
+# places are counted here from the cores this run may use, which a pinned run
+# has fewer of than the machine the build was configured on. A test that fails
+# runs once more, as Qt's own CI does for its flaky tests: on a machine this
+# loaded, a window manager or a media engine now and then answers past a
+# test's bound. Its first output stays in the log above the second run, and a
+# fault that fails both runs fails the whole.
+places="$top/build/classplaces-$jobs.json"
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"classes": [{"id": "0", "slots": %d}]}]}\n' \
+    "$jobs" >"$places"
+ctest --output-on-failure -j $(( 2 * jobs )) --resource-spec-file "$places" --timeout 300 \
+    --repeat until-pass:2 "$@"

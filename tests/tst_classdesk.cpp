@@ -96,7 +96,7 @@ private:
 
 void tst_Classdesk::initTestCase()
 {
-    m_program = ProgramRun::installBesideTest();
+    m_program = ProgramRun::installForRun();
     QVERIFY(m_server.listen());
     const QString server = m_server.url().toString();
     // As the business server does, a user without an id is refused.

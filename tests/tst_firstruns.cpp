@@ -118,6 +118,7 @@ private Q_SLOTS:
     void terminationEndsAWaitingStartUp();
     void engineLogKeepsItsFirstLinesWhenThreadsStartLate();
     void failedSignInIsNotRemembered();
+    void clientAsksItsOwnRunsServer();
 
 private:
     void writeAppIni(const QJsonObject &values);
@@ -131,7 +132,7 @@ private:
 
 void tst_FirstRuns::initTestCase()
 {
-    m_program = ProgramRun::installBesideTest();
+    m_program = ProgramRun::installForRun();
     QVERIFY(m_server.listen());
     const QString server = m_server.url().toString();
     m_server.route(
@@ -388,6 +389,29 @@ void tst_FirstRuns::failedSignInIsNotRemembered()
     QCOMPARE(program->exitCode(), 1);
     QVERIFY(run->clientLog().contains("--failed to fetch current user config params"));
     QVERIFY(!readLocalData(run->dataDir() + "/local.dat").contains("user"));
+}
+
+// Another run of this test at the same time (a second ctest beside CI), with
+// a server of its own, writes its clients' settings and removes them as it
+// ends: this run's client, started after it, still asks this run's server.
+void tst_FirstRuns::clientAsksItsOwnRunsServer()
+{
+    writeAppIni(installation("web", m_server, false));
+    QProcess otherRun;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CLASSDESK_TEST_ROOT", TestEnvironment::freshDir("otherrun"));
+    otherRun.setProcessEnvironment(environment);
+    otherRun.setProcessChannelMode(QProcess::ForwardedChannels);
+    otherRun.start(QCoreApplication::applicationFilePath(), {"killedRunKeepsItsLog"});
+    QVERIFY(ProgramRun::finished(&otherRun));
+    QCOMPARE(otherRun.exitCode(), 0);
+
+    m_server.clearRequests();
+    auto run = newRun();
+    QProcess *program = run->start({launchUrlWithUser()});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests("/service/ini/user").isEmpty(), kRunBoundMs);
+    program->terminate();
+    QVERIFY(ProgramRun::finished(program));
 }
 
 QTEST_MAIN(tst_FirstRuns)

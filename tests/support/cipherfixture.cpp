@@ -10,9 +10,14 @@ QByteArray keyHex()
     return QByteArrayLiteral("00112233445566778899aabbccddeeff");
 }
 
+void writeKey(const QString &resourcesFolder)
+{
+    TestEnvironment::writeFile(resourcesFolder + QStringLiteral("/cipher.key"), keyHex() + '\n');
+}
+
 void install()
 {
-    TestEnvironment::writeResource(QStringLiteral("cipher.key"), keyHex() + '\n');
+    writeKey(TestEnvironment::resourcesDir());
     Encryptor::createInstance();
     Encryptor::instance()->init();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 /*
  * The test's own cipher key: written to the test's Resources as "cipher.key"
@@ -9,6 +10,8 @@
 namespace CipherFixture {
 
 QByteArray keyHex();
+// The key as "cipher.key" in a Resources folder (an installed program's).
+void writeKey(const QString &resourcesFolder);
 void install();
 
 } // namespace CipherFixture

@@ -134,7 +134,7 @@ bool startStage(WindowManager &windowManager,
         qWarning("no window manager: %s", qPrintable(windowManager.errorString()));
         return false;
     }
-    *program = ProgramRun::installBesideTest();
+    *program = ProgramRun::installForRun();
     if (!server.start(seed)) {
         qWarning("the class server did not start");
         return false;

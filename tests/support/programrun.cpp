@@ -53,6 +53,32 @@ QString socketFolderFor(const QString &home)
             .arg(QString::fromLatin1(digest.left(16)));
 }
 
+// The program's installation for this run of the test.
+QString installationRoot()
+{
+    return TestEnvironment::root() + QStringLiteral("/installation");
+}
+
+// Each entry of a folder the build fills (the whiteboard engine, a recorder)
+// linked from the installation's folder, so that the run loads what the build
+// made last. The files each run writes for itself (its settings, its key) are
+// its own, never another run's.
+void linkEntries(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QStringList ownFiles{QStringLiteral("app.ini"), QStringLiteral("cipher.key")};
+    const QFileInfoList entries
+            = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (ownFiles.contains(entry.fileName()))
+            continue;
+        const QString link = to + QLatin1Char('/') + entry.fileName();
+        QFile::remove(link);
+        if (!QFile::link(entry.absoluteFilePath(), link))
+            qFatal("cannot link %s into the installation", qPrintable(entry.fileName()));
+    }
+}
+
 } // namespace
 
 ProgramRun::ProgramRun(const QString &programPath, const QString &home, const QString &socketDir)
@@ -76,15 +102,25 @@ ProgramRun::ProgramRun(const QString &programPath, const QString &home, const QS
     m_environment.insert("CLASSDESK_REPORTER_IDLE_MS", "2000");
 }
 
-QString ProgramRun::installBesideTest()
+QString ProgramRun::installForRun()
 {
-    const QString program = TestEnvironment::programRoot() + "/bin/classdesk";
+    const QString root = installationRoot();
+    const QString program = root + "/bin/classdesk";
+    QDir().mkpath(root + "/bin");
     QFile::remove(program);
     if (!QFile::copy(qEnvironmentVariable("CLASSDESK_PROGRAM"), program))
         qFatal("cannot copy the program to %s", qPrintable(program));
-    ReporterRecords::installBesideTest();
+    ReporterRecords::installIn(root + "/bin");
     CipherFixture::install();
+    linkEntries(TestEnvironment::programRoot() + "/Frameworks", root + "/Frameworks");
+    linkEntries(TestEnvironment::resourcesDir(), installedResources());
+    CipherFixture::writeKey(installedResources());
     return program;
+}
+
+QString ProgramRun::installedResources()
+{
+    return installationRoot() + "/Resources";
 }
 
 std::unique_ptr<ProgramRun> ProgramRun::inFreshHome(const QString &programPath,
@@ -113,12 +149,12 @@ ProgramRun::installation(const QString &startMode, const QString &serverUrl, boo
 
 void ProgramRun::writeAppIni(const QJsonObject &values)
 {
-    TestEnvironment::writeResource("app.ini", QJsonDocument(values).toJson());
+    TestEnvironment::writeFile(installedResources() + "/app.ini", QJsonDocument(values).toJson());
 }
 
 void ProgramRun::removeAppIni()
 {
-    QFile::remove(TestEnvironment::resourcesDir() + "/app.ini");
+    QFile::remove(installedResources() + "/app.ini");
 }
 
 ProgramRun::~ProgramRun()

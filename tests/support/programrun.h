@@ -22,10 +22,15 @@ public:
     ProgramRun(const QString &programPath, const QString &home, const QString &socketDir = {});
     ~ProgramRun();
 
-    // Copies the built program (CLASSDESK_PROGRAM) beside the test, so that
-    // its Resources are the test's, with the reporter program and the test's
-    // cipher key; returns its path there.
-    static QString installBesideTest();
+    // Installs the built program (CLASSDESK_PROGRAM) for this run of the
+    // test, in the run's folder: the reporter program beside it, the test's
+    // cipher key and what the build put in the test's Resources and
+    // Frameworks linked into its own. Two runs of one test at once (a second
+    // ctest beside CI) then never read each other's "app.ini". Returns the
+    // program's path there.
+    static QString installForRun();
+    // The Resources folder of the run's installation, where writeAppIni writes.
+    static QString installedResources();
     // A run of the program in a fresh home ("run<n>" under the test's root).
     static std::unique_ptr<ProgramRun> inFreshHome(const QString &programPath,
                                                    const QString &socketDir = {});

@@ -63,7 +63,12 @@ void ReporterRecords::endReporters() const
 
 QString ReporterRecords::installBesideTest()
 {
-    const QString target = QCoreApplication::applicationDirPath() + QLatin1String("/CrashReporter");
+    return installIn(QCoreApplication::applicationDirPath());
+}
+
+QString ReporterRecords::installIn(const QString &folder)
+{
+    const QString target = folder + QLatin1String("/CrashReporter");
     QFile::remove(target);
     if (!QFile::copy(qEnvironmentVariable("CLASSDESK_CRASHREPORTER"), target))
         qFatal("cannot install the reporter program beside the test");

@@ -31,6 +31,8 @@ public:
     // Copies the built program (CLASSDESK_CRASHREPORTER) beside the test
     // program and returns its path there.
     static QString installBesideTest();
+    // The same into another program's folder.
+    static QString installIn(const QString &folder);
     static bool isRunning(qint64 pid);
     // The value after a flag of the reporter's command line.
     static QString flagValue(const QStringList &argv, const QString &flag);

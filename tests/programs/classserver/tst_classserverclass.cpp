@@ -147,7 +147,7 @@ void tst_ClassServerClass::initTestCase()
     // ProgramRun::finished waits on QProcess::finished.
     qRegisterMetaType<QProcess::ExitStatus>();
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
-    m_program = ProgramRun::installBesideTest();
+    m_program = ProgramRun::installForRun();
     QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
     writeAppIni(m_server);
 }

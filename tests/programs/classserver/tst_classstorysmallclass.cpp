@@ -64,7 +64,7 @@ QJsonObject smallClassSeed()
 // students' log-in prefix in app.ini and their phones.
 void writeDemonstrationFiles(const QString &programFolder)
 {
-    QFile appIni(TestEnvironment::resourcesDir() + "/app.ini");
+    QFile appIni(ProgramRun::installedResources() + "/app.ini");
     QJsonObject values;
     if (appIni.open(QIODevice::ReadOnly))
         values = QJsonDocument::fromJson(appIni.readAll()).object();

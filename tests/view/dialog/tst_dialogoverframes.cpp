@@ -23,6 +23,11 @@ const QColor kOkButton(0x52, 0x80, 0xFB);
 // The start prompt's pill.
 const QColor kStartPill(0x52, 0x80, 0xFB);
 
+// How long the window manager may take to place a window just mapped and
+// stack it again, on a busy machine: as long as onscreen::shows waits for a
+// colour. Five seconds ran out on two cores beside a class.
+constexpr int kPlacedMs = 15000;
+
 // Beside the OK's text, on its blue.
 QPoint okButtonPoint(QDialog *dialog)
 {
@@ -188,7 +193,7 @@ void tst_DialogOverFrames::dialogShowsAboveTheStartPromptShownWhileItIsOpen()
                         dialogThere = dialog->grab().toImage().pixelColor(there);
                         return onscreen::shows(onThePill, dialogThere);
                     },
-                    5000);
+                    kPlacedMs);
         }
         DialogAnswerer::pressButton(QStringLiteral("okButton"))(dialog);
     });
@@ -250,7 +255,7 @@ void tst_DialogOverFrames::settingsDialogShowsAboveTheStartPrompt()
                                                 dialog.mapFromGlobal(onThePill));
                                         return onscreen::shows(onThePill, dialogThere);
                                     },
-                                    5000);
+                                    kPlacedMs);
         dialog.slot_close();
     });
     dialog.exec();
