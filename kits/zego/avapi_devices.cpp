@@ -23,15 +23,21 @@ void deviceChanged(MediaCore::DeviceKind kind, const MediaCore::Device &device, 
                                         : kind == MediaCore::DeviceKind::Microphone
                                                 ? k.audioInputs
                                                 : k.audioOutputs;
-        auto listed = std::find_if(list.begin(), list.end(), [&](const auto &entry) {
+        const auto listed = std::find_if(list.cbegin(), list.cend(), [&](const auto &entry) {
             return entry.first == device.id;
         });
-        if (added == (listed != list.end()))
+        if (added == (listed != list.cend()))
             return;
+        // Made anew, never edited in place: the kit's readers copy the list
+        // under the lock and read their copy after it, and Qt finds data no
+        // longer shared (to edit it in place) with a load that is not
+        // ordered after their copy's release.
+        ZegoKitTest::DeviceList changed = list;
         if (added)
-            list.append({device.id, device.name});
+            changed.append({device.id, device.name});
         else
-            list.erase(listed);
+            changed.remove(int(listed - list.cbegin()));
+        list = changed;
     }
     DeviceInfo info{};
     copyText(info.szDeviceId, device.id);

@@ -339,10 +339,30 @@ def earlier_stack_lost_on_gstreamer_threads(report):
                for thread in threads)
 
 
+# A worker of the browser engine's thread pools ("ThreadPoolForegroundWorker"
+# and its kin, cut to TSan's fifteen characters).
+BROWSER_POOL_THREAD = re.compile(r"^\s*Thread T\d+ 'ThreadPool\w*' .* created by thread T\d+ at:")
+
+
+def browser_pool_thread_left_running(report):
+    """A thread leak of a browser engine's pool worker, started by another of
+    its threads in code built without frame pointers, so that no frame past
+    the runtime is unwound: the engine leaves its pools' workers to the end
+    of the process. A thread our code starts (itself or through QThread)
+    shows our frames, and is not covered."""
+    if not report or not BROWSER_POOL_THREAD.match(report[1] if len(report) > 1 else ""):
+        return False
+    modules = [frame.group("module") for frame in map(FRAME.match, report[2:]) if frame]
+    return bool(modules) and all(SANITIZER_RUNTIME.search(module) for module in modules)
+
+
 def explained_by(report):
-    """The rule that explains a data race or lock-order report, or None."""
+    """The rule that explains a data race, lock-order or thread-leak report,
+    or None."""
     if "lock-order-inversion" in report[0] and lock_order_inside_gstreamer(report):
         return lock_order_inside_gstreamer.__name__
+    if "thread leak" in report[0] and browser_pool_thread_left_running(report):
+        return browser_pool_thread_left_running.__name__
     if "data race" not in report[0]:
         return None
     if earlier_stack_lost_on_gstreamer_threads(report):

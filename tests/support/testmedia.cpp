@@ -1,10 +1,14 @@
 #include "testmedia.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
+#include <QWaitCondition>
 
 #include <gst/gst.h>
 
@@ -58,6 +62,60 @@ char studioByte(double value)
     return char(uchar(qBound(0.0, std::round(value), 255.0)));
 }
 
+// How a pipeline ended, read on the thread that posts the end: the message
+// never leaves GStreamer's threads, and what the caller reads crosses under a
+// lock of ours (a popped message would cross under GStreamer's own lock,
+// which thread checks cannot see).
+class PipelineEnd
+{
+public:
+    struct Outcome
+    {
+        bool finished = false;
+        QString error = QStringLiteral("time-out");
+    };
+
+    void note(GstMessage *message)
+    {
+        Outcome outcome;
+        outcome.finished = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+        if (!outcome.finished) {
+            GError *error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            outcome.error = QString::fromUtf8(error ? error->message : "an unnamed error");
+            g_clear_error(&error);
+        }
+        QMutexLocker locker(&m_lock);
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_outcome = outcome;
+        m_changed.wakeAll();
+    }
+
+    Outcome wait(int boundSeconds)
+    {
+        QDeadlineTimer deadline(qint64(boundSeconds) * 1000);
+        QMutexLocker locker(&m_lock);
+        while (!m_ended && m_changed.wait(&m_lock, deadline)) {
+        }
+        return m_outcome;
+    }
+
+private:
+    QMutex m_lock;
+    QWaitCondition m_changed;
+    bool m_ended = false;
+    Outcome m_outcome;
+};
+
+GstBusSyncReply notePipelineEnd(GstBus *, GstMessage *message, gpointer end)
+{
+    if (GST_MESSAGE_TYPE(message) & (GST_MESSAGE_EOS | GST_MESSAGE_ERROR))
+        static_cast<PipelineEnd *>(end)->note(message);
+    return GST_BUS_DROP;
+}
+
 } // namespace
 
 namespace TestMedia {
@@ -82,26 +140,18 @@ bool runPipeline(const QString &elements,
         g_object_set(element, "location", QFile::encodeName(path).constData(), nullptr);
         gst_object_unref(element);
     }
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    PipelineEnd end;
     GstBus *bus = gst_element_get_bus(pipeline);
-    GstMessage *message = gst_bus_timed_pop_filtered(
-            bus, boundSeconds * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (!finished) {
-        GError *error = nullptr;
-        if (message)
-            gst_message_parse_error(message, &error, nullptr);
-        qWarning() << "TestMedia: cannot run" << description
-                   << (error ? error->message : "time-out");
-        if (error)
-            g_error_free(error);
-    }
-    if (message)
-        gst_message_unref(message);
-    gst_object_unref(bus);
+    gst_bus_set_sync_handler(bus, notePipelineEnd, &end, nullptr);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    const PipelineEnd::Outcome outcome = end.wait(boundSeconds);
     gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
     gst_object_unref(pipeline);
-    return finished;
+    if (!outcome.finished)
+        qWarning() << "TestMedia: cannot run" << description << outcome.error;
+    return outcome.finished;
 }
 
 QString writeTone(const QString &path, int durationMs, int rate)

@@ -572,7 +572,10 @@ void tst_ClassServerBroker::secondServerOnTheSameDataFolderIsRefused()
     QVERIFY(isAlive(broker));
     QVERIFY(relaysClassStart(first));
 
-    QCOMPARE(::kill(pid_t(first.processId()), SIGKILL), 0);
+    // The folder's lock goes with the last of the first server's threads,
+    // and its broker can end before that (its death signal follows the
+    // thread that started it): the third starts once the first is reaped.
+    first.kill();
     QTRY_VERIFY_WITH_TIMEOUT(!isAlive(broker), kWaitMs);
     ClassServerRun third;
     QVERIFY(third.start(seed(), options));
