@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QDateTime>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -380,13 +381,19 @@ bool clickOn(ClientProcess client, const QString &text, int clicks)
     // buttons' texts beyond its window's edge until it slides open, on a room
     // in part of the screen over the room beside it.
     const QRect element = where(client, text);
+    const QList<QRect> windows = shownWindowAreas(client);
     QRect area;
-    for (const QRect &window : shownWindowAreas(client)) {
+    for (const QRect &window : windows) {
         const QRect shown = element & window;
         if (shown.width() * shown.height() > area.width() * area.height())
             area = shown;
     }
-    return area.isValid() && clickAt(area.center(), clicks);
+    if (!area.isValid()) {
+        qWarning().noquote() << "no part of" << text << "to click:" << element
+                             << "lies in none of the client's shown windows" << windows;
+        return false;
+    }
+    return clickAt(area.center(), clicks);
 }
 
 QImage grabScreen(const QRect &area)
