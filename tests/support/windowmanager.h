@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEvent>
+#include <QObject>
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
@@ -78,4 +80,21 @@ public:
 private:
     quint32 m_window = 0;
     quint32 m_atom = 0;
+};
+
+// Counts the window system's notices of moves and exposures a window gets
+// (installed on its QWindow).
+class WindowNotices : public QObject
+{
+public:
+    int moves = 0;
+    int exposes = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        moves += event->type() == QEvent::Move;
+        exposes += event->type() == QEvent::Expose;
+        return false;
+    }
 };

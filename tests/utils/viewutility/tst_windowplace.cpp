@@ -14,22 +14,6 @@ namespace {
 const int kWaitMs = 30000;
 const QPoint kAsked(500, 300);
 
-// Counts the notices of moves and exposures a window gets.
-class WindowNotices : public QObject
-{
-public:
-    int moves = 0;
-    int exposes = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        moves += event->type() == QEvent::Move;
-        exposes += event->type() == QEvent::Expose;
-        return false;
-    }
-};
-
 std::unique_ptr<QWidget> makeWindow(const QString &kind)
 {
     std::unique_ptr<QWidget> window;

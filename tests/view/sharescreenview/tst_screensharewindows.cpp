@@ -25,22 +25,6 @@ bool keptAbove(QWidget *window)
     return state.contains("_NET_WM_STATE_ABOVE");
 }
 
-// Counts the window system's notices of moves and exposures a window gets.
-class WindowNotices : public QObject
-{
-public:
-    int moves = 0;
-    int exposes = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        moves += event->type() == QEvent::Move;
-        exposes += event->type() == QEvent::Expose;
-        return false;
-    }
-};
-
 } // namespace
 
 /*
