@@ -536,6 +536,10 @@ void ClassBoard::showMask(const QString &key, const QString &shownKey, bool larg
         m_contentMaskLabel->setAlignment(Qt::AlignCenter);
         m_contentMaskLabel->setWordWrap(true);
         auto *layout = new QVBoxLayout(m_contentMaskFrame);
+        // The float bar stands over the area's right edge: the centred text
+        // keeps its width clear on both sides.
+        const int bar = Constants::floatExploerFrameCtrlBarWidth;
+        layout->setContentsMargins(bar, 0, bar, 0);
         layout->addWidget(m_contentMaskLabel);
     }
     QFont font = m_contentMaskLabel->font();

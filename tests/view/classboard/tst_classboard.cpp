@@ -241,6 +241,10 @@ void tst_ClassBoard::masksShowTheTextOfTheirKey()
     m_board->flipContentToSlide();
     QCOMPARE(m_board->getCurCourseAreaFrame(), m_board->m_slideFrame);
     QCOMPARE(label->parentWidget()->geometry(), m_board->m_slideFrame->geometry());
+    // The text keeps clear of the float bar over the area's right edge.
+    const int bar = Constants::floatExploerFrameCtrlBarWidth;
+    QVERIFY(label->geometry().left() >= bar);
+    QVERIFY(label->geometry().right() < label->parentWidget()->width() - bar);
 
     m_board->unmaskContentFrame();
     QVERIFY(!label->isVisible());
