@@ -372,7 +372,13 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
                    && tomReads == QStringList{"Amy"});
     };
     QVERIFY(within([&] {
-        return clickThePick(teacher, teacherPages) && within(toldOfThePick, kShortBoundMs);
+        if (!clickThePick(teacher, teacherPages))
+            return false;
+        if (within(toldOfThePick, kShortBoundMs))
+            return true;
+        qInfo() << "the pick as the pages read it: the teacher's" << pickedOn(teacherPages)
+                << "Tom's" << pickedOn(tomPages) << "Amy's" << pickedOn(amyPages);
+        return false;
     }));
 
     for (QProcess *client : QList<QProcess *>{teacher, tom, amy} + simulated) {
