@@ -143,6 +143,10 @@ function(classdesk_add_test)
     # pay for loading the precompiled header in each of some 240 programs.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
         PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    # No test's moc input asks what the compiler defines (none tests for
+    # the system, the compiler or the language's version), and asking the
+    # compiler for it cost each of some 500 tests a third of its moc step.
+    set_target_properties(${T_NAME} PROPERTIES AUTOMOC_COMPILER_PREDEFINES OFF)
     set(command $<TARGET_FILE:${T_NAME}>)
     if(T_DBUS)
         list(PREPEND command dbus-run-session --)
