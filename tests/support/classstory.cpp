@@ -381,7 +381,12 @@ bool clickOn(ClientProcess client, const QString &text, int clicks)
     // buttons' texts beyond its window's edge until it slides open, on a room
     // in part of the screen over the room beside it.
     const QRect element = where(client, text);
-    const QList<QRect> windows = shownWindowAreas(client);
+    QList<QRect> windows = shownWindowAreas(client);
+    // A search of the window system that names none of them (once, on a
+    // loaded machine, with the element shown): the screen's edges bound the
+    // click instead, as they did before the windows were asked.
+    if (windows.isEmpty())
+        windows.append(QGuiApplication::primaryScreen()->geometry());
     QRect area;
     for (const QRect &window : windows) {
         const QRect shown = element & window;
