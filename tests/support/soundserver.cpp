@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QTest>
 
+#include <sys/un.h>
+
 namespace {
 
 const int kStartTimeoutMs = 15000;
@@ -50,6 +52,10 @@ bool SoundServer::start(const QVector<Sink> &sinks)
 {
     if (!m_runtime.isValid()) {
         m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (socketPath().toLocal8Bit().size() >= int(sizeof(sockaddr_un::sun_path))) {
+        m_error = QStringLiteral("the socket path is too long for a local socket: ") + socketPath();
         return false;
     }
     if (!m_userRuntime.isEmpty() && !QDir().mkpath(m_userRuntime + QStringLiteral("/pulse"))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,7 +55,10 @@ private:
     QString socketPath() const;
     bool waitUntilReady();
 
-    QTemporaryDir m_runtime;
+    // A short name: the server's socket lies in it, and a local socket's
+    // path holds at most 107 bytes, which a deep build folder's run folder
+    // and the test's own name together came past.
+    QTemporaryDir m_runtime{QDir::tempPath() + QStringLiteral("/pa-XXXXXX")};
     QString m_userRuntime;
     QProcess m_process;
     QString m_error;
