@@ -80,17 +80,24 @@ void print(const char *name, std::vector<double> samples)
     std::fflush(stdout);
 }
 
-// Whether the process took under a tenth of a core over half a second: done
+// Whether the process took under a quarter of a core over half a second: done
 // with what its last step started (a class room still being built holds the
-// GUI thread, and the signal waits for it).
+// GUI thread, and the signal waits for it). A class publishing a camera and a
+// microphone keeps taking its media's share: pinned to two cores beside a
+// busy machine (load 60-90) it took 11-12 % of a core over 20 s and 8-14 % in
+// each half second once in its room, while entering it took 90-120 % for
+// about 2.5 s. A tenth of a core was within that steady share, and such a
+// class seldom or never counted as settled; a quarter lies well between the
+// two.
 bool settled(qint64 pid)
 {
     constexpr int kWindowMs = 500;
+    constexpr int kCoreParts = 4;
     const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
     const qint64 before = ticksOf(stat);
     QTest::qWait(kWindowMs);
     const qint64 ticksInWindow = ::sysconf(_SC_CLK_TCK) * kWindowMs / 1000;
-    return (ticksOf(stat) - before) * 10 < ticksInWindow;
+    return (ticksOf(stat) - before) * kCoreParts < ticksInWindow;
 }
 
 enum class Moment { AtMarker, Settled };
@@ -394,7 +401,7 @@ int main(int argc, char **argv)
         qputenv("CLASSDESK_CLASSSERVER", CLASSDESK_CLASSSERVER_PATH);
     QCoreApplication application(argc, argv);
     qRegisterMetaType<QProcess::ExitStatus>();
-    const QString program = ProgramRun::installBesideTest();
+    const QString program = ProgramRun::installForRun();
     ClassServerRun server;
     if (!server.start(seed())) {
         std::fprintf(stderr, "the class server did not start\n");
