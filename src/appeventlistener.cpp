@@ -16,7 +16,10 @@ AppEventListener::AppEventListener(QObject *parent)
 
 void AppEventListener::onAppExit()
 {
-    ReportManager::instance()->destroy();
+    // The report sender's thread ends while the streams stop: asked here,
+    // waited for once they have.
+    ReportManager *reports = ReportManager::instance();
+    reports->stop();
     qCDebug(lcAppEvents).nospace() << "FUN:"
                                    << "onAppExit"
                                    << " LINE:" << __LINE__;
@@ -24,6 +27,7 @@ void AppEventListener::onAppExit()
     if (!StreamContextManager::manager)
         StreamContextManager::manager = new StreamContextManager;
     StreamContextManager::manager->uninitializeStreamContext();
+    reports->destroy();
     qCDebug(lcAppEvents).nospace() << "FUN:"
                                    << "onAppExit"
                                    << " LINE:" << __LINE__;

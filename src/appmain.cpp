@@ -406,8 +406,9 @@ void AppRun::shutDown()
         qCDebug(lcMain) << "main: leave exec";
     if (m_modulesStarted)
         uninitModules();
+    // The analytics library shuts down while the windows go.
     if (m_contextStarted)
-        MetricpostManager::instance()->unInit();
+        MetricpostManager::instance()->stop();
     if (m_instanceChecked)
         SingleApplication::instance()->uninit();
     if (m_viewsStarted) {
@@ -419,8 +420,10 @@ void AppRun::shutDown()
         delete m_schedulePage.data();
         delete MainWindow::mainWindow;
     }
-    if (m_contextStarted)
+    if (m_contextStarted) {
+        MetricpostManager::instance()->unInit();
         RecordManager::instance()->destroy();
+    }
     freeContext();
     if (m_browserStarted)
         CefManager::instance()->Shutdown();

@@ -171,19 +171,25 @@ void tst_MetricpostManager::secondInitChangesNothing()
     QCOMPARE(eventsOf(m_collector).first().distinctId, QString("u5"));
 }
 
+// The exit asks for the stop before its windows go and waits after them: the
+// ask never waits for the library, the wait gives up on it within its budget.
 void tst_MetricpostManager::unInitGivesUpOnHungLibrary()
 {
     qputenv("METRICPOST_UNINIT_HANG_MS", "4000");
     QElapsedTimer timer;
     timer.start();
-    m_manager->unInit();
-    const qint64 elapsedMs = timer.elapsed();
-    QVERIFY2(elapsedMs >= 900 && elapsedMs < 2500, qPrintable(QString::number(elapsedMs)));
+    m_manager->stop();
+    const qint64 askedMs = timer.elapsed();
+    QVERIFY2(askedMs < 900, qPrintable(QString::number(askedMs)));
 
     m_collector.clearRequests();
     LogCapture log;
     m_manager->metricpost(MetricpostEvent::PC_Close_Click);
     QVERIFY(log.contains("not int yet,drop event:PC_Close_Click"));
+
+    m_manager->unInit();
+    const qint64 elapsedMs = timer.elapsed();
+    QVERIFY2(elapsedMs >= 900 && elapsedMs < 2500, qPrintable(QString::number(elapsedMs)));
     QTest::qWait(100);
     QVERIFY(m_collector.requests().isEmpty());
 }

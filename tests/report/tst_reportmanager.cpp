@@ -70,7 +70,7 @@ private Q_SLOTS:
     void beaconOfLeftLineMovesWithoutSwitchingBack();
     void resendKeepsAtMostHundred();
     void sinkTakesBeaconsInsteadOfNetwork();
-    void nothingIsSentAfterDestroy();
+    void nothingIsSentOnceStopped();
 
 private:
     void send(const QString &tag);
@@ -279,13 +279,13 @@ void tst_ReportManager::sinkTakesBeaconsInsteadOfNetwork()
     QTRY_COMPARE(m_main.tags(), QStringList{"after"});
 }
 
-void tst_ReportManager::nothingIsSentAfterDestroy()
+void tst_ReportManager::nothingIsSentOnceStopped()
 {
     m_main.status = 500;
     send(QStringLiteral("kept"));
     QTRY_COMPARE(m_main.server.requests().size(), 2);
     QTest::qWait(100);
-    m_manager->destroy();
+    m_manager->stop();
     m_main.status = 200;
     m_main.server.clearRequests();
     send(QStringLiteral("late"));

@@ -88,7 +88,7 @@ void MetricpostManager::unInitAtApplicationExit()
     instance()->unInit();
 }
 
-void MetricpostManager::unInit()
+void MetricpostManager::stop()
 {
     if (!m_initialised)
         return;
@@ -104,17 +104,26 @@ void MetricpostManager::unInit()
                this,
                &MetricpostManager::slot_inner_metricpostWithMap);
     // Whole seconds of the wall clock, as the library's own shutdown budget.
-    const qint64 endMs = (QDateTime::currentSecsSinceEpoch() + kUnInitWaitSeconds) * 1000;
+    m_shutDownEndMs = (QDateTime::currentSecsSinceEpoch() + kUnInitWaitSeconds) * 1000;
     {
         QMutexLocker locker(&m_shutDownLock);
         m_shutDown = false;
     }
+    m_stopAsked = true;
     emit signal_inner_uninit();
+}
+
+void MetricpostManager::unInit()
+{
+    stop();
+    if (!m_stopAsked)
+        return;
+    m_stopAsked = false;
     {
         // Woken as the worker is done: a poll would add its interval to every exit.
         QMutexLocker locker(&m_shutDownLock);
         while (!m_shutDown) {
-            const qint64 leftMs = endMs - QDateTime::currentMSecsSinceEpoch();
+            const qint64 leftMs = m_shutDownEndMs - QDateTime::currentMSecsSinceEpoch();
             if (leftMs <= 0 || !m_shutDownDone.wait(&m_shutDownLock, QDeadlineTimer(leftMs)))
                 break;
         }

@@ -43,6 +43,10 @@ public:
     // Stops the reporter: waits about two seconds at most for the library's
     // shutdown and 200 ms for the worker.
     void unInit();
+    // Starts that stop without waiting: the library shuts down while the
+    // caller goes on, and unInit() then waits for what is left of it. Events
+    // are dropped from here on.
+    void stop();
     void metricpost(const QString &event);
     void metricpost(const QString &event, QMap<QString, QString> &properties);
 
@@ -83,6 +87,9 @@ private:
     QMutex m_shutDownLock;
     QWaitCondition m_shutDownDone;
     bool m_shutDown = false;
+    // GUI thread: a stop asked and not yet waited for, and the end of its budget.
+    bool m_stopAsked = false;
+    qint64 m_shutDownEndMs = 0;
 
     // Taken on init's thread before the worker starts.
     QString m_serverUrl;

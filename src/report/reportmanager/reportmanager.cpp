@@ -127,6 +127,13 @@ void ReportManager::resentFailedMsg()
 
 void ReportManager::destroy()
 {
+    stop();
+    if (QThread::currentThread() != m_thread.get())
+        m_thread->wait(kReportManagerThreadStopWaitMs);
+}
+
+void ReportManager::stop()
+{
     {
         QMutexLocker locker(m_lock.data());
         if (m_destroyed)
@@ -150,8 +157,6 @@ void ReportManager::destroy()
         m_sendCounter.storeRelease(0);
     }
     m_thread->quit();
-    if (QThread::currentThread() != m_thread.get())
-        m_thread->wait(kReportManagerThreadStopWaitMs);
 }
 
 void ReportManager::setBeaconSink(BeaconSink sink)

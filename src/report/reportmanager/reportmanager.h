@@ -58,6 +58,9 @@ public:
     // Stops the sender for good, on the GUI thread at application exit. Later
     // reports are accepted and dropped.
     void destroy();
+    // The same, without waiting for the worker's thread to end: the exit's
+    // other steps run meanwhile, and destroy() then waits for it.
+    void stop();
 
     void setBeaconSink(BeaconSink sink);
 
