@@ -282,11 +282,7 @@ void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
     if (QTest::currentTestFailed())
         return;
 
-    for (QProcess *client : {teacher, tom, amy}) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-    }
+    QVERIFY(allEndNormally({teacher, tom, amy}));
 }
 
 bool tst_ClassStoryDocuments::enterTheDemonstrationClass()

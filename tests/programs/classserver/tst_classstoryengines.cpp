@@ -365,11 +365,7 @@ void tst_StoryEngines::seeAndHearEachOther(const ClassWithTones &room)
 
 void tst_StoryEngines::bothLeave(const ClassWithTones &room)
 {
-    for (QProcess *client : {room.teacher, room.student}) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-    }
+    QVERIFY(allEndNormally({room.teacher, room.student}));
 }
 
 // The teacher moves the class to the backup line and back from her header
