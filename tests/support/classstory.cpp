@@ -730,6 +730,11 @@ bool openFromCloudBox(ClientProcess teacher, int index)
         return box.width() > 200 && box.height() > 200;
     });
     if (!shown) {
+        // Where the box's window stands, and how large, against what of its
+        // ground the screen shows: a window unpainted, or painted at a size
+        // of its own.
+        qInfo() << "the cloud box's ground showed over" << box
+                << "; the client's shown windows:" << shownWindowAreas(teacher);
         screenWith(teacher).save(
                 QStringLiteral("%1/cloudbox-%2.png").arg(TestEnvironment::root()).arg(index));
         return false;
