@@ -465,7 +465,19 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
             = QGuiApplication::primaryScreen()
                       ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
                       .toImage();
-    QTest::qWait(2000);
+    // The class goes on until the file so far holds a second of the
+    // microphone's tone: on two loaded cores its sound reached the recorder
+    // seconds after the file began, and a class ended two seconds after the
+    // file's first pictures left a recording of silence.
+    const auto holdsTheTone = [](const QByteArray &recorded) {
+        const double tone = RecordedMedia::toneLevel(recorded, kTeacherToneHz);
+        return recorded.size() > 2 * kRate
+               && tone > 100 * RecordedMedia::toneLevel(recorded, kStudentToneHz);
+    };
+    QVERIFY(within([&] {
+        return holdsTheTone(RecordedMedia::recordedSound(
+                file, TestEnvironment::root() + "/recorded-so-far.raw"));
+    }));
     // The client going finishes the file.
     teacher->terminate();
     QVERIFY(ProgramRun::finished(teacher));
@@ -478,10 +490,11 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
     QVERIFY2(distance(picture, shown) < 25, qPrintable(QString::number(distance(picture, shown))));
     const QByteArray recorded
             = RecordedMedia::recordedSound(file, TestEnvironment::root() + "/recorded.raw");
-    QVERIFY2(recorded.size() > 2 * kRate, qPrintable(QString::number(recorded.size())));
-    const double tone = RecordedMedia::toneLevel(recorded, kTeacherToneHz);
-    const double other = RecordedMedia::toneLevel(recorded, kStudentToneHz);
-    QVERIFY2(tone > 100 * other, qPrintable(QStringLiteral("%1 against %2").arg(tone).arg(other)));
+    QVERIFY2(holdsTheTone(recorded),
+             qPrintable(QStringLiteral("%1 samples, tone %2 against %3")
+                                .arg(recorded.size() / 2)
+                                .arg(RecordedMedia::toneLevel(recorded, kTeacherToneHz))
+                                .arg(RecordedMedia::toneLevel(recorded, kStudentToneHz))));
 }
 
 void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher_data()
