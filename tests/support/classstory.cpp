@@ -215,6 +215,27 @@ bool startTheClass(ClientProcess teacher,
     return true;
 }
 
+bool allEndNormally(const QList<QProcess *> &clients)
+{
+    QList<qint64> ids;
+    for (QProcess *client : clients) {
+        ids.append(client->processId());
+        client->terminate();
+    }
+    bool normal = true;
+    for (int i = 0; i < clients.size(); ++i) {
+        QProcess *client = clients.at(i);
+        if (!ProgramRun::finished(client)) {
+            qWarning("client %lld did not end", ids.at(i));
+            normal = false;
+        } else if (client->exitStatus() != QProcess::NormalExit) {
+            qWarning("client %lld did not end normally", ids.at(i));
+            normal = false;
+        }
+    }
+    return normal;
+}
+
 void onDisplay(ProgramRun &run)
 {
     run.setEnvironment("QT_QPA_PLATFORM", "xcb");
@@ -709,6 +730,11 @@ bool openFromCloudBox(ClientProcess teacher, int index)
         return box.width() > 200 && box.height() > 200;
     });
     if (!shown) {
+        // Where the box's window stands, and how large, against what of its
+        // ground the screen shows: a window unpainted, or painted at a size
+        // of its own.
+        qInfo() << "the cloud box's ground showed over" << box
+                << "; the client's shown windows:" << shownWindowAreas(teacher);
         screenWith(teacher).save(
                 QStringLiteral("%1/cloudbox-%2.png").arg(TestEnvironment::root()).arg(index));
         return false;

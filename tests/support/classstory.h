@@ -135,6 +135,11 @@ bool startTheClass(ClientProcess teacher,
                    const QStringList &studentIds,
                    const QList<const ProgramRun *> &studentRuns);
 
+// Ends the clients as the window manager closing them would, all at once:
+// each one's shut-down goes on beside the others' rather than after them.
+// False (logged) when one does not end, or ends otherwise than normally.
+bool allEndNormally(const QList<QProcess *> &clients);
+
 // A one-teacher, one-student story's opening: both clients' logs in the
 // report, the teacher (the token's user) in the room, the demonstration's
 // student ("student") started, and the class started with that student in

@@ -30,10 +30,13 @@ const int kHiddenPixels = 2000;
 // A student's floating video player of its own size: the small video's
 // picture in it is thousands of pixels.
 const int kPlayerPixels = 5000;
-const int kToneSeconds = 30;
+// The audio and video documents play on through the whole of their story:
+// from the teacher's play to her seek near the end the students' players
+// are read some ten times, which on two loaded cores took a minute.
+const int kToneSeconds = 120;
 // The audio document's sample rate, as the demonstration's own tone has it.
 const int kToneSampleRate = 22050;
-const int kVideoSeconds = 30;
+const int kVideoSeconds = 120;
 // The colours the class server draws the demonstration's documents in:
 // the picture's ground, the PDF's and the web courseware's first page, the
 // video's ground.
@@ -196,7 +199,10 @@ void tst_ClassStoryDocuments::playAlong(const QProcess *teacher,
     // and the time, near its end.
     QVERIFY(bringToFront(teacher));
     const QRect playButton = where(teacher, "Pause");
-    const QRect length = where(teacher, QStringLiteral("00:%1").arg(lengthSeconds));
+    const QRect length = where(teacher,
+                               QStringLiteral("%1:%2")
+                                       .arg(lengthSeconds / 60, 2, 10, QLatin1Char('0'))
+                                       .arg(lengthSeconds % 60, 2, 10, QLatin1Char('0')));
     QVERIFY(playButton.isValid() && length.isValid());
     const int sliderX = playButton.right() + (length.left() - playButton.right()) * 7 / 10;
     QVERIFY(clickAt(QPoint(sliderX, playButton.center().y())));
@@ -282,11 +288,7 @@ void tst_ClassStoryDocuments::teacherShowsDocumentsAndTheStudentsFollow()
     if (QTest::currentTestFailed())
         return;
 
-    for (QProcess *client : {teacher, tom, amy}) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-    }
+    QVERIFY(allEndNormally({teacher, tom, amy}));
 }
 
 bool tst_ClassStoryDocuments::enterTheDemonstrationClass()

@@ -33,10 +33,10 @@ const char kRecordedClass[] = "3109";
 // A TRTC class with ZEGO as its backup line.
 const char kTwoLineClass[] = "3110";
 // Classes of the settings' story (on TRTC, then the default engine) and of
-// the microphone switch's (on TRTC, the maker engine, the default engine):
-// each story starts its classes, which run on until the server stops.
+// the engines' (on TRTC, the maker engine, the default engine): each story
+// starts its classes, which run on until the server stops.
 const char kSettingsClasses[][5] = {"3112", "3113"};
-const char kSwitchClasses[][5] = {"3114", "3115", "3116"};
+const char kEngineClasses[][5] = {"3114", "3115", "3116"};
 
 // A class of the teacher and the student of the demonstration on an engine.
 QJsonObject engineClass(const QString &id,
@@ -59,16 +59,14 @@ QJsonObject enginesSeed()
     QJsonObject twoLines = engineClass(kTwoLineClass, "trtc");
     twoLines.insert("streamOptions", QJsonArray{"trtc", "zego"});
     seed.insert("classes",
-                QJsonArray{engineClass("3107", "trtc"),
-                           engineClass("3108", "qx"),
-                           recorded,
+                QJsonArray{recorded,
                            twoLines,
                            engineClass("3111", "zego", "largeClass"),
                            engineClass(kSettingsClasses[0], "trtc"),
                            engineClass(kSettingsClasses[1], "zego"),
-                           engineClass(kSwitchClasses[0], "trtc"),
-                           engineClass(kSwitchClasses[1], "qx"),
-                           engineClass(kSwitchClasses[2], "zego"),
+                           engineClass(kEngineClasses[0], "trtc"),
+                           engineClass(kEngineClasses[1], "qx"),
+                           engineClass(kEngineClasses[2], "zego"),
                            engineClass("3117", "qx", "largeClass"),
                            engineClass("3118", "trtc", "largeClass"),
                            engineClass("3119", "zego", "largeClass")});
@@ -244,8 +242,6 @@ private Q_SLOTS:
     void backupLineAndBackCarryPicturesAndSound();
     void ownSeatKeepsItsPictureInTheSettings_data();
     void ownSeatKeepsItsPictureInTheSettings();
-    void microphoneSwitchKeepsTheStreamPlaying_data();
-    void microphoneSwitchKeepsTheStreamPlaying();
 
 private:
     // The teacher and the student in a class, each client with a sound
@@ -322,16 +318,25 @@ void tst_StoryEngines::engineCarriesPicturesAndSound_data()
 {
     QTest::addColumn<QString>("classId");
     QTest::addColumn<QString>("service");
-    QTest::newRow("TRTC") << "3107"
-                          << "trtc";
-    QTest::newRow("maker engine") << "3108"
-                                  << "qx";
+    // The student's switch of microphone: chosen in the settings, or the
+    // microphone in use unplugged (the room offers no settings on the maker
+    // engine).
+    QTest::addColumn<bool>("inTheSettings");
+    QTest::newRow("TRTC") << kEngineClasses[0] << "trtc" << true;
+    QTest::newRow("maker engine") << kEngineClasses[1] << "qx" << false;
+    QTest::newRow("default engine") << kEngineClasses[2] << "zego" << true;
 }
 
+// Both clients start the class's engine, and each sees the other's picture
+// and hears the other's tone. Then the student switches to his second
+// microphone: his engine sends his stream anew, and the teacher's client
+// plays it again: her speaker plays the new microphone's tone and his seat
+// shows his picture again.
 void tst_StoryEngines::engineCarriesPicturesAndSound()
 {
     QFETCH(QString, classId);
     QFETCH(QString, service);
+    QFETCH(bool, inTheSettings);
     ClassWithTones room;
     enterWithTones(room, classId);
     if (QTest::currentTestFailed())
@@ -339,10 +344,31 @@ void tst_StoryEngines::engineCarriesPicturesAndSound()
     const QString engine = QStringLiteral("StreamContextManager::updateStreamContext: ") + service;
     QVERIFY(within([&] { return room.teacherRun->clientLog().contains(engine); }));
     QVERIFY(within([&] { return room.studentRun->clientLog().contains(engine); }));
+    QVERIFY(room.studentSound.pactl({"load-module",
+                                     "module-sine-source",
+                                     "source_name=second-microphone",
+                                     QStringLiteral("frequency=%1").arg(kSecondMicrophoneHz)}));
     QVERIFY(startTheClassWithTheStudent(room));
     seeAndHearEachOther(room);
     if (QTest::currentTestFailed())
         return;
+
+    if (inTheSettings) {
+        // The second of the two microphones in the list.
+        QVERIFY(chooseMicrophone(room.student,
+                                 toneSourceName(kStudentToneHz),
+                                 toneSourceName(kSecondMicrophoneHz),
+                                 1,
+                                 2));
+    } else {
+        QVERIFY(unplug(room.studentSound, "source_name=microphone "));
+    }
+    QString heard;
+    QVERIFY2(
+            speakerPlays(room.teacherSound, "teacher", kSecondMicrophoneHz, kTeacherToneHz, &heard),
+            qPrintable(heard));
+    QColor shown;
+    QVERIFY2(seatShows(room.teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     bothLeave(room);
 }
 
@@ -365,11 +391,7 @@ void tst_StoryEngines::seeAndHearEachOther(const ClassWithTones &room)
 
 void tst_StoryEngines::bothLeave(const ClassWithTones &room)
 {
-    for (QProcess *client : {room.teacher, room.student}) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-    }
+    QVERIFY(allEndNormally({room.teacher, room.student}));
 }
 
 // The teacher moves the class to the backup line and back from her header
@@ -443,7 +465,19 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
             = QGuiApplication::primaryScreen()
                       ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
                       .toImage();
-    QTest::qWait(2000);
+    // The class goes on until the file so far holds a second of the
+    // microphone's tone: on two loaded cores its sound reached the recorder
+    // seconds after the file began, and a class ended two seconds after the
+    // file's first pictures left a recording of silence.
+    const auto holdsTheTone = [](const QByteArray &recorded) {
+        const double tone = RecordedMedia::toneLevel(recorded, kTeacherToneHz);
+        return recorded.size() > 2 * kRate
+               && tone > 100 * RecordedMedia::toneLevel(recorded, kStudentToneHz);
+    };
+    QVERIFY(within([&] {
+        return holdsTheTone(RecordedMedia::recordedSound(
+                file, TestEnvironment::root() + "/recorded-so-far.raw"));
+    }));
     // The client going finishes the file.
     teacher->terminate();
     QVERIFY(ProgramRun::finished(teacher));
@@ -456,10 +490,11 @@ void tst_StoryEngines::recordedClassHoldsTheWindowAndTheMicrophone()
     QVERIFY2(distance(picture, shown) < 25, qPrintable(QString::number(distance(picture, shown))));
     const QByteArray recorded
             = RecordedMedia::recordedSound(file, TestEnvironment::root() + "/recorded.raw");
-    QVERIFY2(recorded.size() > 2 * kRate, qPrintable(QString::number(recorded.size())));
-    const double tone = RecordedMedia::toneLevel(recorded, kTeacherToneHz);
-    const double other = RecordedMedia::toneLevel(recorded, kStudentToneHz);
-    QVERIFY2(tone > 100 * other, qPrintable(QStringLiteral("%1 against %2").arg(tone).arg(other)));
+    QVERIFY2(holdsTheTone(recorded),
+             qPrintable(QStringLiteral("%1 samples, tone %2 against %3")
+                                .arg(recorded.size() / 2)
+                                .arg(RecordedMedia::toneLevel(recorded, kTeacherToneHz))
+                                .arg(RecordedMedia::toneLevel(recorded, kStudentToneHz))));
 }
 
 void tst_StoryEngines::largeClassStudentSeesAndHearsTheTeacher_data()
@@ -564,57 +599,6 @@ void tst_StoryEngines::ownSeatKeepsItsPictureInTheSettings()
     QVERIFY(pressKeys({"Escape"}));
     QVERIFY2(seatKept, qPrintable(QStringLiteral("%1 of the seat's pixels").arg(inSeat)));
     QVERIFY2(seatShows(room.teacher, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
-    bothLeave(room);
-}
-
-void tst_StoryEngines::microphoneSwitchKeepsTheStreamPlaying_data()
-{
-    QTest::addColumn<QString>("classId");
-    // Chosen in the settings, or the microphone in use unplugged: the room
-    // offers no settings on the maker engine.
-    QTest::addColumn<bool>("inTheSettings");
-    QTest::newRow("TRTC") << kSwitchClasses[0] << true;
-    QTest::newRow("maker engine") << kSwitchClasses[1] << false;
-    QTest::newRow("default engine") << kSwitchClasses[2] << true;
-}
-
-// The student switches to his second microphone during the class: his
-// engine sends his stream anew, and the teacher's client plays it again: her
-// speaker plays the new microphone's tone and his seat shows his picture
-// again.
-void tst_StoryEngines::microphoneSwitchKeepsTheStreamPlaying()
-{
-    QFETCH(QString, classId);
-    QFETCH(bool, inTheSettings);
-    ClassWithTones room;
-    enterWithTones(room, classId);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(room.studentSound.pactl({"load-module",
-                                     "module-sine-source",
-                                     "source_name=second-microphone",
-                                     QStringLiteral("frequency=%1").arg(kSecondMicrophoneHz)}));
-    QVERIFY(startTheClassWithTheStudent(room));
-    seeAndHearEachOther(room);
-    if (QTest::currentTestFailed())
-        return;
-
-    if (inTheSettings) {
-        // The second of the two microphones in the list.
-        QVERIFY(chooseMicrophone(room.student,
-                                 toneSourceName(kStudentToneHz),
-                                 toneSourceName(kSecondMicrophoneHz),
-                                 1,
-                                 2));
-    } else {
-        QVERIFY(unplug(room.studentSound, "source_name=microphone "));
-    }
-    QString heard;
-    QVERIFY2(
-            speakerPlays(room.teacherSound, "teacher", kSecondMicrophoneHz, kTeacherToneHz, &heard),
-            qPrintable(heard));
-    QColor shown;
-    QVERIFY2(seatShows(room.teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
     bothLeave(room);
 }
 

@@ -381,11 +381,7 @@ void tst_ClassStorySmallClass::teacherRunsTheSmallClass()
         return false;
     }));
 
-    for (QProcess *client : QList<QProcess *>{teacher, tom, amy} + simulated) {
-        client->terminate();
-        QVERIFY(ProgramRun::finished(client));
-        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
-    }
+    QVERIFY(allEndNormally(QList<QProcess *>{teacher, tom, amy} + simulated));
 }
 
 QTEST_MAIN(tst_ClassStorySmallClass)
