@@ -179,7 +179,9 @@ function(classdesk_add_test)
     endif()
     add_test(NAME ${T_NAME} COMMAND $<TARGET_FILE:classdesk_testrun> ${root} ${command})
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 120)
+        # A bound for a hung test, not a measure: on a two-core machine with
+        # CI's load, tests of two minutes' work ran past 120 s.
+        set(T_TIMEOUT 300)
     endif()
     # Sanitized builds (scripts/sanitize.sh) run several times slower.
     if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
