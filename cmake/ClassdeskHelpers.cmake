@@ -147,6 +147,10 @@ function(classdesk_add_test)
     # the system, the compiler or the language's version), and asking the
     # compiler for it cost each of some 500 tests a third of its moc step.
     set_target_properties(${T_NAME} PROPERTIES AUTOMOC_COMPILER_PREDEFINES OFF)
+    # Nor does its moc need the include paths: cmake/testmoc.sh.in.
+    if(CLASSDESK_TEST_MOC)
+        set_target_properties(${T_NAME} PROPERTIES AUTOMOC_EXECUTABLE ${CLASSDESK_TEST_MOC})
+    endif()
     set(command $<TARGET_FILE:${T_NAME}>)
     if(T_DBUS)
         list(PREPEND command dbus-run-session --)
@@ -175,7 +179,9 @@ function(classdesk_add_test)
     endif()
     add_test(NAME ${T_NAME} COMMAND $<TARGET_FILE:classdesk_testrun> ${root} ${command})
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 120)
+        # A bound for a hung test, not a measure: on a two-core machine with
+        # CI's load, tests of two minutes' work ran past 120 s.
+        set(T_TIMEOUT 300)
     endif()
     # Sanitized builds (scripts/sanitize.sh) run several times slower.
     if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")

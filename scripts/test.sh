@@ -25,8 +25,15 @@ phase() {
 # CPU time; a developer's tree keeps one object per source, so that an edit
 # recompiles that source alone. Nobody steps through CI's test programs: they
 # are built without line tables, and their own code without optimisation.
+# And CI compiles with clang where the machine has it (the fuzz pass needs it
+# anyway): a fresh tree costs it two thirds of the CPU time it costs gcc, the
+# test programs' QtTest code most. A developer's tree keeps the system's
+# compiler, so both compile every change.
 if [ "${CI:-}" = true ]; then
     export CCACHE_DISABLE=1
+    if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
+        export CC=clang CXX=clang++
+    fi
     export CLASSDESK_CMAKE_OPTIONS="-DCLASSDESK_UNITY_BUILD=ON -DCLASSDESK_TEST_LINE_TABLES=OFF -DCLASSDESK_TEST_OPT_LEVEL=0 ${CLASSDESK_CMAKE_OPTIONS:-}"
 fi
 

@@ -116,6 +116,9 @@ public:
         ~Client() override = default;
     };
 
+    // The base's start stays callable beside this one, which takes the
+    // client that also reads the pictures.
+    using VideoCaptureDeviceBase::AllocateAndStart;
     virtual void AllocateAndStart(Client *client) = 0;
 
 protected:

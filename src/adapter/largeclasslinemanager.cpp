@@ -76,7 +76,7 @@ const char kRecordTimeFormat[] = "yyyy.MM.dd hh:mm:ss";
 QString reasonText(LargeClassLineManager::euChangeUrlReason reason)
 {
     const int first = LargeClassLineManager::ChangeReason_NotConnected;
-    const int last = 16;
+    const int last = LargeClassLineManager::ChangeReason_PlayerNetError;
     return reason >= first && reason <= last ? QString::number(reason - first + 1) : QString();
 }
 

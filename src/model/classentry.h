@@ -124,7 +124,7 @@ public:
     QString oss;
 };
 
-class RoomMemberCountResult : public ResultStatus
+class RoomMemberCountResult final : public ResultStatus
 {
 public:
     using ResultStatus::parse;

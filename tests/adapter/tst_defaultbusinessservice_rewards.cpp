@@ -282,7 +282,10 @@ void tst_DefaultBusinessServiceRewards::rewardCountQuery()
 void tst_DefaultBusinessServiceRewards::rewardCountReplies_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QVariantList>("changes"); // QVariantList per signal
+    // A QVariantList per signal. A list of one is spelt with its QVariant:
+    // QVariantList{QVariantList{...}} is, to some compilers, a copy of the
+    // inner list.
+    QTest::addColumn<QVariantList>("changes");
     QTest::addColumn<QString>("logged");
 
     QTest::newRow("array") << QByteArray(
@@ -292,7 +295,7 @@ void tst_DefaultBusinessServiceRewards::rewardCountReplies_data()
                            << QString();
     QTest::newRow("one-object-status-text-1")
             << QByteArray(R"({"status":"1","data":{"count":{"id":"u1","count":4}}})")
-            << QVariantList{QVariantList{"u1", 0, 4, ""}} << QString();
+            << QVariantList{QVariant(QVariantList{"u1", 0, 4, ""})} << QString();
     // Ids past 32 bits keep their value.
     QTest::newRow("wide-ids") << QByteArray(
             R"({"status":"ok","data":{"total":1,"count":[{"id":1099511627776,"count":1},{"id":-5,"count":1}]}})")
@@ -301,7 +304,8 @@ void tst_DefaultBusinessServiceRewards::rewardCountReplies_data()
                               << QString();
     QTest::newRow("skips-entries-without-id") << QByteArray(
             R"({"status":"ok","data":{"total":3,"count":[{},{"count":1},7,{"id":"u2","count":1}]}})")
-                                              << QVariantList{QVariantList{"u2", 3, 1, ""}}
+                                              << QVariantList{QVariant(
+                                                         QVariantList{"u2", 3, 1, ""})}
                                               << QString();
     QTest::newRow("numeric-status")
             << QByteArray(R"({"status":1,"data":{"count":[{"id":"u1","count":1}]}})")

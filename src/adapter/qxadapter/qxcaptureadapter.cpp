@@ -21,9 +21,8 @@ constexpr int microphoneDevice = 3;
 
 } // namespace
 
-QxCaptureCallback::QxCaptureCallback(QxStreamContext *context)
-    : m_context(context)
-    , m_signals(StreamContext::signalObject())
+QxCaptureCallback::QxCaptureCallback()
+    : m_signals(StreamContext::signalObject())
 {}
 
 void QxCaptureCallback::OnCaptureEvent(VekMediaSdk::CaptureEvent event, int, void *, void *)
@@ -95,7 +94,7 @@ void QxCaptureAdapter::setCaptureBasics()
 {
     // The adapter owns the callback: the framework is only lent it until
     // Release.
-    m_captureCallback = std::make_unique<QxCaptureCallback>(m_context);
+    m_captureCallback = std::make_unique<QxCaptureCallback>();
     m_capture->SetCaptureCallback(m_captureCallback.get(), 0);
     QX_ENGINE_LOG("QX set SetCaptureCallback");
     m_capture->SetBitrate(m_bitrate);

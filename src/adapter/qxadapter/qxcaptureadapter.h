@@ -20,13 +20,12 @@ class StreamContextSignal;
 class QxCaptureCallback : public VekMediaSdk::ICaptureCallback
 {
 public:
-    explicit QxCaptureCallback(QxStreamContext *context);
+    QxCaptureCallback();
 
     void
     OnCaptureEvent(VekMediaSdk::CaptureEvent event, int value, void *data, void *userData) override;
 
 private:
-    QxStreamContext *m_context;
     // Taken on the GUI thread: the framework's threads only emit through it.
     StreamContextSignal *m_signals;
 };

@@ -47,7 +47,7 @@ public:
     // Ends the kit's volume notifications of a microphone (all when empty).
     void stopAudioVolumeNotify(const QString &deviceId);
 
-    QString publishStreamId() const { return m_publishStreamId; }
+    QString publishStreamId() const override { return m_publishStreamId; }
 
 public slots:
     void enableSendStream(bool enable);

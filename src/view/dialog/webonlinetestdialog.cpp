@@ -163,7 +163,7 @@ void WebOnlineTestDialog::run()
     }
     setWindowModality(Qt::ApplicationModal);
     roomaccess::onDialogShown(this);
-    connect(this, &WebOnlineTestDialog::signal_closed, window, [window, this] {
+    connect(this, &WebOnlineTestDialog::signal_closed, window, [this] {
         if (roomaccess::shownDialog() == this)
             roomaccess::onDialogShown(nullptr);
     });

@@ -37,7 +37,7 @@ const QString kBackupHttps = QStringLiteral("https://127.0.0.1:18840/");
  * The channel library as the channel sees it, recording every call. The test
  * drives the library's side through the sinks it was given.
  */
-class RecordingChannel : public ChannelInterface
+class RecordingChannel final : public ChannelInterface
 {
 public:
     void setNotify(MsgChannelNotify *sink) override { notify = sink; }

@@ -405,7 +405,7 @@ void tst_QxCapture::captureEventsReachTheGuiThread()
             });
 
     // Told on a thread of the framework's own.
-    QxCaptureCallback callback(nullptr);
+    QxCaptureCallback callback;
     std::thread framework([&] { callback.OnCaptureEvent(event, 0, nullptr, nullptr); });
     framework.join();
     QVERIFY(received.isEmpty());

@@ -26,7 +26,7 @@ const QString room = QStringLiteral("R");
 
 // A member of the room in this process: a channel of the library and a
 // record of its notifications, which arrive on the library's thread.
-class Member : public MsgChannelNotify, public OnlineMembersNotify
+class Member final : public MsgChannelNotify, public OnlineMembersNotify
 {
 public:
     Member()

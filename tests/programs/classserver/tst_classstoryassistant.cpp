@@ -11,7 +11,6 @@ using namespace classstory;
 
 namespace {
 
-const char *const kTeacher = ClassServerRun::kDemoTeacher;
 // The colour of the label over the remote device test that names whose
 // devices are tested.
 const QColor kHeaderText(255, 0, 0);

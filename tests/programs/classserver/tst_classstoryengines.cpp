@@ -413,7 +413,9 @@ void tst_StoryEngines::backupLineAndBackCarryPicturesAndSound()
         return;
 
     const QList<QPair<QString, QString>> switches = {{"Backup-1", "zego"}, {"Main line", "trtc"}};
-    for (const auto &[line, service] : switches) {
+    for (const auto &lineAndService : switches) {
+        const QString &line = lineAndService.first;
+        const QString &service = lineAndService.second;
         const int teacherBefore = engineStarts(teacherRun, service);
         const int studentBefore = engineStarts(studentRun, service);
         QVERIFY2(chooseLine(room.teacher, line), qPrintable(line));

@@ -707,7 +707,7 @@ void tst_SmallBlackBoardDownloader::transformSpeed()
 
 void tst_SmallBlackBoardDownloader::clearOldCourseware()
 {
-    const qint64 now = 1760000000000;
+    constexpr qint64 now = 1760000000000;
     const qint64 keptMs = 30 * kDayMs;
     const auto entry = [](const QString &name, qint64 updatetime) {
         return QJsonObject{{"version", "1"},
@@ -730,7 +730,7 @@ void tst_SmallBlackBoardDownloader::clearOldCourseware()
                  {"linked", entry("Link", now - keptMs - 1)},
                  {"../outside", entry("Outside", now - keptMs - 1)},
                  {"2", entry("", now - keptMs - 1)}});
-    downloader()->setClock([now] { return now; });
+    downloader()->setClock([] { return now; });
 
     downloader()->clearOldCourseware();
 
