@@ -95,10 +95,12 @@ public:
     using Board::doubleClickedPreview;
     using Board::enteredStreamRoom;
     using Board::joinUnfinishedClassRoom;
+    using Board::registeImSession;
     using Board::requestStreamGeometry;
     using Board::resizeWhiteboard;
     using Board::restoreChildWindow;
     using Board::scribbleInit;
+    using Board::unRegisteImSession;
 };
 
 template<class Board = TeacherClassBoard>

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void nothingGoesOutBeforeTheClassRuns();
     void noteCommandsCarryTheLayout();
     void askingUserGetsTheNoteState();
+    void noteModuleLeavesAndComesBackWithTheRoom();
 
 private:
     void setStatus(int status);
@@ -248,6 +249,21 @@ void tst_TeacherClassBoardNote::askingUserGetsTheNoteState()
     QCOMPARE(modes.first().second, QStringLiteral("s9"));
     QVERIFY(modes.first().first.contains(R"("mode": "1")"));
     QCOMPARE(sentNoteCommands("syncNotePos").first().second, QStringLiteral("s9"));
+}
+
+void tst_TeacherClassBoardNote::noteModuleLeavesAndComesBackWithTheRoom()
+{
+    NoteBoard *board = setUpBoard();
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    ImSessionToolBase *module = m_sessions->im.modules.value("noteBoard");
+    QVERIFY(module);
+
+    // Leaving the room takes the note board's module from the session; the
+    // next class's room registers the same module again.
+    board->unRegisteImSession();
+    QVERIFY(!m_sessions->im.modules.contains("noteBoard"));
+    board->registeImSession();
+    QCOMPARE(m_sessions->im.modules.value("noteBoard"), module);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardNote)
