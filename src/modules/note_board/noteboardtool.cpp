@@ -68,28 +68,17 @@ void NoteBoardTool::receive(ClassToolHost &host, const QString &type, const QStr
         qCWarning(lcNoteBoard).noquote() << "the note board takes no" << type << "command";
 }
 
-void NoteBoardTool::setUp(ClassToolHost &host, NoteBoardSide side)
+void NoteBoardTool::setUp(ClassToolHost &host, Side side)
 {
     if (m_noteBoardPanel)
         return;
     m_side = side;
     QWidget *board = host.toolArea(ClassToolArea::Board);
-    if (side == NoteBoardSide::Student) {
+    if (side == Side::Student) {
         m_noteBoardPanel = new StudentNoteBoardPanel(board);
     } else {
         m_noteBoardPanel = new TeacherNoteBoardPanel(board);
-        connect(m_noteBoardPanel,
-                &NoteBoardPanel::signal_syncNoteBordPos,
-                this,
-                [this, &host](const QString &targetId) { syncPlace(host, targetId); });
-        m_noteBoardImSession = QSharedPointer<ImSessionNoteBoard>::create();
-        if (ImSession *session = ImSession::imSession)
-            session->registeNotifyModule(m_noteBoardImSession.data());
-        // Whoever asks for the class state gets the note board's mode and place.
-        connect(m_noteBoardImSession.data(),
-                &ImSessionNoteBoard::signal_syncNoteState,
-                this,
-                [this, &host](const QString &targetId) { sync(host, targetId); });
+        keepStudentsInStep(host);
     }
     host.followScribbleRoom(m_noteBoardPanel, [this](const QSharedPointer<ScribbleRoom> &room) {
         m_hasScribbleRoom = !room.isNull();
@@ -97,8 +86,25 @@ void NoteBoardTool::setUp(ClassToolHost &host, NoteBoardSide side)
     });
     m_noteBoardPanel->hide();
     host.insertIntoContentRow(m_noteBoardPanel, kNoteBoardSpacing);
-    if (side == NoteBoardSide::Teacher)
+    if (side == Side::Teacher)
         m_noteBoardPanel->setCurrentDoc(noteId(host), 1);
+}
+
+void NoteBoardTool::keepStudentsInStep(ClassToolHost &host)
+{
+    // The host is the board that made the tool and outlives it.
+    connect(m_noteBoardPanel,
+            &NoteBoardPanel::signal_syncNoteBordPos,
+            this,
+            [this, &host](const QString &targetId) { syncPlace(host, targetId); });
+    m_noteBoardImSession = QSharedPointer<ImSessionNoteBoard>::create();
+    if (ImSession *session = ImSession::imSession)
+        session->registeNotifyModule(m_noteBoardImSession.data());
+    // Whoever asks for the class state gets the note board's mode and place.
+    connect(m_noteBoardImSession.data(),
+            &ImSessionNoteBoard::signal_syncNoteState,
+            this,
+            [this, &host](const QString &targetId) { sync(host, targetId); });
 }
 
 QString NoteBoardTool::noteId(const ClassToolHost &host) const
@@ -112,7 +118,7 @@ void NoteBoardTool::changeMode(ClassToolHost &host, bool open)
 {
     // A second open request closes the note area again.
     if (open && !m_noteAreaShown) {
-        setUp(host, NoteBoardSide::Teacher);
+        setUp(host, Side::Teacher);
         showArea(host);
     } else {
         hideArea(host);
@@ -123,7 +129,7 @@ void NoteBoardTool::showArea(ClassToolHost &host)
 {
     if (!m_noteBoardPanel)
         return;
-    if (m_side == NoteBoardSide::Teacher) {
+    if (m_side == Side::Teacher) {
         if (m_noteAreaShown)
             return;
         placeTeacherPanel(host);
@@ -167,7 +173,7 @@ void NoteBoardTool::placeTeacherPanel(ClassToolHost &host)
 
 void NoteBoardTool::areaChanged(ClassToolHost &host)
 {
-    if (m_side == NoteBoardSide::Teacher)
+    if (m_side == Side::Teacher)
         sync(host, QString());
     host.courseAreaChanged();
 }
@@ -237,7 +243,7 @@ void NoteBoardTool::followMode(ClassToolHost &host,
                                const OnlineDocCommand &command,
                                const QString &text)
 {
-    setUp(host, NoteBoardSide::Student);
+    setUp(host, Side::Student);
     qCInfo(lcNoteBoard).noquote() << "note mode msg " << text;
     if (command.integer(QStringLiteral("mode")) == 1) {
         hideArea(host);

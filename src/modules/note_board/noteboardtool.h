@@ -11,10 +11,6 @@ class ImSessionToolBase;
 class NoteBoardPanel;
 class OnlineDocCommand;
 
-// Whose note board a board holds: the teacher's own, or a student's copy of
-// the teacher's.
-enum class NoteBoardSide { Teacher, Student };
-
 /*
  * The note board beside the courseware: a second drawing surface that
  * shares the board's content row with the courseware. The board's class
@@ -22,7 +18,7 @@ enum class NoteBoardSide { Teacher, Student };
  *
  * Its panel is built on first use, for the side that uses it first: the
  * teacher's note button (changeMode) or the teacher's note mode reaching a
- * student (followMode). While the class runs the teacher's side keeps every
+ * student (receive). While the class runs the teacher's side keeps every
  * student's copy in step with two online-document commands: the note mode
  * (whether the note area shows, with the sizes a student scales it by) and
  * the note position (the panel's place, movable area and scroll). A
@@ -76,7 +72,14 @@ public:
     ImSessionToolBase *session() const;
 
 private:
-    void setUp(ClassToolHost &host, NoteBoardSide side);
+    // Whose note board the board holds: the teacher's own, or a student's
+    // copy of the teacher's.
+    enum class Side { Teacher, Student };
+
+    void setUp(ClassToolHost &host, Side side);
+    // The teacher's panel moving and a user asking for the class state send
+    // the note's mode and place.
+    void keepStudentsInStep(ClassToolHost &host);
     // A student's side follows the teacher's note mode and scroll.
     void followMode(ClassToolHost &host, const OnlineDocCommand &command, const QString &text);
     void followPlace(const OnlineDocCommand &command);
@@ -87,7 +90,7 @@ private:
     // The student's panel size for the teacher's panel of pw x ph.
     QSize fitStudentPanel(const ClassToolHost &host, int pw, int ph, int headerHeight) const;
 
-    NoteBoardSide m_side = NoteBoardSide::Teacher;
+    Side m_side = Side::Teacher;
     NoteBoardPanel *m_noteBoardPanel = nullptr;
     QSharedPointer<ImSessionNoteBoard> m_noteBoardImSession;
     bool m_noteAreaShown = false;
