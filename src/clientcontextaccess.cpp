@@ -193,6 +193,11 @@ void setJoiningClassRoom(int state)
         context()->joiningClassRoom = state;
 }
 
+int joiningClassRoom()
+{
+    return context() ? context()->joiningClassRoom : 0;
+}
+
 QString clientType()
 {
     return context() ? context()->getClientType() : QString();
@@ -218,6 +223,12 @@ void setAppModeByScenario(const QString &scenario)
 {
     if (context())
         context()->setAppModeByScenario(scenario);
+}
+
+void setCurrentUser(const QString &userRecord)
+{
+    if (context())
+        context()->setCurrentUser(userRecord);
 }
 
 void setCurrentClass(const QString &classRecord)

@@ -60,6 +60,8 @@ RunTimeState *runTimeState();
 // Where joining the class room stands (0 not joining); nothing without a
 // context.
 void setJoiningClassRoom(int state);
+// Where joining the class room stands; 0 without a context.
+int joiningClassRoom();
 // The class's rewards; null without a context or before they are made.
 ClassReward *classReward();
 // The stream service the class runs on ("trtc", ...) and the ones it may
@@ -152,6 +154,9 @@ void setAppModeByScenario(const QString &scenario);
 
 // What the main window's joining and leaving ask and change of the class in
 // hand and of the launch that brought it.
+// Makes the user of this record the logged-in one (none for an empty
+// record); nothing without a context.
+void setCurrentUser(const QString &userRecord);
 // Makes the class of this record current; nothing without a context.
 void setCurrentClass(const QString &classRecord);
 // Lets the class in hand go; nothing without a context.
