@@ -6,12 +6,16 @@
 #include "model/classtypes.h"
 #include "model/user.h"
 
-namespace appcontext {
+namespace {
 
 ClientContext *context()
 {
     return ClientContext::clientContext;
 }
+
+} // namespace
+
+namespace appcontext {
 
 bool exists()
 {

@@ -10,7 +10,6 @@ class BusinessService;
 class CefChatWebView;
 class ClassEntry;
 class ClassReward;
-class ClientContext;
 class QDateTime;
 class QObject;
 class QWidget;
@@ -19,11 +18,10 @@ class User;
 
 // Short reads of the application context for code that only needs one value
 // of it. Each is safe before the context is made and after it goes, and says
-// what it gives then.
+// what it gives then. The whole context stays with the start-up that makes
+// it; code elsewhere asks here for what it uses.
 namespace appcontext {
 
-// The application context; null without one.
-ClientContext *context();
 // The application context is made and not yet gone.
 bool exists();
 // The logged-in user; null without a context or a user.
