@@ -168,14 +168,15 @@ each.
 | Exercises | `view/exercises/` | yes: `ExercisesTool` |
 | Online test | `adapter/webonlinetest/`, `view/onlinetest/` | yes: `OnlineTestTool` |
 | Grouping | `modules/gathermode/` | yes: `GatherManager` |
-| Note board | `modules/note_board/` | not yet: `classboard_scribble.cpp` |
+| Note board | `modules/note_board/` | yes: `NoteBoardTool` |
 
 To add a tool, in its own folder:
 1. A `ClassTool` subclass: `openForTeacher`, `receive` (a teacher's in-class
    message of one of its types, on a student's board) and, when it has
    windows that end with the class or the room, `close`. The board
    is its `ClassToolHost`: its windows' parent, the frames they are centred
-   on, the board's scaled steps and the class's teacher.
+   on, the board's scaled steps, the class's teacher and, for a panel in
+   the content row beside the courseware, the layout steps it needs.
 2. Its kind, registered once from its source with a file-static
    `ClassToolRegistry::add({name, messageTypes, offered, make})`: `name` is the
    tool case item's object name, icon (`:/icon/images/toolsetsubbtn/<name>.png`)

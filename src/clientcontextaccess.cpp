@@ -6,11 +6,20 @@
 #include "model/classtypes.h"
 #include "model/user.h"
 
-namespace appcontext {
+namespace {
 
 ClientContext *context()
 {
     return ClientContext::clientContext;
+}
+
+} // namespace
+
+namespace appcontext {
+
+bool exists()
+{
+    return context() != nullptr;
 }
 
 User *currentUser()
@@ -112,10 +121,85 @@ void setLocalData(const QString &key, const QString &value)
         context()->localData.insert(key, value);
 }
 
+QString localData(const QString &key)
+{
+    return context() ? context()->getLocalData(key) : QString();
+}
+
+void saveLocalData()
+{
+    if (context())
+        context()->saveLocalData();
+}
+
+void setStreamService(const QString &service)
+{
+    if (context())
+        context()->setStreamService(service);
+}
+
+void setTeacherOnline(bool online, const QString &reason)
+{
+    if (context())
+        context()->setTeacherOnline(online, reason);
+}
+
+bool useNewScribble()
+{
+    return context() && context()->useNewScribble();
+}
+
+bool useNewScribble(QString &serverUrl, QString &bucketName)
+{
+    return context() && context()->useNewScribble(serverUrl, bucketName);
+}
+
+QString nimboMsg()
+{
+    return context() ? context()->getNimboMsg() : QString();
+}
+
+QString resourceFromCache(const QString &path)
+{
+    return context() ? context()->getResourceFromCache(path) : QString();
+}
+
+QString deviceTestData()
+{
+    return context() ? context()->getDeviceTestData() : QString();
+}
+
+CefChatWebView *chatWebView()
+{
+    return context() ? context()->chatWebView : nullptr;
+}
+
+QMetaObject::Connection onLanguageChanged(QObject *receiver,
+                                          std::function<void(const QString &)> handler)
+{
+    if (!context())
+        return {};
+    return QObject::connect(
+            context(), &ClientContext::signal_languageChanged, receiver, std::move(handler));
+}
+
+QMetaObject::Connection onCurrentUserSet(QObject *receiver, std::function<void()> handler)
+{
+    if (!context())
+        return {};
+    return QObject::connect(
+            context(), &ClientContext::signal_currentUserSet, receiver, std::move(handler));
+}
+
 void setJoiningClassRoom(int state)
 {
     if (context())
         context()->joiningClassRoom = state;
+}
+
+int joiningClassRoom()
+{
+    return context() ? context()->joiningClassRoom : 0;
 }
 
 QString clientType()
@@ -143,6 +227,82 @@ void setAppModeByScenario(const QString &scenario)
 {
     if (context())
         context()->setAppModeByScenario(scenario);
+}
+
+void setCurrentUser(const QString &userRecord)
+{
+    if (context())
+        context()->setCurrentUser(userRecord);
+}
+
+void setCurrentClass(const QString &classRecord)
+{
+    if (context())
+        context()->setCurrentClass(classRecord);
+}
+
+void clearCurrentClass()
+{
+    if (context())
+        context()->clearCurentClass();
+}
+
+bool rejoinCurrentClassRoom()
+{
+    return context() && context()->reJoinCurrentClassRoom();
+}
+
+bool readyToJoin()
+{
+    return context() && context()->isCompleted();
+}
+
+bool directJoinFromWeb()
+{
+    return context() && context()->directJoinFromWeb;
+}
+
+void setDirectJoinFromWeb()
+{
+    if (context())
+        context()->directJoinFromWeb = true;
+}
+
+QString usign()
+{
+    return context() ? context()->usign : QString();
+}
+
+void setUsign(const QString &usign, bool save)
+{
+    if (context())
+        context()->setUsign(usign, save);
+}
+
+void setAppId(const QString &appId)
+{
+    if (context())
+        context()->appId = appId;
+}
+
+void setOwnGroup(const QString &id, const QString &name, const QString &flag)
+{
+    if (!context())
+        return;
+    context()->groupId = id;
+    context()->groupName = name;
+    context()->groupFlag = flag;
+}
+
+bool needRecordPodiumOrMikeNumber()
+{
+    return context() && context()->needRecordPodiumOrMikeNumber();
+}
+
+void updateServerTime(const QDateTime &serverTime)
+{
+    if (context())
+        context()->updateServerTime(serverTime);
 }
 
 bool currentUserIsStudent()

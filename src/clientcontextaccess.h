@@ -7,9 +7,10 @@
 #include <functional>
 
 class BusinessService;
+class CefChatWebView;
 class ClassEntry;
 class ClassReward;
-class ClientContext;
+class QDateTime;
 class QObject;
 class QWidget;
 class RunTimeState;
@@ -17,11 +18,12 @@ class User;
 
 // Short reads of the application context for code that only needs one value
 // of it. Each is safe before the context is made and after it goes, and says
-// what it gives then.
+// what it gives then. The whole context stays with the start-up that makes
+// it; code elsewhere asks here for what it uses.
 namespace appcontext {
 
-// The application context; null without one.
-ClientContext *context();
+// The application context is made and not yet gone.
+bool exists();
 // The logged-in user; null without a context or a user.
 User *currentUser();
 // The class in hand; null without a context or a class.
@@ -56,6 +58,8 @@ RunTimeState *runTimeState();
 // Where joining the class room stands (0 not joining); nothing without a
 // context.
 void setJoiningClassRoom(int state);
+// Where joining the class room stands; 0 without a context.
+int joiningClassRoom();
 // The class's rewards; null without a context or before they are made.
 ClassReward *classReward();
 // The stream service the class runs on ("trtc", ...) and the ones it may
@@ -65,6 +69,37 @@ QStringList streamServiceOptions();
 // Keeps a value in the local data the next start reads; nothing without a
 // context.
 void setLocalData(const QString &key, const QString &value);
+// A value of the local data; empty without a context or the key.
+QString localData(const QString &key);
+// Writes the local data out now; nothing without a context.
+void saveLocalData();
+// Chooses the stream service the class runs on; nothing without a context.
+void setStreamService(const QString &service);
+// Whether the class's teacher is in the room, and why it changed; nothing
+// without a context.
+void setTeacherOnline(bool online, const QString &reason);
+// The whiteboard runs on the new service; false without a context. The
+// second form also gives the service's address and bucket.
+bool useNewScribble();
+bool useNewScribble(QString &serverUrl, QString &bucketName);
+// The message the workbench handed over at the launch; empty without a
+// context.
+QString nimboMsg();
+// A packaged resource as the pages embed it; empty without a context or the
+// resource.
+QString resourceFromCache(const QString &path);
+// The stream settings the device test runs on, as the server gave them;
+// empty without a context.
+QString deviceTestData();
+// The class's chat page; null without a context or before it is made.
+CefChatWebView *chatWebView();
+// Calls `handler` with the new interface language, for as long as
+// `receiver` lives; no connection without a context.
+QMetaObject::Connection onLanguageChanged(QObject *receiver,
+                                          std::function<void(const QString &)> handler);
+// Calls `handler` each time the logged-in user is set, for as long as
+// `receiver` lives; no connection without a context.
+QMetaObject::Connection onCurrentUserSet(QObject *receiver, std::function<void()> handler);
 
 // --- What the main window, the schedule page and the start page's bridge ask
 // of the start-up: the single-instance guard and what another start handed
@@ -114,6 +149,44 @@ QString appId();
 // context.
 void setParameter(const QString &key, const QString &value);
 void setAppModeByScenario(const QString &scenario);
+
+// What the main window's joining and leaving ask and change of the class in
+// hand and of the launch that brought it.
+// Makes the user of this record the logged-in one (none for an empty
+// record); nothing without a context.
+void setCurrentUser(const QString &userRecord);
+// Makes the class of this record current; nothing without a context.
+void setCurrentClass(const QString &classRecord);
+// Lets the class in hand go; nothing without a context.
+void clearCurrentClass();
+// Makes the class in hand current again for a new join; false without a
+// context or when it cannot.
+bool rejoinCurrentClassRoom();
+// The app id, a valid user and a valid class are all in hand; false without
+// a context.
+bool readyToJoin();
+// The class was joined straight from the start page; false without a
+// context.
+bool directJoinFromWeb();
+// Marks the class as joined straight from the start page; nothing without a
+// context.
+void setDirectJoinFromWeb();
+// The launch's signature; empty without a context.
+QString usign();
+// Takes a launch's signature, kept for the next start when `save`; nothing
+// without a context.
+void setUsign(const QString &usign, bool save);
+// Takes a launch's app id; nothing without a context.
+void setAppId(const QString &appId);
+// The student's own group in the large group class (id, name and flag as the
+// server gave them); nothing without a context.
+void setOwnGroup(const QString &id, const QString &name, const QString &flag);
+// The teacher of a small class keeps the seat and mike counts on the server;
+// false without a context.
+bool needRecordPodiumOrMikeNumber();
+// Takes the server's time, which the class's clocks follow; nothing without a
+// context.
+void updateServerTime(const QDateTime &serverTime);
 
 // For the text helpers of utils/utility.h, which follow the user's role and
 // the interface language.

@@ -3,6 +3,7 @@
 #include "adapter/largeclasslinemanager.h"
 #include "cipherfixture.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "logcapture.h"
 #include "modules/performance/performancecenter.h"
 #include "testenvironment.h"
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void parameterTable_data();
     void parameterTable();
     void metaObject();
+    void shortReadsWithoutAContext();
+    void languageFollowerHearsUntilItGoes();
 
 private:
     static QString localDataPath();
@@ -184,6 +187,64 @@ void tst_ClientContext::metaObject()
              (QStringList{"signal_currentUserSet()",
                           "signal_currentClassSet()",
                           "signal_languageChanged(QString)"}));
+}
+
+// The main window, the pages and the whiteboard call these at any time, the
+// start-up's and the exit's included: without a context they answer empty and
+// change nothing, and nothing is written.
+void tst_ClientContext::shortReadsWithoutAContext()
+{
+    QVERIFY(!ClientContext::clientContext);
+    QVERIFY(!appcontext::exists());
+    appcontext::setCurrentClass(QStringLiteral(R"({"id":"c1","room_id":"r1"})"));
+    appcontext::setDirectJoinFromWeb();
+    appcontext::setUsign(QStringLiteral("signature"), true);
+    appcontext::setAppId(QStringLiteral("app"));
+    appcontext::setOwnGroup(QStringLiteral("g1"), QStringLiteral("group"), QStringLiteral("1"));
+    appcontext::updateServerTime(QDateTime::currentDateTime());
+    appcontext::setStreamService(QStringLiteral("trtc"));
+    appcontext::setTeacherOnline(true, QStringLiteral("joined"));
+    appcontext::setLocalData(QStringLiteral("language"), QStringLiteral("en"));
+    appcontext::saveLocalData();
+    appcontext::clearCurrentClass();
+
+    QVERIFY(!appcontext::currentClass());
+    QVERIFY(!appcontext::directJoinFromWeb());
+    QVERIFY(appcontext::usign().isEmpty());
+    QVERIFY(appcontext::appId().isEmpty());
+    QVERIFY(!appcontext::readyToJoin());
+    QVERIFY(!appcontext::rejoinCurrentClassRoom());
+    QVERIFY(!appcontext::needRecordPodiumOrMikeNumber());
+    QVERIFY(!appcontext::useNewScribble());
+    QString server;
+    QString bucket;
+    QVERIFY(!appcontext::useNewScribble(server, bucket));
+    QVERIFY(appcontext::localData(QStringLiteral("language")).isEmpty());
+    QVERIFY(appcontext::nimboMsg().isEmpty());
+    QVERIFY(appcontext::deviceTestData().isEmpty());
+    QVERIFY(appcontext::resourceFromCache(QStringLiteral(":/close.png")).isEmpty());
+    QVERIFY(!appcontext::chatWebView());
+    QVERIFY(!appcontext::onLanguageChanged(this, [](const QString &) {}));
+    QVERIFY(!appcontext::onCurrentUserSet(this, [] {}));
+    QVERIFY(!QFile::exists(localDataPath()));
+}
+
+// The whiteboard room follows the language through this connection from its
+// first entering on: it hears each change until it goes.
+void tst_ClientContext::languageFollowerHearsUntilItGoes()
+{
+    ClientContext::initialize();
+    ClientContext *context = ClientContext::clientContext;
+    QVERIFY(context);
+    QVERIFY(context->setLanguage(QStringLiteral("ch")));
+    auto follower = std::make_unique<QObject>();
+    QStringList heard;
+    QVERIFY(appcontext::onLanguageChanged(follower.get(),
+                                          [&heard](const QString &code) { heard << code; }));
+    QVERIFY(context->setLanguage(QStringLiteral("EN")));
+    follower.reset();
+    QVERIFY(context->setLanguage(QStringLiteral("ch")));
+    QCOMPARE(heard, QStringList{QStringLiteral("en")});
 }
 
 QTEST_MAIN(tst_ClientContext)

@@ -8,7 +8,8 @@ namespace appcontext {
 
 BusinessService *businessService()
 {
-    return context() ? context()->businessService : nullptr;
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? context->businessService : nullptr;
 }
 
 } // namespace appcontext

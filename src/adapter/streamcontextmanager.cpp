@@ -4,7 +4,6 @@
 #include "adapter/streamcontext.h"
 #include "adapter/trtcadapter/trtcstreamcontext.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -152,8 +151,7 @@ void StreamContextManager::initializeStreamContext()
 QString StreamContextManager::updateStreamContext(bool)
 {
     const QString service = chooseService();
-    if (appcontext::context())
-        appcontext::context()->setStreamService(service);
+    appcontext::setStreamService(service);
     if (service == currentStreamService) {
         qCDebug(lcStreamManager) << "--stream service not changed";
         if (!reconfigureNeedsRestart(service))

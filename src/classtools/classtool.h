@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
+class ScribbleRoom;
 class WebOnlineTest;
 class WebOnlineTestDialog;
 
@@ -25,6 +29,16 @@ enum class ClassToolArea {
     CoreVideo,
     // The seat strip attached to the board; null before.
     Seats,
+    // The whiteboard tool bar; null before it is made.
+    WhiteboardBar,
+    // The floating side panel; null before it is made.
+    SidePanel,
+    // The document tab bar; null on a board without one.
+    TabBar,
+    // The header bar attached to the board; null before.
+    HeaderBar,
+    // The main window; the board's own window without one.
+    Window,
 };
 
 // What a class tool asks of the board that holds it. GUI thread.
@@ -49,6 +63,27 @@ public:
     // Whether the core video fills the board's main area (a shared screen
     // fills it instead while one runs).
     virtual bool coreVideoFillsMainArea() const = 0;
+    // The height the board gives its course area.
+    virtual int coreSlideHeight() const = 0;
+    // The board's class: its id, and whether it runs (not waits or ended).
+    virtual QString classId() const = 0;
+    virtual bool classOngoing() const = 0;
+    // Gives take the board's whiteboard room now and each room the board
+    // makes after it, for as long as receiver lives.
+    virtual void followScribbleRoom(QObject *receiver,
+                                    std::function<void(const QSharedPointer<ScribbleRoom> &)> take)
+            = 0;
+
+    // The board's layout steps a tool's panel beside the courseware needs.
+    // Puts panel into the content row beside the courseware, spacing
+    // after it, once; nothing before the row is made.
+    virtual void insertIntoContentRow(QWidget *panel, int spacing) = 0;
+    // Lays the content row out anew.
+    virtual void relayoutContent() = 0;
+    // The whiteboard tools draw on the whiteboard's page shown again.
+    virtual void drawOnWhiteboard() = 0;
+    // What sits on the course area follows its new size.
+    virtual void courseAreaChanged() = 0;
 
 protected:
     ~ClassToolHost() = default;

@@ -641,7 +641,7 @@ void ClassEntry::onLightWeightEndClassResponse(const QString &classId, bool ok, 
 
 bool ClassEntry::isFromThisClass(const ClassStatusResult &result) const
 {
-    return appcontext::context() && result.appId == appcontext::appId()
+    return appcontext::exists() && result.appId == appcontext::appId()
            && result.roomId == getClassId();
 }
 

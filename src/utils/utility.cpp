@@ -222,7 +222,7 @@ QString removeLastSlash(const QString &text)
 void translateUrlToCurrentLanguage(QString *url)
 {
     // Without a context there is no language to follow.
-    if (!url || !appcontext::context())
+    if (!url || !appcontext::exists())
         return;
     const bool chinese = appcontext::interfaceInChinese();
     const QString marker = chinese ? QStringLiteral("/zh/") : QStringLiteral("/en/");

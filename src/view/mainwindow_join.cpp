@@ -6,17 +6,16 @@
 
 #include "mainwindow.h"
 
-#include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/smallclassgroupservice.h"
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/filecollector/logreporterproxy.h"
+#include "model/businessservice.h"
 #include "model/classentry.h"
 #include "model/classstatus.h"
 #include "model/runtimestate.h"
@@ -192,15 +191,13 @@ void MainWindow::joinClassroomAfterGetLocalData()
     const bool rejoin = m_pendingRejoin;
     resetInitClassDataProcseeStatus();
     machelper::forbidFallAsleep();
-    ClientContext *ctx = appcontext::context();
-    if (ctx && ctx->runTimeState)
-        ctx->runTimeState->enteredRoom = true;
-    if (ctx)
-        ctx->setTeacherOnline(false, QString());
+    if (RunTimeState *state = appcontext::runTimeState())
+        state->enteredRoom = true;
+    appcontext::setTeacherOnline(false, QString());
 
     // The road joins the context's current class, which every caller made
     // current before asking; the class is updated from the server's reply.
-    ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
+    ClassEntry *entry = appcontext::currentClass();
     if (!entry || !requested) {
         qCWarning(lcMainWindow) << "--error: you don't set class";
         failJoin(QStringLiteral("streamInitFailed"),
@@ -210,7 +207,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
     }
     if (requested.data() != entry)
         qCWarning(lcMainWindow) << "MainWindow::joinClassRoom: the class asked for is not current";
-    User *user = ctx->currentUser;
+    User *user = appcontext::currentUser();
     if (!user) {
         qCWarning(lcMainWindow) << "--error: you don't set user";
         failJoin(QStringLiteral("joinfaileduserempty"),
@@ -292,9 +289,8 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
 
 void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
 {
-    ClientContext *ctx = appcontext::context();
     JoinRoomInfo info;
-    info.appId = ctx->appId;
+    info.appId = appcontext::appId();
     info.classEntryId = entry->getClassId();
     info.roomId = entry->roomId;
     info.roomName = entry->title;
@@ -304,7 +300,8 @@ void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
     info.startTime = entry->startTime.toString(kTimeFormat);
     info.endTime = entry->endTime.toString(kTimeFormat);
     info.token = user->token;
-    if (!ctx->businessService) {
+    BusinessService *business = appcontext::businessService();
+    if (!business) {
         qCWarning(lcMainWindow) << "MainWindow::joinClassRoomForNormal: no business client";
         failJoin(QStringLiteral("joinfailed"),
                  REPORT_JOINROOM_API_FAILED,
@@ -314,8 +311,7 @@ void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
 
     const QPointer<MainWindow> self(this);
     const QPointer<ClassEntry> joined(entry);
-    const ClassStatusResult result
-            = ctx->businessService->joinClassRoom(info, kJoinReplyTimeoutSeconds);
+    const ClassStatusResult result = business->joinClassRoom(info, kJoinReplyTimeoutSeconds);
     if (!self)
         return;
     if (result.type == BSRC_TIMEOUT) {
@@ -356,7 +352,7 @@ void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
     entry->setLocalEndTime(result.endTime, result.time);
     entry->recordMode = result.recordMode;
     if ((entry->status == kClassWaiting || entry->status == kClassOngoing)
-        && ctx->appMode == AppModeLargeClass)
+        && appcontext::isLargeClass())
         entry->recordMode = kRecordModeLargeClass;
     entry->command = result.command;
     UserManager::soleInstance->setStudents(result.students,
@@ -369,8 +365,8 @@ void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
             << ",accurate end:" << entry->actualEndTime << ",status:" << entry->status
             << ",record mode:" << entry->recordMode << ",students:" << result.students.size()
             << ",elapsed seconds:" << entry->elapsedSeconds;
-    if (ctx->classReward)
-        ctx->classReward->getRewardFromServer();
+    if (ClassReward *reward = appcontext::classReward())
+        reward->getRewardFromServer();
     doJoinClassRoom();
 }
 
@@ -396,8 +392,7 @@ void MainWindow::doJoinClassRoom()
 
 void MainWindow::classRoomJoined()
 {
-    ClientContext *ctx = appcontext::context();
-    ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::currentClass();
     qCInfo(lcMainWindow).noquote()
             << "MainWindow::classRoomJoined: classId=" + (entry ? entry->getClassId() : QString());
     if (entry && entry->lessonType != kLessonTypeExperience)
@@ -414,9 +409,9 @@ void MainWindow::classRoomJoined()
         qCCritical(lcMainWindow) << "MainWindow-classRoomJoined,classRoomPage is null";
         return;
     }
-    const QString fullScreen = ctx->getLocalData(QStringLiteral("classRoomFullScreen"));
+    const QString fullScreen = appcontext::localData(QStringLiteral("classRoomFullScreen"));
     if (fullScreen.isEmpty() || fullScreen == QLatin1String("true")
-        || ctx->getParameter(QStringLiteral("enableNormalWindow")) != QLatin1String("true"))
+        || appcontext::parameter(QStringLiteral("enableNormalWindow")) != QLatin1String("true"))
         m_classRoomPage->showFullScreen();
     else
         m_classRoomPage->showNormal();
@@ -432,29 +427,29 @@ void MainWindow::classRoomJoined()
 
     const QPointer<MainWindow> self(this);
     joinGroupOfLargeGroupClass();
-    if (!self || !ctx->currentClass || !ctx->currentUser)
+    entry = appcontext::currentClass();
+    const User *user = appcontext::currentUser();
+    if (!self || !entry || !user)
         return;
-    entry = ctx->currentClass;
-    User *user = ctx->currentUser;
     if (ImSession *session = ImSession::imSession) {
         if (entry->lessonType == kLessonTypeExperience)
             Q_EMIT session->signal_joined(entry->getClassId());
         else
-            session->join(user->id, user->name, user->type, ctx->appId, entry->getClassId());
+            session->join(
+                    user->id, user->name, user->type, appcontext::appId(), entry->getClassId());
     }
     m_inClass = true;
 }
 
 void MainWindow::joinGroupOfLargeGroupClass()
 {
-    ClientContext *ctx = appcontext::context();
-    ctx->groupId.clear();
-    ctx->groupName.clear();
-    User *user = ctx->currentUser;
-    if (!user || user->type != QLatin1String("student") || ctx->appMode != AppModeSmallClass
-        || ctx->smallClassMode != QLatin1String("largeGroupClass"))
+    appcontext::setOwnGroup(QString(), QString(), QString());
+    const User *user = appcontext::currentUser();
+    const ClassEntry *entry = appcontext::currentClass();
+    if (!user || !entry || user->type != QLatin1String("student")
+        || appcontext::appMode() != AppModeSmallClass || !appcontext::isLargeGroupClass())
         return;
-    const QString lessonId = ctx->currentClass->getClassId();
+    const QString lessonId = entry->getClassId();
     const QPointer<MainWindow> self(this);
     const GroupInfoResult group
             = LargeGroupClassService::instance()->getGroupInfo(lessonId, user->token);
@@ -462,9 +457,7 @@ void MainWindow::joinGroupOfLargeGroupClass()
         return;
     qCInfo(lcMainWindow).noquote() << "MainWindow::classRoomJoined: large group lesson " + lessonId
                                               + ",group name:" + group.group_name;
-    ctx->groupId = group.group_id;
-    ctx->groupName = group.group_name;
-    ctx->groupFlag = group.flag;
+    appcontext::setOwnGroup(group.group_id, group.group_name, group.flag);
     if (group.flag == QLatin1String("0"))
         showFindGroupDialog();
     Q_EMIT GroupManager::instance()->signal_onUpdateGroupName(group.group_name);
@@ -475,10 +468,10 @@ void MainWindow::onClassRoomReady()
     qCInfo(lcMainWindow) << "MainWindow::onClassRoomReady";
     checkDiskSpace();
     m_joining = false;
-    ClientContext *ctx = appcontext::context();
-    if (!ctx || ctx->appMode != AppModeSmallClass || !ctx->classController)
+    const ClassController *controller = appcontext::classController();
+    if (appcontext::appMode() != AppModeSmallClass || !controller)
         return;
-    const ClassEntry *entry = ctx->classController->getClassEntry();
+    const ClassEntry *entry = controller->getClassEntry();
     if (!entry || entry->sameCity || entry->getClassMode() == kClassModeNoGroups
         || entry->isLiteWeightClassEntry())
         return;
@@ -486,21 +479,22 @@ void MainWindow::onClassRoomReady()
     const SmallGroupClassInfoResult groups = SmallClassGroupService::instance()->getGroupInfo();
     qCInfo(lcMainWindow) << "MainWindow::onClassRoomReady: small class groups, result"
                          << groups.type;
-    if (!self || !ctx->needRecordPodiumOrMikeNumber() || !ctx->currentClass || !ctx->currentUser
-        || !ctx->businessService)
+    const ClassEntry *current = appcontext::currentClass();
+    const User *user = appcontext::currentUser();
+    BusinessService *business = appcontext::businessService();
+    if (!self || !appcontext::needRecordPodiumOrMikeNumber() || !current || !user || !business)
         return;
-    const QString classId = ctx->currentClass->getClassId();
-    const QString token = ctx->currentUser->token;
-    ctx->businessService->getPodium(classId, token, QString());
-    if (ctx->businessService)
-        ctx->businessService->getMike(classId, token, QString());
+    const QString classId = current->getClassId();
+    const QString token = user->token;
+    business->getPodium(classId, token, QString());
+    if ((business = appcontext::businessService()))
+        business->getMike(classId, token, QString());
 }
 
 void MainWindow::getChannelServerAddress()
 {
-    ClientContext *ctx = appcontext::context();
-    const ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
-    if (!entry || !ctx->businessService) {
+    const ClassEntry *entry = appcontext::currentClass();
+    if (!entry || !appcontext::businessService()) {
         qCWarning(lcMainWindow) << "MainWindow::getChannelServerAddress error:ClassEntry empty";
         return;
     }
@@ -511,10 +505,10 @@ void MainWindow::getChannelServerAddress()
     QString serverTime;
     bool found = false;
     for (int attempt = 0; attempt < kChannelAddressTries && !found; ++attempt) {
-        if (!ctx->businessService)
+        BusinessService *business = appcontext::businessService();
+        if (!business)
             break;
-        found = ctx->businessService->getImServerAddr(
-                institutionId, classMode, classId, address, serverTime);
+        found = business->getImServerAddr(institutionId, classMode, classId, address, serverTime);
     }
     if (!found) {
         qCCritical(lcMainWindow) << "MainWindow:getChannelServerAddress failed";
@@ -523,8 +517,8 @@ void MainWindow::getChannelServerAddress()
     if (!address.endsWith(QLatin1Char('/')) && !address.endsWith(QLatin1Char('\\')))
         address.append(QLatin1Char('/'));
     qCInfo(lcMainWindow).noquote() << "MainWindow:getChannelServerAddress:" + address;
-    if (ctx->getParameter(QStringLiteral("imserverUrl")).isEmpty())
-        ctx->setParameter(QStringLiteral("imserverUrl"), address);
+    if (appcontext::parameter(QStringLiteral("imserverUrl")).isEmpty())
+        appcontext::setParameter(QStringLiteral("imserverUrl"), address);
 }
 
 void MainWindow::checkDiskSpace()
@@ -543,14 +537,14 @@ void MainWindow::checkDiskSpace()
 void MainWindow::slot_directJoinFromWeb()
 {
     qCInfo(lcMainWindow) << "MainWindow::slot_directJoinFromWeb";
-    ClientContext *ctx = appcontext::context();
-    if (!ctx)
+    if (!appcontext::exists())
         return;
-    ctx->directJoinFromWeb = true;
-    if (!ctx->currentClass)
+    appcontext::setDirectJoinFromWeb();
+    ClassEntry *entry = appcontext::currentClass();
+    if (!entry)
         return;
     switchPage(ClassRoomPageActive);
-    joinClassRoom(ctx->currentClass, false);
+    joinClassRoom(entry, false);
 }
 
 void MainWindow::activeClient(const ClassEntry *entry)
@@ -599,6 +593,5 @@ void MainWindow::checkLocalTime(const QDateTime &server, const QDateTime &now)
     constexpr qint64 kClockToleranceSeconds = 1200;
     if (qAbs(now.secsTo(server)) > kClockToleranceSeconds)
         popTipDialogWithKey(QStringLiteral("localtimewrong"), true, this);
-    if (appcontext::context())
-        appcontext::context()->updateServerTime(server);
+    appcontext::updateServerTime(server);
 }

@@ -5,7 +5,6 @@
 
 #include "mainwindow.h"
 
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/connectstatehandler.h"
@@ -14,6 +13,7 @@
 #include "controller/joinstatehandler.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
+#include "model/user.h"
 #include "modules/large_group_class/groupmanager.h"
 #include "notificationcenter.h"
 #include "report/modules/audiocomereporter.h"
@@ -117,8 +117,7 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     if (!keepsCurrentClass(reason)) {
         if (const ClassEntry *entry = appcontext::currentClass(); entry && entry->lessonType == 2)
             reason = eLeaveFromExperienceLesson;
-        if (appcontext::context())
-            appcontext::context()->clearCurentClass();
+        appcontext::clearCurrentClass();
     }
     decideAfterLeave(reason);
 }
@@ -203,7 +202,7 @@ void MainWindow::reJoinCurrentClassRoom()
         postLeaveClassRoom();
         return;
     }
-    if (!appcontext::context()->reJoinCurrentClassRoom()) {
+    if (!appcontext::rejoinCurrentClassRoom()) {
         qCWarning(lcMainWindow) << "--failed to rejoin current classroom";
         appcontext::setJoiningClassRoom(0);
         popTipDialogWithKey(QStringLiteral("joinfailedclassreason"), true, nullptr);
@@ -254,10 +253,9 @@ void MainWindow::enterHandedOverClass(const QString &launchUrl)
         qCInfo(lcMainWindow) << "--parseCommandLineFromWeb ovcr fail";
         return;
     }
-    ClientContext *ctx = appcontext::context();
-    if (!ctx || !url.hasQuery())
+    if (!appcontext::exists() || !url.hasQuery())
         return;
-    const QString savedSignature = ctx->usign;
+    const QString savedSignature = appcontext::usign();
     const QUrlQuery query(url);
     const auto has = [&query](const char *key) {
         return query.hasQueryItem(QLatin1String(key));
@@ -268,12 +266,12 @@ void MainWindow::enterHandedOverClass(const QString &launchUrl)
 
     if (has("usign")) {
         qCInfo(lcMainWindow) << "--usign:";
-        ctx->setUsign(leaveWithDoubleQuotes(rawValue("usign")), true);
+        appcontext::setUsign(leaveWithDoubleQuotes(rawValue("usign")), true);
     }
     if (has("app") && rawValue("app") != QLatin1String("''")) {
         const QString app = leaveWithDoubleQuotes(rawValue("app"));
         qCInfo(lcMainWindow).noquote() << "--app:" << app;
-        ctx->appId = app;
+        appcontext::setAppId(app);
     }
     if (has("user") && !takeAssistantToken(leaveWithDoubleQuotes(rawValue("user"))))
         return;
@@ -285,7 +283,7 @@ void MainWindow::enterClass(const QString &classRecord, const QString &savedSign
 {
     qCInfo(lcMainWindow).noquote() << "--class:" << maskCredentialValues(classRecord);
     m_joining = true;
-    appcontext::context()->setCurrentClass(classRecord);
+    appcontext::setCurrentClass(classRecord);
     ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         m_joining = false;
@@ -328,8 +326,7 @@ bool MainWindow::takeAssistantToken(const QString &userRecord)
 void MainWindow::postLeaveClassRoom()
 {
     qCInfo(lcMainWindow) << "MainWindow::postLeaveClassRoom";
-    if (!appcontext::currentUser()
-        || (appcontext::context() && appcontext::context()->directJoinFromWeb)) {
+    if (!appcontext::currentUser() || appcontext::directJoinFromWeb()) {
         qCInfo(lcMainWindow) << "--exit app for assistant client";
         exitApp();
         return;
@@ -346,7 +343,7 @@ void MainWindow::postLeaveClassRoom()
     if (startMode == QLatin1String("testisolated")) {
         DialogEnterClassRoom entryDialog(nullptr);
         entryDialog.exec();
-        if (appcontext::context() && appcontext::context()->isCompleted()) {
+        if (appcontext::readyToJoin()) {
             joinClassRoom(appcontext::currentClass(), false);
             slotLeavedClassRoom();
         } else {

@@ -1,7 +1,6 @@
 #include "schedulepage.h"
 
 #include "adapter/hosturlcenter.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
@@ -80,12 +79,8 @@ SchedulePage::SchedulePage(QWidget *parent)
             &NotificationCenter::signal_mustUpdate,
             this,
             &SchedulePage::onMustUpdate);
-    if (appcontext::context() && MainWindow::mainWindow) {
-        connect(appcontext::context(),
-                &ClientContext::signal_currentUserSet,
-                MainWindow::mainWindow,
-                &MainWindow::currentUserChanged);
-    }
+    if (MainWindow *window = MainWindow::mainWindow)
+        appcontext::onCurrentUserSet(window, [window] { window->currentUserChanged(); });
     UiHelper::centerWindow(this);
 }
 
@@ -145,8 +140,7 @@ void SchedulePage::createAndInitMainUi()
     adapter->m_nTimeOutSeconds = 30;
     connectAdapter(adapter);
 
-    if (appcontext::context()
-        && appcontext::context()->getLocalData(kBackupStartPageKey) == QLatin1String("1"))
+    if (appcontext::localData(kBackupStartPageKey) == QLatin1String("1"))
         HostUrlCenter::instance()->changeLine(kStartPageKey);
     judgeIsDirectStartFromWeb();
 
@@ -404,8 +398,8 @@ void SchedulePage::reload()
 
 void SchedulePage::refreshPage()
 {
-    ClientContext *ctx = appcontext::context();
-    if (!ctx || !ctx->runTimeState || ctx->runTimeState->timetableLoaded) {
+    const RunTimeState *state = appcontext::runTimeState();
+    if (!state || state->timetableLoaded) {
         qCInfo(lcSchedulePage).noquote()
                 << "SchedulePage:refreshPage,reload:" + forLog(m_strStartUrl);
         reload();
@@ -415,10 +409,10 @@ void SchedulePage::refreshPage()
     // keep the choice for the next start.
     HostUrlCenter *hosts = HostUrlCenter::instance();
     hosts->changeLine(kStartPageKey);
-    ctx->localData.insert(kBackupStartPageKey,
-                          hosts->isSelectBackUpUrl(kStartPageKey) ? QStringLiteral("1")
-                                                                  : QStringLiteral("0"));
-    ctx->saveLocalData();
+    appcontext::setLocalData(kBackupStartPageKey,
+                             hosts->isSelectBackUpUrl(kStartPageKey) ? QStringLiteral("1")
+                                                                     : QStringLiteral("0"));
+    appcontext::saveLocalData();
     m_strStartUrl = makeStartPageUrl();
     const QString line = QStringLiteral("refresh-page-change-line-%1")
                                  .arg(hosts->getCurSelectHostUrl(kStartPageKey));

@@ -127,6 +127,7 @@ void tst_ClassTool::aKindTakenOnceByNameAndType_data()
                                        << "signOut" << false;
     QTest::newRow("the-random-call-name") << ToolName::randomRollCall << "other" << false;
     QTest::newRow("the-gather-name") << ToolName::mass << "other" << false;
+    QTest::newRow("the-note-board-name") << ToolName::noteBoard << "other" << false;
     QTest::newRow("no-name") << ""
                              << "other" << false;
     QTest::newRow("new-name-and-type") << "toolset_other"

@@ -73,7 +73,6 @@ public:
     using Board::m_mainStreamInCoreVideo;
     using Board::m_mainStreamPlayer;
     using Board::m_networkOfflineToastId;
-    using Board::m_noteBoardPanel;
     using Board::m_playerEntries;
     using Board::m_recordServerUrl;
     using Board::m_replayer;
@@ -96,10 +95,12 @@ public:
     using Board::doubleClickedPreview;
     using Board::enteredStreamRoom;
     using Board::joinUnfinishedClassRoom;
+    using Board::registeImSession;
     using Board::requestStreamGeometry;
     using Board::resizeWhiteboard;
     using Board::restoreChildWindow;
     using Board::scribbleInit;
+    using Board::unRegisteImSession;
 };
 
 template<class Board = TeacherClassBoard>
@@ -120,7 +121,6 @@ public:
     using Board::m_DocManager;
     using Board::m_floatPreviewInfos;
     using Board::m_mixStreamIds;
-    using Board::m_noteAreaShown;
     using Board::m_qxCaptureNetworkError;
     using Board::m_qxNetworkErrorTimerId;
     using Board::m_refreshFrame;

@@ -36,12 +36,6 @@ namespace {
 // Engines this client can join with; a class's engine name must be part of it.
 const char kSupportedStreamServices[] = "trtc;zego;rtc;qx";
 
-void setJoinState(int state)
-{
-    if (context())
-        context()->joiningClassRoom = state;
-}
-
 QJsonObject objectOf(const QString &json)
 {
     return QJsonDocument::fromJson(json.toUtf8()).object();
@@ -164,14 +158,14 @@ void CefClientWebAdapter::registerEvents()
 
 QString CefClientWebAdapter::getCallbackFuncName() const
 {
-    if (context() && context()->directJoinFromWeb)
+    if (appcontext::directJoinFromWeb())
         return m_strPageCallback;
     return m_strClassRoomCallback.isEmpty() ? m_strPageCallback : m_strClassRoomCallback;
 }
 
 bool CefClientWebAdapter::judgeCanEnterRoom() const
 {
-    return context() && context()->joiningClassRoom == 0 && !context()->currentClass;
+    return appcontext::exists() && appcontext::joiningClassRoom() == 0 && !currentClass();
 }
 
 void CefClientWebAdapter::evalJs(const QString &script)
@@ -219,7 +213,7 @@ void CefClientWebAdapter::slotLoadFinished(bool ok)
 
 void CefClientWebAdapter::loginResponse(QString result)
 {
-    if (isSimulateStudent() || !context())
+    if (isSimulateStudent() || !appcontext::exists())
         return;
     qCDebug(lcClientAdapter).noquote()
             << "CefClientWebAdapter::loginResponse:" << maskCredentialValues(result);
@@ -241,15 +235,14 @@ void CefClientWebAdapter::loginResponse(QString result)
         logOutResponse();
     }
 
-    const bool idUsable
-            = !id.isEmpty() && (context()->appMode == AppModeLargeClass || isInt32Text(id));
+    const bool idUsable = !id.isEmpty() && (appcontext::isLargeClass() || isInt32Text(id));
     if (!idUsable) {
         refuseLogin(QStringLiteral("loginedUserIdIsInvalid"));
         return;
     }
     if (!isRoleOfThisInstallation(record))
         return;
-    context()->setCurrentUser(result);
+    appcontext::setCurrentUser(result);
     const User *user = currentUser();
     if (!user) {
         qCCritical(lcClientAdapter)
@@ -259,7 +252,7 @@ void CefClientWebAdapter::loginResponse(QString result)
     }
     m_bUserLogined = true;
     m_bLoginFailed = false;
-    context()->saveLocalData();
+    appcontext::saveLocalData();
     ReportDeviceInfo::reportCommonDeviceInfo();
     LogReporterProxy::instance()->updateLogsInfo();
     qCDebug(lcClientAdapter).noquote() << "--userName=" + user->name;
@@ -286,7 +279,7 @@ void CefClientWebAdapter::refuseLogin(const QString &textKey)
 
 void CefClientWebAdapter::logOutResponse()
 {
-    if (isSimulateStudent() || !context())
+    if (isSimulateStudent() || !appcontext::exists())
         return;
     qCDebug(lcClientAdapter) << "CefClientWebAdapter:logOutResponse";
     if (currentClass()) {
@@ -294,10 +287,10 @@ void CefClientWebAdapter::logOutResponse()
                 << "CefClientWebAdapter::logOutResponse -- current classroom not exit,just ignore";
         return;
     }
-    context()->appId.clear();
-    context()->setCurrentUser(QString());
-    context()->setUsign(QString(), true);
-    context()->saveLocalData();
+    appcontext::setAppId(QString());
+    appcontext::setCurrentUser(QString());
+    appcontext::setUsign(QString(), true);
+    appcontext::saveLocalData();
     m_bUserLogined = false;
     emit signal_logout();
     emit NotificationCenter::instance()->signal_userLogOut();
@@ -322,7 +315,7 @@ void CefClientWebAdapter::joinClassRoom(QString classInfo)
 
 void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString callback)
 {
-    if (isSimulateStudent() || !context())
+    if (isSimulateStudent() || !appcontext::exists())
         return;
     qCDebug(lcClientAdapter).noquote()
             << "CefClientWebAdapter::joinClassRoomWithCallback,classInfo:"
@@ -338,7 +331,7 @@ void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString c
         qCDebug(lcClientAdapter) << "-- canot enter room and will discard this request!";
         return;
     }
-    setJoinState(1);
+    appcontext::setJoiningClassRoom(1);
 
     const QJsonObject record = objectOf(classInfo);
     const auto text = [&record](const char *key) {
@@ -354,7 +347,7 @@ void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString c
     const bool sameCity = supervisorReason == ClassEntry::kSameCityReason;
     if (!commandEntry && !currentUser()) {
         qCDebug(lcClientAdapter) << "-- current user is null ";
-        setJoinState(0);
+        appcontext::setJoiningClassRoom(0);
         popTipDialogWithKey(QStringLiteral("joinfailedclassreason"), true, nullptr);
         return;
     }
@@ -370,23 +363,23 @@ void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString c
 
 void CefClientWebAdapter::joinDeferred(const QString &classInfo, int supervisorReason)
 {
-    if (!context())
+    if (!appcontext::exists())
         return;
     if (classInfo.isEmpty()) {
         qCDebug(lcClientAdapter) << "-- class info is null";
         qCCritical(lcClientAdapter)
                 << "CefClientWebAdapter::joinClassRoomWithCallback: class-info-is-null";
-        setJoinState(0);
+        appcontext::setJoiningClassRoom(0);
         return;
     }
     qCDebug(lcClientAdapter).noquote() << "FUN:"
                                        << "operator()"
                                        << " LINE:" << __LINE__;
-    context()->setCurrentClass(classInfo);
+    appcontext::setCurrentClass(classInfo);
     ClassEntry *entry = currentClass();
     if (!entry) {
         qCDebug(lcClientAdapter) << "-- current classEntry is null ";
-        setJoinState(0);
+        appcontext::setJoiningClassRoom(0);
         popTipDialogWithKey(QStringLiteral("joinfailedclassreason"), true, nullptr);
         return;
     }
@@ -405,13 +398,14 @@ void CefClientWebAdapter::joinDeferred(const QString &classInfo, int supervisorR
     entry->markSameCity(supervisorReason);
     m_bLightWeightClass = entry->isLiteWeightClassEntry();
     if (m_bLightWeightClass) {
-        context()->appId = QString::number(entry->institutionId);
-        qCDebug(lcClientAdapter).noquote() << "- change lightweight appid to:" << context()->appId;
+        appcontext::setAppId(QString::number(entry->institutionId));
+        qCDebug(lcClientAdapter).noquote()
+                << "- change lightweight appid to:" << appcontext::appId();
     }
-    RunTimeState *runTime = context()->runTimeState.get();
+    RunTimeState *runTime = appcontext::runTimeState();
     runTime->addJoinedRoomId(entry->getClassId());
     ReportStateManager::instance()->setCurSdkType(
-            context()->getParameter(QStringLiteral("streamService")));
+            appcontext::parameter(QStringLiteral("streamService")));
     runTime->setJoinLeaveMatchTag();
     ReportClassRoomInfo::reportEnterRoomStart(runTime->getJoinLeaveMatchTag(), QStringLiteral("n"));
     registerEvents();
@@ -421,9 +415,9 @@ void CefClientWebAdapter::joinDeferred(const QString &classInfo, int supervisorR
 // An engine this version cannot speak is told to the user; the join goes on.
 void CefClientWebAdapter::checkStreamService()
 {
-    const QString service = context()->getParameter(QStringLiteral("streamService"));
+    const QString service = appcontext::parameter(QStringLiteral("streamService"));
     if (service.isEmpty() || QLatin1String(kSupportedStreamServices).contains(service)
-        || context()->appMode == AppModeLargeClass)
+        || appcontext::isLargeClass())
         return;
     ReportClientLog(QStringLiteral("error"), QStringLiteral("support-sdk-not-match-cloudapi"));
     qCDebug(lcClientAdapter) << "support-sdk-not-match-cloudapi";
@@ -443,8 +437,8 @@ bool CefClientWebAdapter::checkDeviceAuth()
         return true;
     };
     bool toSettings = false;
-    if (getClientType() == QLatin1String("teacher") && context()
-        && context()->appMode != AppModeLargeClass && !machelper::isScreenRecordingAuthorized())
+    if (getClientType() == QLatin1String("teacher") && appcontext::exists()
+        && !appcontext::isLargeClass() && !machelper::isScreenRecordingAuthorized())
         toSettings = askToOpen(QStringLiteral("screenRecordAuthHint"), machelper::ScreenRecording);
 
     if (const std::optional<machelper::DeviceAuthHint> hint = machelper::deviceAuthHint())
@@ -480,7 +474,7 @@ void CefClientWebAdapter::showFirstDeviceTest()
 void CefClientWebAdapter::getClassInfo(QString callback)
 {
     qCDebug(lcClientAdapter) << "getClassInfo";
-    RunTimeState *runTime = context() ? context()->runTimeState.get() : nullptr;
+    RunTimeState *runTime = appcontext::runTimeState();
     if (callback.isEmpty() || !runTime) {
         qCDebug(lcClientAdapter) << "CefClientWebAdapter::getClassInfo:callback is empty:"
                                  << callback;

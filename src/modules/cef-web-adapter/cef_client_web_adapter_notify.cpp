@@ -118,7 +118,7 @@ void CefClientWebAdapter::requestClassAction(const ClassEntry *entry, ClassActio
         qCDebug(lcClientAdapter).noquote()
                 << request + "excute cmd:" << maskCredentialsInText(script);
         eval(script);
-    } else if (context()->directJoinFromWeb) {
+    } else if (appcontext::directJoinFromWeb()) {
         // Runs with the page's name once the page names its callback.
         const QString script = ns_utils::fillTemplate(wrapper, {m_strCallbackReplacer, argument});
         m_cachedCmds.append(script);

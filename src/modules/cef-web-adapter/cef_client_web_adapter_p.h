@@ -2,7 +2,6 @@
 
 // Shared by the sources of CefClientWebAdapter only.
 
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -13,7 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcClientAdapter)
 
 namespace client_adapter {
 
-using appcontext::context;
 using appcontext::currentClass;
 using appcontext::currentUser;
 

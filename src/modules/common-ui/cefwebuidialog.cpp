@@ -3,7 +3,6 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/hosturlcenter.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/contextcontrollers.h"
@@ -93,11 +92,8 @@ CefWebUIDialog::~CefWebUIDialog() = default;
 
 QString CefWebUIDialog::GetInjectTitleBarHtml()
 {
-    ClientContext *ctx = appcontext::context();
-    const QString normal
-            = ctx ? ctx->getResourceFromCache(QLatin1String(kCloseNormalImage)) : QString();
-    const QString hover
-            = ctx ? ctx->getResourceFromCache(QLatin1String(kCloseHoverImage)) : QString();
+    const QString normal = appcontext::resourceFromCache(QLatin1String(kCloseNormalImage));
+    const QString hover = appcontext::resourceFromCache(QLatin1String(kCloseHoverImage));
     // The guard on the id keeps a second injection into one document from
     // adding a second bar; the bar's click closes the window through the page.
     return QStringLiteral("if (!document.getElementById('orvane-title-bar')) {"
@@ -126,8 +122,7 @@ QString CefWebUIDialog::GetInjectTitleBarHtml()
 void CefWebUIDialog::run(const QString &url, const QString &hostKey)
 {
     // A debugging aid: a page under the web inspector must not block the app.
-    if (appcontext::context()
-        && appcontext::parameter(QStringLiteral("enableWebDebug")) == QLatin1String("true"))
+    if (appcontext::parameter(QStringLiteral("enableWebDebug")) == QLatin1String("true"))
         m_modal = false;
     m_hostKey = hostKey;
     initView();
@@ -447,7 +442,7 @@ void CefWebUIDialog::updateSeat(const QString &groupId, bool up)
 
 void CefWebUIDialog::unspeakOperate(const QString &targetid, const QString &unspeak)
 {
-    CefChatWebView *chat = appcontext::context() ? appcontext::context()->chatWebView : nullptr;
+    CefChatWebView *chat = appcontext::chatWebView();
     if (!chat)
         return;
     qCInfo(lcWebUiDialog).noquote() << "unspeakOperate,targetid=" + targetid << unspeak;

@@ -70,13 +70,13 @@ public:
     // Makes the gather session and wires it for the current user's role;
     // ends with enter(). Another role than teacher or student stays
     // uninitialised.
-    virtual void init();
+    void init();
     // Registers the session with the in-class session.
-    virtual void enter();
+    void enter();
     // Unregisters the session, closes gather mode and forgets the music list.
-    virtual void leave();
+    void leave();
     // The teacher opens gather mode; the click is reported either way.
-    virtual void open();
+    void open();
     // The teacher's request from the tool case: refused, with a toast, while
     // the message channel is down, while the core video fills the main area
     // and with more seats than the grid holds; else the board makes way and

@@ -226,7 +226,7 @@ void MetricpostManager::takeContextSnapshot()
         snapshot.insert(QStringLiteral("category"), QString::number(entry.getClassMode()));
     }
     snapshot.insert(QStringLiteral("inistid"), g_inner_inst_id);
-    if (appcontext::context())
+    if (appcontext::exists())
         snapshot.insert(QStringLiteral("cv"), appcontext::clientVersion());
     snapshot.insert(QStringLiteral("env"), appcontext::parameter(QStringLiteral("evniornment")));
     QMutexLocker locker(&m_snapshotLock);

@@ -231,7 +231,7 @@ QString RedPacketDialog::getClassInfo()
 
 bool RedPacketDialog::callerIsGamePage() const
 {
-    return m_webAdapter && appcontext::context()
+    return m_webAdapter
            && m_webAdapter->callerIsFrom(appcontext::parameter(QLatin1String(kGameUrlKey)));
 }
 

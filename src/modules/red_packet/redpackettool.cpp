@@ -158,7 +158,7 @@ QWidget *RedPacketTool::studentWindowParent(ClassToolHost &host) const
 
 void RedPacketTool::openInteractionPage(ClassToolHost &host, int redType)
 {
-    if (!appcontext::context() || !UserManager::soleInstance)
+    if (!appcontext::exists() || !UserManager::soleInstance)
         return;
     NotificationCenter *hub = NotificationCenter::instance();
     Q_EMIT hub->signal_onTrigStudentModelDlg();

@@ -92,7 +92,7 @@ void fillReportBase(ReportMsgBase *msg)
         msg->userPhone = user.mobile;
         msg->userEmail = user.l_email;
     }
-    if (appcontext::context())
+    if (appcontext::exists())
         msg->setInstitutionId(appcontext::institutionId());
     msg->setProductVersion(systemInfo->getProductVersion());
     msg->innerInstitutionId = appcontext::parameter("innerInstId");

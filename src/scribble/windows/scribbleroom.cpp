@@ -2,7 +2,6 @@
 
 #include "adapter/imsession/imsession.h"
 #include "adapter/joinprogress.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/user.h"
 #include "notificationcenter.h"
@@ -77,9 +76,7 @@ bool ScribbleRoom::initialize()
     releaseEngineRoom();
     QString serverUrl;
     QString bucketName;
-    const bool newScribble
-            = appcontext::context() && appcontext::context()->useNewScribble(serverUrl, bucketName);
-    if (newScribble) {
+    if (appcontext::useNewScribble(serverUrl, bucketName)) {
         qCCritical(lcScribbleRoom) << "use new scribble ";
         m_initialized = true;
     } else {
@@ -235,12 +232,9 @@ void ScribbleRoom::EnterRoom(Scribble::seatRole role,
     for (auto it = m_drawRights.cbegin(); it != m_drawRights.cend(); ++it)
         m_engineRoom->authorize(translateId(it.key()),
                                 it.value() ? Scribble::Permission_Draw : Scribble::Permission_None);
-    if (appcontext::context())
-        connect(appcontext::context(),
-                &ClientContext::signal_languageChanged,
-                this,
-                &ScribbleRoom::setLanguage,
-                Qt::UniqueConnection);
+    if (!m_languageFollowed)
+        m_languageFollowed = appcontext::onLanguageChanged(
+                this, [this](const QString &language) { setLanguage(language); });
     ReportScribbleInfo::joinRoom(type);
 }
 
@@ -578,7 +572,7 @@ void ScribbleRoom::onNotifyConnection()
 
 void ScribbleRoom::followConnection(bool connected)
 {
-    if (!appcontext::context() || !appcontext::context()->useNewScribble())
+    if (!appcontext::useNewScribble())
         return;
     EnableDraw(connected);
     emit NotificationCenter::instance()->signal_enableScribbleFrame(connected);

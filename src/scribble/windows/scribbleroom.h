@@ -153,6 +153,8 @@ private:
     QString m_userId;
     bool m_entered = false;
     Scribble::IRoom *m_engineRoom = nullptr;
+    // The room follows the interface language from its first entering on.
+    QMetaObject::Connection m_languageFollowed;
     std::unique_ptr<ScribbleRoomCallBack> m_operateCallBack;
     std::unique_ptr<ScribbleNotifyBack> m_notifyCallBack;
     std::unique_ptr<ScribbleRoomDelegate> m_delegate;

@@ -11,7 +11,7 @@
 #include "modules/authorize/authorizeimsession.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/gathermode/gathermanager.h"
-#include "modules/note_board/imsessionnoteboard.h"
+#include "modules/note_board/noteboardtool.h"
 #include "modules/red_packet/redpacketimsession.h"
 #include "scribble/windows/scribbleroom.h"
 #include "setup/setupmanager.h"
@@ -23,6 +23,7 @@
 #include "view/common/uisettings.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/exploreframe/exploreframe.h"
+#include "view/exploreframe/toolcasepopup.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -288,7 +289,8 @@ void ClassBoard::forEachImSessionModule(void (ImSession::*operation)(ImSessionTo
     (session->*operation)(m_authorizeImSession.data());
     (session->*operation)(m_jsPenetrateSession.data());
     (session->*operation)(m_redPacketImSession.data());
-    (session->*operation)(m_noteBoardImSession.data());
+    const auto *notes = qobject_cast<NoteBoardTool *>(madeClassTool(ToolName::noteBoard));
+    (session->*operation)(notes ? notes->session() : nullptr);
 }
 
 void ClassBoard::connectImSessionModules()

@@ -34,10 +34,9 @@ class FloatExploreFrame;
 class FrameBase;
 class GatherManager;
 class ImSession;
-class ImSessionNoteBoard;
 class ImSessionToolBase;
 class LianMaiPreviewFrame;
-class NoteBoardPanel;
+class NoteBoardTool;
 class OnlineDocCommand;
 class PlayerAdapter;
 class PreviewFrame;
@@ -263,8 +262,6 @@ protected:
     bool m_mainStreamInCoreVideo = false;
     PlayerAdapter *m_mainStreamPlayer = nullptr;
     int m_networkOfflineToastId = -1;
-    QSharedPointer<ImSessionNoteBoard> m_noteBoardImSession;
-    NoteBoardPanel *m_noteBoardPanel = nullptr;
     QList<PlayerEntry *> m_playerEntries;
     QPointer<QRCodeDisplayDialog> m_qrCodeDialog;
     QSharedPointer<RedPacketImSession> m_redPacketImSession;
@@ -620,13 +617,13 @@ protected:
 
     // --- Whiteboard modes and the note board (classboard_scribble.cpp) ---
 public:
-    // Builds the plain note board beside the courseware once (hidden) and
-    // gives it the whiteboard room.
-    virtual void setupNote();
-    // The note board shows beside the courseware and takes the drawing.
-    virtual void showCourseAreaAndNoteArea();
-    // The note board hides; the drawing goes back to the whiteboard.
-    virtual void showCourseArea();
+    // The note board shows beside the courseware and takes the drawing, or
+    // hides and the drawing goes back to the whiteboard; nothing before it
+    // is built.
+    void showCourseAreaAndNoteArea();
+    void showCourseArea();
+    // The board's note board, made the first time it is asked for.
+    NoteBoardTool *noteBoard();
 
 public Q_SLOTS:
     // Drawing on (the room draws, the panel takes the mouse) or off.
@@ -750,6 +747,18 @@ protected:
     {
         return m_mainContent == 1 && !m_isScreenSharing;
     }
+    int coreSlideHeight() const override { return m_coreSlideFrameHeight; }
+    QString classId() const override;
+    bool classOngoing() const override { return getCurrentClassStatus() == 2; }
+    void
+    followScribbleRoom(QObject *receiver,
+                       std::function<void(const QSharedPointer<ScribbleRoom> &)> take) override;
+    void insertIntoContentRow(QWidget *panel, int spacing) override;
+    void relayoutContent() override { ajustClassBoradContentSizeAndPos(); }
+    void drawOnWhiteboard() override;
+    // The board fits the whiteboard to the course area; a role's board
+    // places more on it.
+    void courseAreaChanged() override { resizeWhiteboard(); }
 
     // --- Courseware messages (classboard_documents.cpp) ---
 public Q_SLOTS:

@@ -23,7 +23,6 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/gathermode/gathermanager.h"
-#include "modules/note_board/noteboardpanel.h"
 #include "modules/randomrollcall/randomrollcallmanger.h"
 #include "notificationcenter.h"
 #include "plugins/lightweight/plugincontext.h"
@@ -370,11 +369,16 @@ void ClassBoard::replaceScribbleRoom()
 
 void ClassBoard::lendScribbleRoom(ScribbleFrame *frame)
 {
-    const auto hand = [frame](const QSharedPointer<ScribbleRoom> &room) {
+    followScribbleRoom(frame, [frame](const QSharedPointer<ScribbleRoom> &room) {
         frame->setScribbleRoom(room.data());
-    };
-    connect(this, &ClassBoard::signal_scribbleRoomReplaced, frame, hand);
-    hand(m_scribbleRoom);
+    });
+}
+
+void ClassBoard::followScribbleRoom(QObject *receiver,
+                                    std::function<void(const QSharedPointer<ScribbleRoom> &)> take)
+{
+    connect(this, &ClassBoard::signal_scribbleRoomReplaced, receiver, take);
+    take(m_scribbleRoom);
 }
 
 void ClassBoard::enterScribbleRoom()

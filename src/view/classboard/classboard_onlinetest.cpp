@@ -4,15 +4,21 @@
 #include "view/classboard/classboard.h"
 
 #include "classtools/classtoolregistry.h"
+#include "model/classentry.h"
 #include "modules/gathermode/gathermanager.h"
+#include "modules/note_board/noteboardtool.h"
 #include "modules/red_packet/redpackettool.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/roomaccess.h"
 #include "view/exercises/exercisestool.h"
+#include "view/exploreframe/floatexploreframe.h"
 #include "view/exploreframe/toolcasepopup.h"
+#include "view/headview/classboardheaderbar.h"
+#include "view/mainwindow.h"
 #include "view/onlinetest/onlinetesttool.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/scribbleviews/scribbleframe.h"
 
 void ClassBoard::closeOnlineTestDialog(bool fromPage)
 {
@@ -74,6 +80,16 @@ QWidget *ClassBoard::toolArea(ClassToolArea area) const
         return m_coreVideoFrame;
     case ClassToolArea::Seats:
         return m_actorsPreviewFrame;
+    case ClassToolArea::WhiteboardBar:
+        return m_scribbleFrame;
+    case ClassToolArea::SidePanel:
+        return m_floatExploreFrame;
+    case ClassToolArea::TabBar:
+        return nullptr;
+    case ClassToolArea::HeaderBar:
+        return m_headerBar;
+    case ClassToolArea::Window:
+        return MainWindow::mainWindow ? MainWindow::mainWindow : window();
     }
     return const_cast<ClassBoard *>(this);
 }
@@ -101,4 +117,14 @@ ExercisesTool *ClassBoard::exercises()
 GatherManager *ClassBoard::gatherManager()
 {
     return qobject_cast<GatherManager *>(classTool(ToolName::mass));
+}
+
+NoteBoardTool *ClassBoard::noteBoard()
+{
+    return qobject_cast<NoteBoardTool *>(classTool(ToolName::noteBoard));
+}
+
+QString ClassBoard::classId() const
+{
+    return m_currentClass ? m_currentClass->getClassId() : QString();
 }

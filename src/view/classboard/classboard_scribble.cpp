@@ -6,20 +6,13 @@
 #include "controller/joinstatehandler.h"
 #include "model/user.h"
 #include "model/usermanager.h"
-#include "modules/note_board/noteboardpanel.h"
+#include "modules/note_board/noteboardtool.h"
 #include "scribble/windows/scribbleroom.h"
 #include "view/classboard/classboard_p.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
 #include <QHBoxLayout>
-
-namespace {
-
-// Between the courseware and the note board.
-constexpr int kNoteBoardSpacing = 15;
-
-} // namespace
 
 UserState *classboard::currentUserState()
 {
@@ -28,43 +21,30 @@ UserState *classboard::currentUserState()
     return self && users ? users->getUserState(self->id) : nullptr;
 }
 
-void ClassBoard::setupNote()
-{
-    if (!m_noteBoardPanel)
-        m_noteBoardPanel = new NoteBoardPanel(m_contentFrame);
-    // Called again on each note mode; the panel follows the room once.
-    connect(this,
-            &ClassBoard::signal_scribbleRoomReplaced,
-            m_noteBoardPanel,
-            &NoteBoardPanel::setScribbleRoom,
-            Qt::UniqueConnection);
-    m_noteBoardPanel->setScribbleRoom(m_scribbleRoom);
-    m_noteBoardPanel->hide();
-    if (!m_contentHLayout || m_contentHLayout->indexOf(m_noteBoardPanel) >= 0)
-        return;
-    // Before the closing stretch, so the pair stays centred.
-    const int last = qMax(0, m_contentHLayout->count() - 1);
-    m_contentHLayout->insertSpacing(last, kNoteBoardSpacing);
-    m_contentHLayout->insertWidget(last + 1, m_noteBoardPanel);
-}
-
 void ClassBoard::showCourseAreaAndNoteArea()
 {
-    if (!m_noteBoardPanel)
-        return;
-    m_noteBoardPanel->show();
-    m_noteBoardPanel->switchScribbleToNoteBoard();
-    ajustClassBoradContentSizeAndPos();
+    noteBoard()->showArea(*this);
 }
 
 void ClassBoard::showCourseArea()
 {
-    if (!m_noteBoardPanel)
+    noteBoard()->hideArea(*this);
+}
+
+void ClassBoard::insertIntoContentRow(QWidget *panel, int spacing)
+{
+    if (!m_contentHLayout || m_contentHLayout->indexOf(panel) >= 0)
         return;
-    m_noteBoardPanel->hide();
+    // Before the closing stretch, so the row stays centred.
+    const int last = qMax(0, m_contentHLayout->count() - 1);
+    m_contentHLayout->insertSpacing(last, spacing);
+    m_contentHLayout->insertWidget(last + 1, panel);
+}
+
+void ClassBoard::drawOnWhiteboard()
+{
     if (m_scribbleFrame && m_whiteBoardPanel)
         m_scribbleFrame->scribbleContextIdChanged(m_whiteBoardPanel->getCurrentDisplayDocId());
-    ajustClassBoradContentSizeAndPos();
 }
 
 void ClassBoard::switchScribbleMode(bool on)

@@ -15,6 +15,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/note_board/noteboardtool.h"
 #include "modules/red_packet/redpackettool.h"
 #include "notificationcenter.h"
 #include "utils/utility.h"
@@ -916,8 +917,7 @@ void StudentClassBoard::reset()
         UserManager::soleInstance->resetUserState(self->id);
 
     resetLargeClassView();
-    m_lastNoteContentWidth = 0;
-    m_lastNoteContentHeight = 0;
+    noteBoard()->forgetTeacherCanvas();
 }
 
 void StudentClassBoard::resetCoHostPrompt()

@@ -168,8 +168,6 @@ protected:
     int m_currentPageIndex = -1;
     int m_currentStepIndex = -1;
     QSharedPointer<UpplatformListManager> m_upplatformListManager;
-    int m_lastNoteContentWidth = 0;
-    int m_lastNoteContentHeight = 0;
     StudentScreenShareVideoView *m_screenShareVideoView = nullptr;
 
 private:
@@ -345,10 +343,6 @@ private:
 
     // --- Following the teacher's documents (studentclassboard_documents.cpp) ---
 public:
-    void setupNote() override;
-    void showCourseAreaAndNoteArea() override;
-    void showCourseArea() override;
-
     void detachAdapterFromSlide(SlideAdapter *adapter);
 
     // Drops the audio and video documents with their windows.
@@ -414,10 +408,6 @@ private:
     void handleRequestAVDocProgressCommand(const OnlineDocCommand &command);
     void handleActivateDocCommand(const OnlineDocCommand &command);
     void handleDocSendMessageCommand(const OnlineDocCommand &command, const QString &msg);
-    void handleSyncNoteModeCommand(const OnlineDocCommand &command, const QString &msg);
-    void handleSyncNotePosCommand(const OnlineDocCommand &command);
-    // The note panel's size for the teacher's panel of pw x ph.
-    QSize fitNotePanel(int pw, int ph, int headerHeight) const;
 
     // --- Scribble modes (studentclassboard_scribble.cpp) ---
 public:

@@ -18,7 +18,7 @@
 #include "model/user.h"
 #include "model/userstate.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
-#include "modules/note_board/studentnoteboardpanel.h"
+#include "modules/note_board/noteboardtool.h"
 #include "report/modules/reportchannelinfo.h"
 #include "scribble/windows/scribbleroom.h"
 #include "utils/democontroller/democontroller.h"
@@ -40,9 +40,6 @@
 #include <QUrl>
 
 namespace {
-
-// Room kept free beside the student's courseware and note panel.
-constexpr int kNoteFitMargin = 84;
 
 QString documentsOwnUserId()
 {
@@ -146,10 +143,8 @@ void StudentClassBoard::dispatchOnlineDocCmd(const QString &cmd,
         handleActivateDocCommand(command);
     else if (cmd == QLatin1String("docSendMessage"))
         handleDocSendMessageCommand(command, msg);
-    else if (cmd == QLatin1String("syncNoteMode"))
-        handleSyncNoteModeCommand(command, msg);
-    else if (cmd == QLatin1String("syncNotePos"))
-        handleSyncNotePosCommand(command);
+    else if (cmd == QLatin1String("syncNoteMode") || cmd == QLatin1String("syncNotePos"))
+        noteBoard()->receive(*this, cmd, msg);
 }
 
 void StudentClassBoard::replayMouseEvent(const OnlineDocCommand &command)
@@ -634,86 +629,4 @@ void StudentClassBoard::restoreChildWindow()
     }
     if (m_mainContent != 2 && m_refreshFrame)
         m_refreshFrame->show();
-}
-
-// --- The teacher's note area ---
-
-void StudentClassBoard::setupNote()
-{
-    if (!m_noteBoardPanel)
-        m_noteBoardPanel = new StudentNoteBoardPanel(this);
-    ClassBoard::setupNote();
-}
-
-void StudentClassBoard::handleSyncNoteModeCommand(const OnlineDocCommand &command,
-                                                  const QString &msg)
-{
-    if (!m_noteBoardPanel)
-        setupNote();
-    qCInfo(lcClassBoard).noquote() << "note mode msg " << msg;
-    if (command.integer(QStringLiteral("mode")) == 1) {
-        showCourseArea();
-        return;
-    }
-    const int pw = command.integer(QStringLiteral("pw"));
-    const int ph = command.integer(QStringLiteral("ph"));
-    const int pcw = command.integer(QStringLiteral("pcw"));
-    const int pch = command.integer(QStringLiteral("pch"));
-    const int headerHeight = m_noteBoardPanel->getHeaderFrameHeight();
-    if (ph <= headerHeight) {
-        qCWarning(lcClassBoard) << "StudentClassBoard: note panel height" << ph << "ignored";
-        return;
-    }
-    int panelWidth = m_noteBoardPanel->width();
-    int panelHeight = m_noteBoardPanel->height();
-    // Refitted only when the teacher's canvas changed in both directions.
-    if (pcw != m_lastNoteContentWidth && pch != m_lastNoteContentHeight) {
-        m_lastNoteContentWidth = pcw;
-        m_lastNoteContentHeight = pch;
-        const QSize fitted = fitNotePanel(pw, ph, headerHeight);
-        panelWidth = fitted.width();
-        panelHeight = fitted.height();
-    }
-    if (m_scribbleRoom) {
-        m_noteBoardPanel->setCurrentDoc(command.text(QStringLiteral("docID")), 1);
-        const float ratio = float(panelHeight - headerHeight) / float(ph - headerHeight);
-        m_noteBoardPanel->setScrollRatio(ratio);
-        m_noteBoardPanel->resetDrawBoard(panelHeight, panelWidth, panelWidth, int(ratio * pch));
-    }
-    showCourseAreaAndNoteArea();
-}
-
-QSize StudentClassBoard::fitNotePanel(int pw, int ph, int headerHeight) const
-{
-    const int free
-            = width() - 1 - (m_scribbleFrame ? m_scribbleFrame->width() : 0) - kNoteFitMargin;
-    const int maxWidth = free / 3;
-    const double aspect = double(pw) / double(ph - headerHeight);
-    const double slideRoom = double(m_coreSlideFrameHeight - headerHeight);
-    if (slideRoom > 0 && aspect >= maxWidth / slideRoom)
-        return QSize(maxWidth, headerHeight + int(maxWidth / aspect));
-    const int height = m_coreSlideFrameHeight;
-    return QSize(int(aspect * (height - headerHeight)), height);
-}
-
-void StudentClassBoard::handleSyncNotePosCommand(const OnlineDocCommand &command)
-{
-    if (!m_noteBoardPanel) {
-        qCInfo(lcClassBoard) << "no note board panel";
-        return;
-    }
-    m_noteBoardPanel->setScrollOffset(command.integer(QStringLiteral("scroll_x_offset")),
-                                      command.integer(QStringLiteral("scroll_y_offset")));
-}
-
-void StudentClassBoard::showCourseArea()
-{
-    ClassBoard::showCourseArea();
-    resizeWhiteboard();
-}
-
-void StudentClassBoard::showCourseAreaAndNoteArea()
-{
-    ClassBoard::showCourseAreaAndNoteArea();
-    resizeWhiteboard();
 }

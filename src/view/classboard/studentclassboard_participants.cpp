@@ -8,7 +8,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
-#include "modules/note_board/noteboardpanel.h"
+#include "modules/note_board/noteboardtool.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/animationbutton.h"
 #include "view/common/framebase.h"
@@ -62,7 +62,7 @@ User *StudentClassBoard::userJoined(const QString &text)
     }
     if (m_actionFrame)
         m_actionFrame->teacherJoin();
-    if (m_noteBoardPanel && m_noteBoardPanel->isVisible())
+    if (noteBoard()->shownPanel())
         showCourseArea();
     return user;
 }
@@ -142,7 +142,7 @@ QString StudentClassBoard::userLeft(const QString &text)
         m_actionFrame->teacherLeft();
     if (m_actorsPreviewFrame)
         m_actorsPreviewFrame->changeAllFloatToPreview();
-    if (m_noteBoardPanel && m_noteBoardPanel->isVisible())
+    if (noteBoard()->shownPanel())
         showCourseArea();
     ExercisesManager::instance()->closeView();
     return id;

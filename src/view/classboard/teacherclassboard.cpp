@@ -20,7 +20,7 @@
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
 #include "modules/gathermode/gathermanager.h"
-#include "modules/note_board/noteboardpanel.h"
+#include "modules/note_board/noteboardtool.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "modules/tab-bar/tabbarwidget.h"
 #include "notificationcenter.h"
@@ -879,8 +879,9 @@ void TeacherClassBoard::adjustSlidePageControlBarPos()
 
     const bool noteBoardType
             = appMode == AppMode1vsN || (appMode == AppModeSmallClass && isPlainGroupClass());
-    if (noteBoardType && m_noteBoardPanel) {
-        if (m_noteAreaShown && m_slideFrame)
+    const NoteBoardTool *notes = noteBoard();
+    if (noteBoardType && notes->panel()) {
+        if (notes->areaShown() && m_slideFrame)
             x = m_slideFrame->mapToGlobal(QPoint((m_slideFrame->width() - bar.width()) / 2, 0)).x();
         else if (m_contentFrame)
             x = m_contentFrame->mapToGlobal(QPoint((m_contentFrame->width() - bar.width()) / 2, 0))
@@ -893,19 +894,14 @@ void TeacherClassBoard::adjustSlidePageControlBarPos()
                 << ",y:" << place.y();
 }
 
-bool TeacherClassBoard::noteBoardShown() const
-{
-    return m_noteBoardPanel && m_noteBoardPanel->isVisible();
-}
-
 void TeacherClassBoard::adjustCoursewarePreviewSizePos()
 {
     if (!m_slideFrame || !m_coursewarePreviewFrame)
         return;
     QRect area(globalTopLeft(m_slideFrame), m_slideFrame->size());
-    if (noteBoardShown()) {
-        area.moveTop(globalTopLeft(m_noteBoardPanel).y());
-        area.setHeight(m_noteBoardPanel->height());
+    if (const QWidget *notes = noteBoard()->shownPanel()) {
+        area.moveTop(globalTopLeft(notes).y());
+        area.setHeight(notes->height());
     }
     m_coursewarePreviewFrame->setGeometry(area);
 }
@@ -915,7 +911,7 @@ void TeacherClassBoard::adjustCoursewareNotesSizePos()
     if (!m_slideFrame || !m_coursewareNotesFrame)
         return;
     const QWidget *bottomFrame
-            = noteBoardShown() ? static_cast<QWidget *>(m_noteBoardPanel) : m_slideFrame;
+            = noteBoard()->shownPanel() ? noteBoard()->shownPanel() : m_slideFrame;
     const int bottom = bottomFrame->mapToGlobal(QPoint(0, bottomFrame->height() - 1)).y();
     const int notesHeight = m_coursewareNotesFrame->height();
     const int slideX = globalTopLeft(m_slideFrame).x();

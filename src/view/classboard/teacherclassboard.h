@@ -183,7 +183,6 @@ protected:
     TabBarWidget *m_tabBar = nullptr;
     QPushButton *m_allStepDownButton = nullptr;
     bool m_showOnlyOneStudentTip = false;
-    bool m_noteAreaShown = false;
     bool m_pageFlipFromCommand = false;
     // The page and step a received page change turned to: only the flip to
     // exactly these is its echo.
@@ -208,7 +207,6 @@ private:
     void renewGatherConnection();
     void disconnectGatherConnection();
     QPushButton *createAllStepDownButton(QWidget *contentFrame);
-    bool noteBoardShown() const;
     // The docked side panel and the teacher's name beside the large-class
     // replay.
     void dockSidePanelInReplayer();
@@ -628,18 +626,14 @@ public Q_SLOTS:
     void slot_syncNoteBoardPanel(const QString &targetID);
 
 protected:
-    void setupNote() override;
-    void showCourseAreaAndNoteArea() override;
-    void showCourseArea() override;
-
+    // The board's own relayouts after the note area changed.
     void updateUIAfterSyncNote();
+    void courseAreaChanged() override { updateUIAfterSyncNote(); }
+    QWidget *toolArea(ClassToolArea area) const override;
     // After the note area changed, the floating seats take the new board.
     void rearrangeFloatingSeats();
 
 private:
-    // "note_<class id>_<own user id>_01".
-    QString noteId() const;
-    QSize mainWindowSize() const;
     // After the note area changed: the media windows over the courseware
     // again, then the float-seat layout switch.
     void centerMediaWindowsOnSlide();

@@ -26,7 +26,7 @@
 #include "modules/authorize/authorizeimsession.h"
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
-#include "modules/note_board/noteboardpanel.h"
+#include "modules/note_board/noteboardtool.h"
 #include "modules/red_packet/redpackettool.h"
 #include "notificationcenter.h"
 #include "plugins/lightweight/plugincontext.h"
@@ -662,8 +662,7 @@ void TeacherClassBoard::prevExitClassRoom()
         serializationCenter *store = getSerializationCenter();
         Q_EMIT NotificationCenter::instance()->signal_saveSerializedScribbleData(
                 store->getDocId(), store->getDocUrl(), store->getDocPageId());
-        if (m_noteBoardPanel)
-            m_noteBoardPanel->serializeNote();
+        noteBoard()->save();
         unshareScreen();
     }
     if (status == 2)
@@ -922,7 +921,7 @@ void TeacherClassBoard::onNetSessionResumed()
     if (m_authorizeImSession)
         m_authorizeImSession->authorizeCourswareChange(QString());
     syncTimerState(QString());
-    if (isPlainGroupClass() && status == 2 && m_noteBoardPanel)
+    if (isPlainGroupClass() && status == 2)
         slot_syncNote(QString());
 }
 

@@ -102,8 +102,7 @@ User *TeacherClassBoard::userJoined(const QString &userInfo)
     syncTimerState(uid);
     if (isPlainGroupClass())
         syncFloatPreviewInfosList(uid);
-    if (m_noteBoardPanel)
-        slot_syncNote(uid);
+    slot_syncNote(uid);
     ExercisesManager::instance()->reSendLastMsg(uid);
     return user;
 }

@@ -3,7 +3,6 @@
 #include "adapter/channelmanager/urlgenerator.h"
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -482,8 +481,7 @@ void ClassRoomPage::leftImSession()
 
 void ClassRoomPage::reset()
 {
-    if (appcontext::context())
-        appcontext::context()->setTeacherOnline(false, QString());
+    appcontext::setTeacherOnline(false, QString());
     if (m_classBoard)
         m_classBoard->reset();
     if (m_exploreFrame) {
@@ -523,9 +521,7 @@ void ClassRoomPage::showFullScreen()
         m_actorsPreviewFrame->showFullScreen();
     if (m_classBoard)
         m_classBoard->showFullScreen();
-    if (appcontext::context())
-        appcontext::context()->localData.insert(QStringLiteral("classRoomFullScreen"),
-                                                QStringLiteral("true"));
+    appcontext::setLocalData(QStringLiteral("classRoomFullScreen"), QStringLiteral("true"));
 }
 
 void ClassRoomPage::showNormal()
@@ -538,9 +534,7 @@ void ClassRoomPage::showNormal()
         m_actorsPreviewFrame->showNormal();
     if (m_classBoard)
         m_classBoard->showNormal();
-    if (appcontext::context())
-        appcontext::context()->localData.insert(QStringLiteral("classRoomFullScreen"),
-                                                QStringLiteral("false"));
+    appcontext::setLocalData(QStringLiteral("classRoomFullScreen"), QStringLiteral("false"));
 }
 
 void ClassRoomPage::setFloatExploreFrameStatus(bool switched)

@@ -13,7 +13,6 @@
 #include "adapter/hosturlcenter.h"
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
-#include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
@@ -223,15 +222,14 @@ void DeviceTestView::showView(const QString &url,
 
 bool DeviceTestView::startEngine()
 {
-    ClientContext *ctx = appcontext::context();
-    if (!ctx)
+    if (!appcontext::exists())
         return false;
     const auto isEngine = [](const QString &name) {
         return name == QLatin1String("trtc") || name == QLatin1String("zego");
     };
-    QString name = ctx->getParameter(QStringLiteral("streamService"));
+    QString name = appcontext::parameter(QStringLiteral("streamService"));
     if (!isEngine(name)) {
-        const QString data = ctx->getDeviceTestData();
+        const QString data = appcontext::deviceTestData();
         const QJsonObject config = QJsonDocument::fromJson(data.toUtf8()).object();
         if (config.isEmpty()) {
             qCWarning(lcDeviceTestView).noquote()
@@ -240,8 +238,8 @@ bool DeviceTestView::startEngine()
             return false;
         }
         for (auto member = config.constBegin(); member != config.constEnd(); ++member)
-            ctx->setParameter(member.key(), member.value().toVariant().toString());
-        name = ctx->getParameter(QStringLiteral("streamService"));
+            appcontext::setParameter(member.key(), member.value().toVariant().toString());
+        name = appcontext::parameter(QStringLiteral("streamService"));
         if (!isEngine(name)) {
             qCWarning(lcDeviceTestView).noquote()
                     << "showView"
@@ -258,7 +256,8 @@ bool DeviceTestView::startEngine()
         devices->refreshDevices();
     if (name == QLatin1String("zego")) {
         m_cameraCapture = StreamContext::createCameraCaptureAdapter();
-        StreamContext::zegoLogin(ctx->currentUser ? ctx->currentUser->id : QString());
+        const User *user = appcontext::currentUser();
+        StreamContext::zegoLogin(user ? user->id : QString());
     }
     return true;
 }
@@ -271,16 +270,15 @@ DeviceController *DeviceTestView::deviceController()
 
 QString DeviceTestView::AddPara(const QString &url) const
 {
-    ClientContext *ctx = appcontext::context();
     QString reportUrl
             = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("reportServerUrl"));
     if (reportUrl.isEmpty())
-        reportUrl = ctx ? ctx->getParameter(QStringLiteral("deviceTestReportUrl")) : QString();
+        reportUrl = appcontext::parameter(QStringLiteral("deviceTestReportUrl"));
     if (!reportUrl.isEmpty() && !reportUrl.endsWith(QLatin1Char('/'))
         && !reportUrl.endsWith(QLatin1Char('\\')))
         reportUrl += QLatin1Char('/');
 
-    const User *user = ctx ? ctx->currentUser.data() : nullptr;
+    const User *user = appcontext::currentUser();
     JsonStrBuilder json;
     json.addStrNode(QStringLiteral("url"), reportUrl);
     json.addStrNode(QStringLiteral("uid"), user ? user->id : QString());
@@ -288,9 +286,9 @@ QString DeviceTestView::AddPara(const QString &url) const
     json.addStrNode(QStringLiteral("platform"), QStringLiteral("2"));
     json.addStrNode(QStringLiteral("uname"), user ? user->name : QString());
     json.addStrNode(QStringLiteral("uphone"), user ? user->mobile : QString());
-    json.addIntNode(QStringLiteral("instid"), ctx ? ctx->institutionId : 0);
+    json.addIntNode(QStringLiteral("instid"), appcontext::institutionId());
     json.addStrNode(QStringLiteral("guid"), SystemInfoManager::instance()->getGuid());
-    const ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::currentClass();
     if (m_pageType == QLatin1String("inClass") && entry) {
         json.addStrNode(QStringLiteral("course_id"), entry->roomId);
         json.addStrNode(QStringLiteral("lid"), entry->getClassId());
@@ -298,7 +296,7 @@ QString DeviceTestView::AddPara(const QString &url) const
     const QString text = json.toString();
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "AddPara" << maskCredentialValues(text);
-    const bool english = ctx && ctx->getLanguage() == QLatin1String("en");
+    const bool english = appcontext::interfaceInEnglish();
     return url + QLatin1Char('?')
            + (english ? QLatin1String("lang=en&data=") : QLatin1String("data=")) + encodeUrl(text);
 }
@@ -386,8 +384,7 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
         session->closeCurrentRemoteCheckDevice();
     if (startedZego) {
         StreamContextManager::instance()->uninitializeStreamContext();
-        if (appcontext::context())
-            appcontext::setParameter(QStringLiteral("streamSdkBusinessType"), QString());
+        appcontext::setParameter(QStringLiteral("streamSdkBusinessType"), QString());
     }
     qCInfo(lcDeviceTestView) << "closeEvent"
                              << " close";

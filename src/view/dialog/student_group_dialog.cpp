@@ -1,7 +1,6 @@
 #include "view/dialog/student_group_dialog.h"
 
 #include "adapter/imsession/imsession.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
@@ -292,8 +291,8 @@ bool StudentGroupDialog::pageMayAct() const
 QString StudentGroupDialog::studentListJson()
 {
     const ClassEntry *entry = appcontext::currentClass();
-    const bool commandClass = appcontext::context() && appcontext::appMode() == AppModeSmallClass
-                              && entry && !entry->command.isEmpty();
+    const bool commandClass
+            = appcontext::appMode() == AppModeSmallClass && entry && !entry->command.isEmpty();
     QStringList groupIds = groups()->getGroupIds();
     groupIds.sort();
     const QJsonObject data{

@@ -2,7 +2,6 @@
 
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/businessservice.h"
 #include "model/user.h"
@@ -712,14 +711,13 @@ QString ExercisesManager::getStatusUrl(const QString &strcmd)
         lessonId = integerText(document, QStringLiteral("lesson_id"));
         assignmentId = integerText(document, QStringLiteral("assignment_id"));
     }
-    const ClientContext *client = appcontext::context();
-    const QJsonObject handed
-            = exercisesManagerObjectOf(client ? client->getNimboMsg() : QString(), &parsed);
+    const QJsonObject handed = exercisesManagerObjectOf(appcontext::nimboMsg(), &parsed);
     if (parsed && handed.contains(QLatin1String("student_id")))
         studentId = integerText(handed, QStringLiteral("student_id"));
 
     const QString host = homeworkStatusHost();
-    const QString token = client && client->currentUser ? client->currentUser->token : QString();
+    const User *user = appcontext::currentUser();
+    const QString token = user ? user->token : QString();
     return QStringLiteral("%1/pc/student/custom_homework/detailWithAnswer?assignment_id=%2"
                           "&lesson_id=%3&org_class_id=%4&org_lesson_id=%5&student_id=%6&token=%7"
                           "&type=6")

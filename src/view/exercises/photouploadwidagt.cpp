@@ -2,7 +2,6 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/streamcontext.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/contextcontrollers.h"
@@ -364,12 +363,11 @@ QRect photoUploadWidagt::cropRect(const QSize &size)
 
 bool photoUploadWidagt::mirrorWanted()
 {
-    const ClientContext *ctx = appcontext::context();
-    const bool teacher = ctx && ctx->currentUser && ctx->currentUser->isTeacher();
+    const bool teacher = appcontext::currentUserIsTeacher();
     const QString setting
             = StateLocalSaver::getDataBindUser(teacher ? QStringLiteral("setup_mirror_on")
                                                        : QStringLiteral("setup_mirror_student_on"));
-    const QString status = ctx ? ctx->getParameter(QStringLiteral("mirroring_status")) : QString();
+    const QString status = appcontext::parameter("mirroring_status");
     return setting == QLatin1String("true")
            && (status == QLatin1String("1") || status == QLatin1String("2"));
 }

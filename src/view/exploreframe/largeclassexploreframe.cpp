@@ -3,7 +3,6 @@
 #include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/classstatus.h"
@@ -457,20 +456,19 @@ void LargeClassExploreFrame::classBoardReadyInner()
 
 void LargeClassExploreFrame::largeClassLoadUserlistPage()
 {
-    const ClientContext *ctx = appcontext::context();
-    if (!ctx)
+    if (!appcontext::exists())
         return;
-    const ClassEntry *entry = ctx->currentClass;
+    const ClassEntry *entry = appcontext::currentClass();
     const User *user = appcontext::currentUser();
-    QString address = ctx->getParameter(QStringLiteral("userListPageUrl"));
+    QString address = appcontext::parameter(QStringLiteral("userListPageUrl"));
     const bool interactive
-            = ctx->appMode == AppModeLargeClass && entry && entry->needLianMai
-              && (ctx->getParameter(QStringLiteral("backupMixStream")) != QLatin1String("true")
+            = appcontext::isLargeClass() && entry && entry->needLianMai
+              && (appcontext::parameter(QStringLiteral("backupMixStream")) != QLatin1String("true")
                   || (user && user->isStudent()));
     address += interactive ? QStringLiteral("?classtype=interactive")
                            : QStringLiteral("?classtype=common");
-    address += ctx->getLanguage() == QLatin1String("en") ? QStringLiteral("&language=en")
-                                                         : QStringLiteral("&language=ch");
+    address += appcontext::interfaceInEnglish() ? QStringLiteral("&language=en")
+                                                : QStringLiteral("&language=ch");
     if (!entry) {
         qCInfo(lcLargeClassPanel)
                 << "LargeClassExploreFrame::largeClassLoadUserlistPage:curclass is null";

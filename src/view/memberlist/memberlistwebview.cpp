@@ -1,6 +1,5 @@
 #include "view/memberlist/memberlistwebview.h"
 
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/contextcontrollers.h"
@@ -52,8 +51,7 @@ LargeClassStudentInfo *model()
 // without the setting is never limited.
 int classSizeLimit(const char *key)
 {
-    const QString text
-            = appcontext::context() ? appcontext::parameter(QLatin1String(key)) : QString();
+    const QString text = appcontext::parameter(key);
     bool ok = false;
     const int limit = text.trimmed().toInt(&ok);
     return ok ? limit : -1;
@@ -675,8 +673,7 @@ void MemberListWebView::recoverExperienceLessonSendMessageStatus()
         timer->stop();
         timer->deleteLater();
     }
-    const ClientContext *ctx = appcontext::context();
-    if (!ctx || !ctx->currentUser || !ctx->currentClass)
+    if (!appcontext::currentUser() || !appcontext::currentClass())
         return;
     const bool allMuted = ExperienceLessonMute::isAllMuted();
     slotUnspeakOpResult(QStringLiteral("0"),

@@ -2,7 +2,6 @@
 
 #include "adapter/webonlinetest/webonlinetest.h"
 #include "classtools/classtoolregistry.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -122,13 +121,12 @@ void OnlineTestTool::openStripForTeacher(ClassToolHost &host)
 
 QString OnlineTestTool::teacherQuery() const
 {
-    const ClientContext *context = appcontext::context();
     const ClassEntry *entry = appcontext::currentClass();
     return QStringLiteral("%1?deviceName=pc&classType=%2&userRole=teacher&language=%3&cid=%4"
                           "&tid=%5&onlinecnt=%6")
             .arg(appcontext::parameter("onlinetestUrl"),
                  QString::number(entry ? entry->getClassMode() : 0),
-                 encodeUrl(context ? context->getLanguage() : QString()),
+                 encodeUrl(appcontext::language()),
                  encodeUrl(entry ? entry->getClassId() : QString()),
                  encodeUrl(entry ? entry->teacherId : QString()),
                  QString::number(onlineStudentCount()));
@@ -257,7 +255,6 @@ void OnlineTestTool::openPageForStudent(ClassToolHost &host,
             host.pageChannel(), host.toolArea(ClassToolArea::Board), true);
     recoverFromMinimized();
     toolwindow::placeAlongContentBottom(window, host);
-    const ClientContext *context = appcontext::context();
     const User *self = appcontext::currentUser();
     const ClassEntry *entry = appcontext::currentClass();
     window->openUrl(QStringLiteral("%1?questiontype=%2&deviceName=pc&classType=%3&userRole=student"
@@ -265,7 +262,7 @@ void OnlineTestTool::openPageForStudent(ClassToolHost &host,
                             .arg(url,
                                  encodeUrl(argsType(args)),
                                  QString::number(entry ? entry->getClassMode() : 0),
-                                 encodeUrl(context ? context->getLanguage() : QString()),
+                                 encodeUrl(appcontext::language()),
                                  encodeUrl(self ? self->id : QString()),
                                  encodeUrl(self ? self->name : QString()),
                                  encodeUrl(self ? self->avatar : QString())));

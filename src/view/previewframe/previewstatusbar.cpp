@@ -3,7 +3,6 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/streamcontext.h"
-#include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -299,10 +298,9 @@ void PreviewStatusBar::onPreviewRendered()
     const User *user = m_holder->getUser();
     if (user && !user->isTeacher()) {
         notifyAuthorized(state->isAuthorized());
-        const ClientContext *ctx = appcontext::context();
         // The answer reaches the seat's name bar.
-        if (ctx && ctx->classReward)
-            ctx->classReward->getRewardCount(user->id);
+        if (ClassReward *reward = appcontext::classReward())
+            reward->getRewardCount(user->id);
     }
     connect(state,
             &UserState::signal_userAuthorizedCoursware,

@@ -14,6 +14,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/note_board/noteboardtool.h"
 #include "modules/note_board/studentnoteboardpanel.h"
 #include "scribble/windows/scribbleroom.h"
 #include "testenvironment.h"
@@ -685,7 +686,7 @@ void tst_StudentClassBoardDocuments::noteAreaFollowsTheTeacher()
                      {"cw", "1366"},
                      {"ch", "768"}};
     deliver(mode);
-    auto *panel = qobject_cast<StudentNoteBoardPanel *>(m_board->m_noteBoardPanel);
+    auto *panel = qobject_cast<StudentNoteBoardPanel *>(m_board->noteBoard()->panel());
     QVERIFY(panel);
     QVERIFY(panel->isVisible());
     // The teacher's 300 x (645 - 45) page fits the third of the free width

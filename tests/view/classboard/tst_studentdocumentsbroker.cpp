@@ -24,6 +24,7 @@
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "modules/note_board/noteboardpanel.h"
+#include "modules/note_board/noteboardtool.h"
 #include "notificationcenter.h"
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/studentclassboard.h"
@@ -210,8 +211,8 @@ void tst_StudentDocumentsBroker::followsTheTeachersDocumentsAndNoteArea()
                                {"pcw", "300"},
                                {"pch", "12000"}};
     m_teacher.command({{"op", "onlineDoc"}, {"command", compact(noteMode)}, {"target", ""}});
-    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_noteBoardPanel && m_board->m_noteBoardPanel->isVisible(),
-                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            m_board->noteBoard()->panel() && m_board->noteBoard()->panel()->isVisible(), kWaitMs);
 }
 
 // A media file of the teacher's computer, uploaded to the class server as

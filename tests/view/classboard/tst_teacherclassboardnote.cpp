@@ -6,6 +6,7 @@
 #include "loopbackimsession.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
+#include "modules/note_board/noteboardtool.h"
 #include "modules/note_board/teachernoteboardpanel.h"
 #include "notificationcenter.h"
 #include "uisupport.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void nothingGoesOutBeforeTheClassRuns();
     void noteCommandsCarryTheLayout();
     void askingUserGetsTheNoteState();
+    void noteModuleLeavesAndComesBackWithTheRoom();
 
 private:
     void setStatus(int status);
@@ -121,10 +123,10 @@ void tst_TeacherClassBoardNote::noteButtonTogglesTheNoteArea()
     NotificationCenter *hub = NotificationCenter::instance();
 
     Q_EMIT hub->signal_changeNoteBoardMode(true);
-    auto *panel = qobject_cast<TeacherNoteBoardPanel *>(board->m_noteBoardPanel);
+    auto *panel = qobject_cast<TeacherNoteBoardPanel *>(board->noteBoard()->panel());
     QVERIFY(panel);
     QVERIFY(panel->isVisible());
-    QVERIFY(board->m_noteAreaShown);
+    QVERIFY(board->noteBoard()->areaShown());
     // Beside the courseware, as tall as it.
     QCOMPARE(panel->height(), board->m_coreSlideFrameHeight);
     // After the courseware in the content row. (Its width is a third of the
@@ -137,10 +139,10 @@ void tst_TeacherClassBoardNote::noteButtonTogglesTheNoteArea()
     // The dock's button pressed again closes it.
     Q_EMIT hub->signal_changeNoteBoardMode(true);
     QVERIFY(!panel->isVisible());
-    QVERIFY(!board->m_noteAreaShown);
+    QVERIFY(!board->noteBoard()->areaShown());
     // And opens it again; the board keeps its one note board.
     Q_EMIT hub->signal_changeNoteBoardMode(true);
-    QCOMPARE(board->m_noteBoardPanel, panel);
+    QCOMPARE(board->noteBoard()->panel(), panel);
     QVERIFY(panel->isVisible());
 }
 
@@ -148,18 +150,18 @@ void tst_TeacherClassBoardNote::closeButtonClosesTheNoteArea()
 {
     NoteBoard *board = setUpBoard();
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
-    auto *close = board->m_noteBoardPanel->findChild<QPushButton *>("closeButton");
+    auto *close = board->noteBoard()->panel()->findChild<QPushButton *>("closeButton");
     QVERIFY(close && close->isVisible());
     QTest::mouseClick(close, Qt::LeftButton);
-    QVERIFY(!board->m_noteBoardPanel->isVisible());
-    QVERIFY(!board->m_noteAreaShown);
+    QVERIFY(!board->noteBoard()->panel()->isVisible());
+    QVERIFY(!board->noteBoard()->areaShown());
 }
 
 void tst_TeacherClassBoardNote::closingAloneBuildsNoNoteBoard()
 {
     NoteBoard *board = setUpBoard();
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
-    QVERIFY(!board->m_noteBoardPanel);
+    QVERIFY(!board->noteBoard()->panel());
     QVERIFY(m_sessions->im.messages.isEmpty());
 }
 
@@ -168,7 +170,7 @@ void tst_TeacherClassBoardNote::nothingGoesOutBeforeTheClassRuns()
     setStatus(1);
     NoteBoard *board = setUpBoard();
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
-    QVERIFY(board->m_noteBoardPanel->isVisible());
+    QVERIFY(board->noteBoard()->panel()->isVisible());
     QVERIFY(sentNoteCommands("syncNoteMode").isEmpty());
     QVERIFY(sentNoteCommands("syncNotePos").isEmpty());
 
@@ -184,7 +186,7 @@ void tst_TeacherClassBoardNote::noteCommandsCarryTheLayout()
 {
     NoteBoard *board = setUpBoard();
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
-    const NoteBoardPanel *panel = board->m_noteBoardPanel;
+    const NoteBoardPanel *panel = board->noteBoard()->panel();
     const QWidget *slide = board->m_slideFrame;
 
     const auto modes = sentNoteCommands("syncNoteMode");
@@ -247,6 +249,21 @@ void tst_TeacherClassBoardNote::askingUserGetsTheNoteState()
     QCOMPARE(modes.first().second, QStringLiteral("s9"));
     QVERIFY(modes.first().first.contains(R"("mode": "1")"));
     QCOMPARE(sentNoteCommands("syncNotePos").first().second, QStringLiteral("s9"));
+}
+
+void tst_TeacherClassBoardNote::noteModuleLeavesAndComesBackWithTheRoom()
+{
+    NoteBoard *board = setUpBoard();
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    ImSessionToolBase *module = m_sessions->im.modules.value("noteBoard");
+    QVERIFY(module);
+
+    // Leaving the room takes the note board's module from the session; the
+    // next class's room registers the same module again.
+    board->unRegisteImSession();
+    QVERIFY(!m_sessions->im.modules.contains("noteBoard"));
+    board->registeImSession();
+    QCOMPARE(m_sessions->im.modules.value("noteBoard"), module);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardNote)
