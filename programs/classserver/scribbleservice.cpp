@@ -293,7 +293,17 @@ void ScribbleDoor::accept()
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const quint64 serial = ++m_serials;
         m_waiting.insert(socket, {serial, {}, 0});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        // Read from the loop, not inside the socket's signal: an entry moves
+        // the socket to its room's thread, and Qt's socket code goes on with
+        // it on this thread once the slot returns, while the room's thread
+        // takes it up (the service crashed so on a busy machine). A read
+        // queued for a socket handed over or gone finds it no longer waiting.
+        connect(
+                socket,
+                &QTcpSocket::readyRead,
+                this,
+                [this, socket] { read(socket); },
+                Qt::QueuedConnection);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             if (m_waiting.remove(socket))
                 socket->deleteLater();

@@ -8,6 +8,7 @@
 #include <QMediaPlaylist>
 #include <QMetaEnum>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
 #include <QWidget>
@@ -322,6 +323,7 @@ void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status)
                 << "set playback rate in buffered status " << m_playbackRate;
         m_player->setPlaybackRate(1.0);
         m_player->setPlaybackRate(m_playbackRate);
+        playOnOnceBuffered();
         break;
     case QMediaPlayer::EndOfMedia:
         playEnd();
@@ -331,6 +333,22 @@ void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status)
     case QMediaPlayer::BufferingMedia:
         break;
     }
+}
+
+// The engine pauses its pipeline while it buffers, and plays it again once
+// buffered only if the pipeline has not told it yet of reaching the play
+// state it was asked for before the pause: when that news is read late (a
+// busy machine), the pipeline stays paused while the engine says it plays,
+// and the position never moves. Asking for the play again, once the engine
+// has done with its report, sets the pipeline going whichever news came
+// first; on a pipeline that plays it changes nothing.
+void QtMediaPlayer::playOnOnceBuffered()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (m_player->state() == QMediaPlayer::PlayingState
+            && m_player->mediaStatus() == QMediaPlayer::BufferedMedia)
+            m_player->play();
+    });
 }
 
 void QtMediaPlayer::noteEngineStarted()

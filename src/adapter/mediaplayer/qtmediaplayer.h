@@ -14,10 +14,11 @@ class QVideoWidget;
  * The media player on Qt Multimedia: a QMediaPlayer with its play list,
  * showing video in a QVideoWidget that fills the bound canvas.
  *
- * On top of the engine it keeps three promises to the views: a seek waits
+ * On top of the engine it keeps four promises to the views: a seek waits
  * until the media is buffered and is retried until the engine is within a
  * second of the target; an error is reported once per media, with a text key
- * the views show; an end without any played position is not an end.
+ * the views show; an end without any played position is not an end; media
+ * that plays goes on playing once the engine has buffered it.
  *
  * GUI thread only; the engine's signals arrive directly on it.
  */
@@ -68,6 +69,7 @@ private slots:
 private:
     // Media was added or selected: it may load, fail and end again.
     void startNewMedia();
+    void playOnOnceBuffered();
     void noteEngineStarted();
     void sendLoadedOnce();
     void removeVideoWidget();

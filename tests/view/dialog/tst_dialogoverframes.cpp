@@ -2,6 +2,7 @@
 #include "uisupport.h"
 #include "windowmanager.h"
 
+#include "utils/viewutility/windowplace.h"
 #include "view/common/framebase.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/mainwindow.h"
@@ -65,6 +66,11 @@ void tst_DialogOverFrames::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    // As the program has its windows follow the window system from its start:
+    // on a busy machine a window can read the window manager's first place
+    // for it late, and what is looked for inside it is then looked for
+    // elsewhere on the screen.
+    windowplace::followWindowSystem(QCoreApplication::instance());
     loadShippedUiTables(QStringLiteral("en"));
 }
 
