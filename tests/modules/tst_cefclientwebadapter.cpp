@@ -15,6 +15,7 @@
 #include "singleapplication.h"
 #include "testenvironment.h"
 #include "uisupport.h"
+#include "utils/clientlog/encryptor.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/mac/machelper.h"
 #include "view/common/uisettings.h"
@@ -85,6 +86,18 @@ QJsonObject lightClass()
 QString text(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
+}
+
+// Whether the kept log-in file holds a user. It may hold other records
+// whatever a log-in did: a second after the main window is made, its delayed
+// start-up work writes the installation's first start into it.
+bool keepsALogIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = Encryptor::instance()->aesDecryptByteArray(file.readAll());
+    return QJsonDocument::fromJson(text.toUtf8()).object().contains(QLatin1String("user"));
 }
 
 // The page playing its part: calls a page function by name, as the browser
@@ -264,7 +277,7 @@ void tst_CefClientWebAdapter::loginChecksTheId()
 
     callPage(m_adapter, "loginResponse", record);
     QCOMPARE(!m_context->currentUser.isNull(), accepted);
-    QCOMPARE(QFileInfo::exists(m_context->getLoadDataFileName()), accepted);
+    QCOMPARE(keepsALogIn(m_context->getLoadDataFileName()), accepted);
     if (accepted)
         QTRY_COMPARE(logDetailsSent(), sentBefore + 1);
     else
@@ -319,7 +332,7 @@ void tst_CefClientWebAdapter::loginOfAnotherRoleIsRefused()
 
     callPage(m_adapter, "loginResponse", userRecord(QStringLiteral("1001"), role));
     QCOMPARE(!m_context->currentUser.isNull(), accepted);
-    QCOMPARE(QFileInfo::exists(m_context->getLoadDataFileName()), accepted);
+    QCOMPARE(keepsALogIn(m_context->getLoadDataFileName()), accepted);
     const QString refusal = text("loginedUserRoleNotInstalled");
     QVERIFY(refusal != QLatin1String("loginedUserRoleNotInstalled"));
     QCOMPARE(answerer.texts(), accepted ? QStringList() : QStringList{refusal});

@@ -1,4 +1,5 @@
 #include "pagefixture.h"
+#include "testtiming.h"
 
 #include <cefwebview.h>
 #include <webrendering.h>
@@ -152,6 +153,19 @@ void tst_WebRendering::windowComposedAsChosen()
     environment.remove(WebRendering::kForceVariable);
     if (!forced.isEmpty())
         environment.insert(WebRendering::kForceVariable, forced);
+#if defined(CLASSDESK_TEST_ADDRESS_SANITIZER)
+    // Drawn through OpenGL, the child runs the emulated driver's shader
+    // compiler, which registers the unwind tables of the code it makes and
+    // allocates while it holds the unwinder's lock; the whole-stack unwind the
+    // sanitizer run takes on every allocation then waits for that lock for
+    // ever. That child unwinds the quick way, and its leaks go unchecked: they
+    // would be told with stacks too short for the suppressions, some in the
+    // driver unloaded by then. This program's own leaks are checked as ever.
+    if (composed == QLatin1String(kComposedByOpenGl))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                                   + QStringLiteral(":fast_unwind_on_malloc=1:detect_leaks=0"));
+#endif
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForFinished(kChildTimeoutMs));
