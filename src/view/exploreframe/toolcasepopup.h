@@ -22,7 +22,9 @@ inline const QString timer = QStringLiteral("toolset_timer");
 inline const QString randomRollCall = QStringLiteral("toolset_randomrollcall");
 inline const QString exercises = QStringLiteral("toolset_exercises");
 inline const QString localMedia = QStringLiteral("toolset_localmedia");
-inline const QString noteBoard = QStringLiteral("toolset_noteboard");
+// The dock's note button, not an item of the tool case: no picture of the
+// case's (whose names begin "toolset_").
+inline const QString noteBoard = QStringLiteral("noteboard");
 } // namespace ToolName
 
 // Fills a tool menu's centre frame with the rounded panel that holds its
