@@ -167,6 +167,11 @@ QStringList logLinesOfReading(const QString &link)
     CommandLineParser().parseInfoFromUrl(link);
     context.reset();
     UserManager::soleInstance->reset();
+    // The charging class a link names is kept for the class room beside the
+    // context; each input starts without one. (This program holds the
+    // parser's global twice, its own and the core library's: at exit both
+    // copies' destructors run on the one object the linker kept.)
+    g_ChargingClassroomInfo.clear();
     return capture.messages();
 }
 
