@@ -5,6 +5,7 @@
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
+#include "guispy.h"
 #include "mac/macutility.h"
 #include "mediaroom.h"
 #include "notificationcenter.h"
@@ -600,12 +601,14 @@ void tst_ZegoScreenCaptureAdapter::externalProviderReplacesTheLibrary()
 void tst_ZegoScreenCaptureAdapter::libraryErrorsRestartAtMostFiveTimes()
 {
     auto adapter = newAdapter();
-    QSignalSpy errors(adapter.get(), &CaptureAdapter::signal_screenCaptureError);
+    // Emitted on the library's thread: heard as the client's listeners hear it.
+    GuiSpy errors(adapter.get(), &CaptureAdapter::signal_screenCaptureError);
     adapter->start();
     // Through the library's own thread.
     ZegoKitTest::injectScreenCaptureError(ZegoScreenCaptureCaptureErrorWindowClosed);
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
-    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("CaptureErrorTargetUnspecified"));
+    QVERIFY(errors.waitForCount(1, 20000));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("CaptureErrorTargetUnspecified"));
     QTRY_COMPARE_WITH_TIMEOUT(
             countOf(ZegoKitTest::journal(), "zego_screencapture_start_capture()"), 2, 20000);
 

@@ -13,8 +13,9 @@
 class GuiSpy : public QObject
 {
 public:
-    template<typename Sender, typename... Args>
-    GuiSpy(Sender *sender, void (Sender::*signal)(Args...))
+    // The sender may be of a class derived from the signal's.
+    template<typename Object, typename Sender, typename... Args>
+    GuiSpy(Object *sender, void (Sender::*signal)(Args...))
     {
         connect(sender, signal, this, [this](Args... args) {
             m_calls.append(QVariantList{QVariant::fromValue(args)...});
