@@ -1,4 +1,5 @@
 #include "localsocketpeers.h"
+#include "testtiming.h"
 
 #include "utils/localserver/noblocklocalclient.h"
 
@@ -60,10 +61,12 @@ void tst_NonBlockLocalClient::callerNeverWaits()
     DeafListener deaf(LocalSocketPeers::uniqueName("deaf"));
     QVERIFY(deaf.isValid());
     NonBlockLocalClient client;
-    // Long enough that a loaded, sanitized machine's slowest caller (two
-    // queued copies of 4 MB, milliseconds) stays far below it; each frame
-    // holds the worker this long, so the test waits twice that.
-    constexpr int kWriteTimeoutMs = 1500;
+    // Long enough that a loaded machine's slowest caller (two queued copies
+    // of 4 MB, milliseconds) stays far below it; each frame holds the worker
+    // this long, so the test waits twice that. Scaled: under the thread
+    // checker the first call alone took 0.4 to 0.7 s beside the worker's
+    // encoding, and over a second on a machine at load 90.
+    constexpr int kWriteTimeoutMs = TestTiming::scaledMs(1500);
     client.setTimeouts(1000, kWriteTimeoutMs);
     ResultLog log(client);
 
