@@ -7,6 +7,7 @@
 #include "model/user.h"
 #include "sqliteshell.h"
 #include "testenvironment.h"
+#include "testtiming.h"
 
 #include <QtTest>
 
@@ -617,16 +618,34 @@ QJsonObject tst_serializationCenter::runChild(const QString &mode)
     return report;
 }
 
+namespace {
+
+// What a child wrote to standard error. Under the thread checker on a loaded
+// machine the worker thread, its files closed, took some 0.6 s to end, past
+// the half second the store gives it at exit, and the store says so; any
+// other line still counts.
+QString warningsOf(const QJsonObject &report)
+{
+    QString errors = report.value("stderr").toString();
+#if defined(CLASSDESK_TEST_THREAD_SANITIZER)
+    errors.remove(QRegularExpression(QStringLiteral("^.*destory:worker thread still running\n"),
+                                     QRegularExpression::MultilineOption));
+#endif
+    return errors;
+}
+
+} // namespace
+
 void tst_serializationCenter::restartRecoversTheClass()
 {
     const QJsonObject first = runChild("teacher-run");
     QCOMPARE(first.value("exitStatus").toString(), QString("normal"));
     QCOMPARE(first.value("exitCode").toInt(), 0);
-    QCOMPARE(first.value("stderr").toString(), QString());
+    QCOMPARE(warningsOf(first), QString());
 
     const QJsonObject second = runChild("recover-run");
     QCOMPARE(second.value("exitCode").toInt(), 0);
-    QCOMPARE(second.value("stderr").toString(), QString());
+    QCOMPARE(warningsOf(second), QString());
     QCOMPARE(second.value("events").toVariant().toStringList(),
              QStringList({"initClassSaveData:initClassSaveData:start",
                           "classdata-read",
