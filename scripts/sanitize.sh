@@ -41,7 +41,8 @@ jobs=${CLASSDESK_JOBS:-3}
 # context read from several threads, local-socket peers, the channel
 # library's threads, the HTTP server's answers from other threads and the
 # class server it runs, that server's store from threads of its own, its
-# phone upload face and its media room door, the
+# phone upload face, its uploads written to disk as they come, its media room
+# door and its whiteboard rooms' threads (tst_scribblesync), the
 # video view's frames from the engine's thread, a captured picture's hand-off
 # to its view's surface, GStreamer's start in the background, the JSON
 # reader's per-thread cache of parsed texts, the planted race). The tests
@@ -108,6 +109,7 @@ TSAN_TESTS=(
     tst_classserver
     tst_classserverchat
     tst_classserverphoneface
+    tst_classserveruploads
     tst_classserverbroker
     tst_classstore
     tst_scribblesync

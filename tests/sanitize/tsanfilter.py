@@ -341,19 +341,83 @@ def earlier_stack_lost_on_gstreamer_threads(report):
 
 # A worker of the browser engine's thread pools ("ThreadPoolForegroundWorker"
 # and its kin, cut to TSan's fifteen characters).
-BROWSER_POOL_THREAD = re.compile(r"^\s*Thread T\d+ 'ThreadPool\w*' .* created by thread T\d+ at:")
+BROWSER_POOL_THREAD = re.compile(
+    r"^\s*Thread T\d+ 'ThreadPool\w*' .* created by (thread T\d+|main thread) at:")
+# Our web pane, which drives the engine and starts no thread of its own.
+WEB_PANE = re.compile(r"(^|/)libwebpane\.so")
 
 
 def browser_pool_thread_left_running(report):
-    """A thread leak of a browser engine's pool worker, started by another of
-    its threads in code built without frame pointers, so that no frame past
-    the runtime is unwound: the engine leaves its pools' workers to the end
-    of the process. A thread our code starts (itself or through QThread)
-    shows our frames, and is not covered."""
+    """A thread leak of a browser engine's pool worker: the engine leaves its
+    pools' workers to the end of the process. The engine is built without
+    frame pointers, so none of its frames is unwound: a worker started by
+    another of its threads names no frame past the runtime, one it starts
+    while our web pane loads a page on the main thread names the web pane's
+    call as its first. A thread our code starts (itself or through QThread)
+    shows the code that starts it, and is not covered."""
     if not report or not BROWSER_POOL_THREAD.match(report[1] if len(report) > 1 else ""):
         return False
     modules = [frame.group("module") for frame in map(FRAME.match, report[2:]) if frame]
-    return bool(modules) and all(SANITIZER_RUNTIME.search(module) for module in modules)
+    past_runtime = [module for module in modules if not SANITIZER_RUNTIME.search(module)]
+    return bool(modules) and (not past_runtime or bool(WEB_PANE.search(past_runtime[0])))
+
+
+# A file descriptor a report names as the accessed location, and the frame
+# that made it.
+DESCRIPTOR_MADE = re.compile(r"^\s*Location is file descriptor \d+ created by ")
+
+
+def child_end_told_inside_qt(report):
+    """QProcess learns of a child's end through a pipe Qt makes as it starts
+    the child, written by Qt's SIGCHLD handler on whichever thread the signal
+    lands on (in a wait of a thread of ours, too); Qt orders the two with
+    atomics of its own. Explained only when the pipe was made inside Qt and
+    the write is Qt's; the earlier access is Qt's making of the pipe, whose
+    stack TSan often no longer holds, or another access inside Qt. Our code
+    never touches a process's pipes itself."""
+    found = accesses(report)
+    if len(found) != 2:
+        return False
+    current, previous = found
+    made_by_qt = False
+    for index, line in enumerate(report[:-2]):
+        if DESCRIPTOR_MADE.match(line):
+            made = FRAME.match(report[index + 1])
+            maker = FRAME.match(report[index + 2])
+            made_by_qt = bool(made and made.group("function") == "pipe2"
+                              and maker and QT.search(maker.group("module")))
+    written_by_qt = (current.runtime_entry() == "write"
+                     and QT.search(current.first_outside_runtime()[2]))
+    earlier_inside_qt = not previous.frames or previous.inside_uninstrumented_library()
+    return made_by_qt and bool(written_by_qt) and earlier_inside_qt
+
+
+# A worker of Qt's global thread pool, by the name Qt gives it.
+QT_POOL_THREAD = re.compile(r"^\s*Thread (T\d+) 'Thread \(pooled\)'")
+# Qt's ending of that pool, run after main returns.
+QT_POOL_TEARDOWN = ("QThreadPoolPrivate::reset()", "QWaitCondition::~QWaitCondition()")
+
+
+def global_pool_ended_at_exit(report):
+    """Qt spreads a large image's smooth scaling and format conversion over
+    its global thread pool, whose workers are Qt's own. After main returns,
+    Qt ends that pool: it joins the workers through wait conditions of its own
+    and frees their records, against what the workers did last inside Qt.
+    The other rule sees that when TSan still holds the worker's stack; this
+    one covers the case where it was lost. Explained only on the main thread,
+    in those two frames of Qt's called straight from the C library's exit,
+    and against a worker of that pool."""
+    found = accesses(report)
+    if len(found) != 2 or found[1].frames:
+        return False
+    current, previous = found
+    frames = [frame[0] for frame in current.outside_runtime()]
+    at_exit = (len(frames) == 2 and frames[0] in QT_POOL_TEARDOWN
+               and frames[1] == "__libc_start_call_main")
+    thread = ACCESS_THREAD.search(previous.headline)
+    pool = {match.group(1) for match in map(QT_POOL_THREAD.match, report) if match}
+    return (at_exit and "by main thread" in current.headline
+            and bool(thread) and thread.group(1) in pool)
 
 
 def explained_by(report):
@@ -367,6 +431,10 @@ def explained_by(report):
         return None
     if earlier_stack_lost_on_gstreamer_threads(report):
         return earlier_stack_lost_on_gstreamer_threads.__name__
+    if child_end_told_inside_qt(report):
+        return child_end_told_inside_qt.__name__
+    if global_pool_ended_at_exit(report):
+        return global_pool_ended_at_exit.__name__
     found = accesses(report)
     if len(found) != 2:
         return None
