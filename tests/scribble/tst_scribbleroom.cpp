@@ -6,6 +6,7 @@
 #include "logcapture.h"
 #include "loopbackcontext.h"
 #include "loopbackimsession.h"
+#include "report/reportmanager/reportmanager.h"
 #include "reportrecorder.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
@@ -59,6 +60,7 @@ class tst_ScribbleRoom : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -89,12 +91,21 @@ private:
 
 void tst_ScribbleRoom::initTestCase()
 {
+    // No report server here: the beacons a room sends as it enters stay in
+    // the test. Sent, each would fail, and the sender's thread would read the
+    // context's lines while the next function's set-up replaces the context.
+    ReportManager::instance()->setBeaconSink([](const QString &) {});
     QVERIFY(m_loopback.listen());
     m_loopback.server().route(QStringLiteral("/file/upload"), [this](const HttpServer::Request &) {
         HttpServer::Response response;
         response.body = m_uploadAnswer;
         return response;
     });
+}
+
+void tst_ScribbleRoom::cleanupTestCase()
+{
+    ReportManager::instance()->setBeaconSink({});
 }
 
 void tst_ScribbleRoom::init()
