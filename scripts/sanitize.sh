@@ -42,7 +42,8 @@ jobs=${CLASSDESK_JOBS:-3}
 # library's threads, the HTTP server's answers from other threads and the
 # class server it runs, that server's store from threads of its own, its
 # phone upload face, its uploads written to disk as they come, its media room
-# door and its whiteboard rooms' threads (tst_scribblesync), the
+# door and its whiteboard rooms' threads (tst_scribblesync), the client's
+# whiteboard room beside the report sender's thread, the
 # video view's frames from the engine's thread, a captured picture's hand-off
 # to its view's surface, GStreamer's start in the background, the JSON
 # reader's per-thread cache of parsed texts, the planted race). The tests
@@ -113,6 +114,7 @@ TSAN_TESTS=(
     tst_classserverbroker
     tst_classstore
     tst_scribblesync
+    tst_scribbleroom
     tst_qxmediacallback
     tst_qxcapture
     tst_videosurface
