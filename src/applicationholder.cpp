@@ -53,10 +53,14 @@ void ApplicationHolder::quit()
 
 void ApplicationHolder::finalize()
 {
-    if (!eventFilter)
-        return;
-    if (a)
+    if (a && eventFilter)
         a->removeEventFilter(eventFilter);
     delete eventFilter;
     eventFilter = nullptr;
+    // The application's end runs the clean-ups its libraries registered with
+    // it; the web engine's among them ends the browser and writes what the
+    // pages stored (cookies, local storage), which it otherwise keeps in
+    // memory for half a minute.
+    delete a;
+    a = nullptr;
 }

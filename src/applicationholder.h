@@ -20,7 +20,7 @@ public:
     static QApplication *getApplication(int &argc, char **argv);
     static void exec();
     static void quit();
-    // Removes and deletes the filter; the application object is never deleted.
+    // Removes and deletes the filter, then deletes the application.
     static void finalize();
 
     static inline QApplication *a = nullptr;

@@ -433,8 +433,6 @@ void AppRun::shutDown()
         getSerializationCenter()->uninitialize();
         getSerializationCenter()->destory();
     }
-    if (m_app)
-        ApplicationHolder::finalize();
     if (SingleApplication::instance()->isRestartRequested())
         restartApplication();
     stopClientLog();
@@ -442,6 +440,11 @@ void AppRun::shutDown()
     if (Encryptor *encryptor = Encryptor::instance()) {
         encryptor->uninit();
         Encryptor::destroyInstance();
+    }
+    // Last: the log's end still runs the application's event loop.
+    if (m_app) {
+        ApplicationHolder::finalize();
+        m_app = nullptr;
     }
 }
 
