@@ -53,10 +53,16 @@ void ApplicationHolder::quit()
 
 void ApplicationHolder::finalize()
 {
-    if (a && eventFilter)
+    if (!eventFilter)
+        return;
+    if (a)
         a->removeEventFilter(eventFilter);
     delete eventFilter;
     eventFilter = nullptr;
+}
+
+void ApplicationHolder::end()
+{
     // The application's end runs the clean-ups its libraries registered with
     // it; the web engine's among them ends the browser and writes what the
     // pages stored (cookies, local storage), which it otherwise keeps in

@@ -433,6 +433,8 @@ void AppRun::shutDown()
         getSerializationCenter()->uninitialize();
         getSerializationCenter()->destory();
     }
+    if (m_app)
+        ApplicationHolder::finalize();
     if (SingleApplication::instance()->isRestartRequested())
         restartApplication();
     stopClientLog();
@@ -443,7 +445,7 @@ void AppRun::shutDown()
     }
     // Last: the log's end still runs the application's event loop.
     if (m_app) {
-        ApplicationHolder::finalize();
+        ApplicationHolder::end();
         m_app = nullptr;
     }
 }
