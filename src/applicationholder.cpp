@@ -60,3 +60,13 @@ void ApplicationHolder::finalize()
     delete eventFilter;
     eventFilter = nullptr;
 }
+
+void ApplicationHolder::end()
+{
+    // The application's end runs the clean-ups its libraries registered with
+    // it; the web engine's among them ends the browser and writes what the
+    // pages stored (cookies, local storage), which it otherwise keeps in
+    // memory for half a minute.
+    delete a;
+    a = nullptr;
+}

@@ -20,8 +20,10 @@ public:
     static QApplication *getApplication(int &argc, char **argv);
     static void exec();
     static void quit();
-    // Removes and deletes the filter; the application object is never deleted.
+    // Removes and deletes the filter.
     static void finalize();
+    // Deletes the application, last of all at exit.
+    static void end();
 
     static inline QApplication *a = nullptr;
     static inline ApplicationEventFilter *eventFilter = nullptr;

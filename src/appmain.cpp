@@ -31,6 +31,7 @@
 #include "view/upgrade/updatemanager.h"
 
 #include <cefmanager.h>
+#include <cefwebview.h>
 #include <mediacore.h>
 #include <webrendering.h>
 
@@ -435,6 +436,13 @@ void AppRun::shutDown()
     }
     if (m_app)
         ApplicationHolder::finalize();
+    // The web engine ends with the application, and ends badly under a page
+    // that is still open (a window a class room was building when the
+    // signal came): the application is then left to the process's end.
+    const QStringList windowsWithPages = CefWebView::windowsWithPages();
+    if (!windowsWithPages.isEmpty())
+        qCWarning(lcMain) << "main: pages still open at exit, in" << windowsWithPages
+                          << "- the web engine is left to end with the process";
     if (SingleApplication::instance()->isRestartRequested())
         restartApplication();
     stopClientLog();
@@ -442,6 +450,11 @@ void AppRun::shutDown()
     if (Encryptor *encryptor = Encryptor::instance()) {
         encryptor->uninit();
         Encryptor::destroyInstance();
+    }
+    // Last: the log's end still runs the application's event loop.
+    if (m_app && windowsWithPages.isEmpty()) {
+        ApplicationHolder::end();
+        m_app = nullptr;
     }
 }
 

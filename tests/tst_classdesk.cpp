@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <algorithm>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void brokenRecordsLeaveNoCredentialInTheLog();
     void secondStartHandsOverAndEnds();
     void debuggingProxyArgumentSkipsTheLaunchUrl();
+    void whatAPageStoredOutlivesTheExit();
 
 private:
     void writeAppIni(const QJsonObject &values);
@@ -422,6 +425,56 @@ void tst_Classdesk::debuggingProxyArgumentSkipsTheLaunchUrl()
     QVERIFY(log.contains("main: setup fiddler proxy"));
     QVERIFY(!log.contains("main: parseCommandLine failed"));
     QVERIFY(!log.contains("parseCommandLineFromWeb"));
+}
+
+// The storage keeps a page's cookies and local storage in memory for a while
+// before it writes them; ended by a termination signal a moment after the
+// page stored them, the program still leaves them on disk for its next run.
+void tst_Classdesk::whatAPageStoredOutlivesTheExit()
+{
+    const QByteArray page = "<html><body><script>"
+                            "document.cookie = 'kept=kept-cookie-7391; max-age=86400; path=/';"
+                            "localStorage.setItem('kept', 'kept-local-7391');"
+                            "fetch('/stored');"
+                            "</script></body></html>";
+    m_server.route("/keeping", 200, page, "text/html");
+    m_server.route("/stored", 200, "{}");
+    QJsonObject installation = testInstallation("web");
+    installation.insert("startPageUrl", m_server.url().toString() + "/keeping");
+    writeAppIni(installation);
+    auto run = newRun();
+    QProcess *program = run->start();
+    const auto storedRequest = [this] {
+        for (const HttpServer::Request &request : m_server.requests()) {
+            if (request.path == QLatin1String("/stored"))
+                return request;
+        }
+        return HttpServer::Request();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(storedRequest().path == QLatin1String("/stored"), kRunBoundMs);
+    // The browser holds the cookie: the page's next request carried it.
+    QVERIFY(storedRequest().headers.value("cookie").contains("kept=kept-cookie-7391"));
+    program->terminate();
+    QVERIFY(ProgramRun::finished(program));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+
+    const QString profile = run->dataDir() + "/QtWebEngine/Default";
+    {
+        auto cookies = QSqlDatabase::addDatabase("QSQLITE", "cookies");
+        cookies.setDatabaseName(profile + "/Cookies");
+        QVERIFY(cookies.open());
+        QSqlQuery kept(cookies);
+        QVERIFY(kept.exec("SELECT value FROM cookies WHERE name = 'kept'"));
+        QVERIFY2(kept.next(), "the cookie is not on disk");
+        QCOMPARE(kept.value(0).toString(), QStringLiteral("kept-cookie-7391"));
+    }
+    QSqlDatabase::removeDatabase("cookies");
+    bool localStored = false;
+    QDirIterator files(profile + "/Local Storage", QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext() && !localStored)
+        localStored = TestEnvironment::readFile(files.next()).contains("kept-local-7391");
+    QVERIFY2(localStored, "the local storage entry is not on disk");
 }
 
 QTEST_MAIN(tst_Classdesk)

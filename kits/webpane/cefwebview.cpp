@@ -53,6 +53,13 @@ void replaceScript(QWebEngineScriptCollection &scripts,
     scripts.insert(script);
 }
 
+// The views that hold a page.
+QList<const CefWebView *> &viewsWithPages()
+{
+    static QList<const CefWebView *> views;
+    return views;
+}
+
 } // namespace
 
 // Hands the page's bridge calls to the view's PageBridge and keeps the
@@ -102,7 +109,17 @@ CefWebView::~CefWebView()
     // The page answers its waiting scripts with nothing as it goes: those
     // answers are not the scripts' values, so they must not reach the bridge.
     m_adapter = nullptr;
+    if (m_browser)
+        viewsWithPages().removeOne(this);
     delete m_browser;
+}
+
+QStringList CefWebView::windowsWithPages()
+{
+    QStringList windows;
+    for (const CefWebView *view : viewsWithPages())
+        windows.append(QString::fromLatin1(view->window()->metaObject()->className()));
+    return windows;
 }
 
 void CefWebView::setup(CefApiAdapter *adapter)
@@ -129,6 +146,7 @@ void CefWebView::createBrowser()
         return;
     WebRendering::choose();
     m_browser = new QWebEngineView(this);
+    viewsWithPages().append(this);
     m_page = new Page(m_bridge, m_browser);
     m_browser->setPage(m_page);
     auto *layout = new QVBoxLayout(this);

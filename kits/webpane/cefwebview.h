@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -71,6 +72,8 @@ public:
     void releaseUntilShown();
     // Whether the page has let its renderer go (see releaseUntilShown).
     bool isPageReleased() const;
+    // The class names of the windows that hold a page now, one per page.
+    static QStringList windowsWithPages();
 
 public Q_SLOTS:
     // Binds the page bridge; the view owns it from now on.

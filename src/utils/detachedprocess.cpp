@@ -8,6 +8,7 @@
 #include <ctime>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -52,8 +53,17 @@ bool start(const QString &program, const QStringList &arguments, qint64 *pid)
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // It inherits nothing but its standard streams: libraries in this
+    // process leave descriptors open across exec (the web engine's channels
+    // to its helper processes among them, which end only once every copy is
+    // closed), and a child that runs on would keep them, and the files and
+    // sockets behind them, alive after this process has ended.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t child = 0;
-    const int error = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    const int error = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
         return false;

@@ -12,7 +12,8 @@ class QObject;
  * process's memory map: a forked copy of a program the size of the client
  * takes a large part of a second under load, which the user waits through
  * at exit. The started program is a child of this process until it ends or
- * this process does; reap() collects one that has ended.
+ * this process does; reap() collects one that has ended. A started program
+ * inherits only the standard streams.
  */
 namespace DetachedProcess {
 

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
 #include <QJsonArray>
 #include <QScreen>
 
@@ -264,24 +263,6 @@ clientOnDisplay(const QString &program, const QColor &picture, const QString &so
 
 namespace {
 
-// Where a window stands on the screen and its size, from xdotool's
-// "getwindowgeometry --shell" that the arguments end with; null when that is
-// not to be had.
-QRect geometryOf(const QStringList &arguments)
-{
-    const std::optional<QByteArray> shape = WindowManager::xdotool(arguments);
-    if (!shape)
-        return QRect();
-    QHash<QByteArray, int> values;
-    for (const QByteArray &line : shape->split('\n')) {
-        const int equals = line.indexOf('=');
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
-    }
-    return QRect(
-            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
-}
-
 // The client's visible windows, each by its id with its place on the screen.
 QList<QPair<QByteArray, QRect>> windowsShownBy(ClientProcess client)
 {
@@ -292,9 +273,9 @@ QList<QPair<QByteArray, QRect>> windowsShownBy(ClientProcess client)
                       .value_or(QByteArray());
     for (const QByteArray &window : windows.trimmed().split('\n')) {
         if (!window.isEmpty())
-            shown.append(
-                    {window,
-                     geometryOf({"getwindowgeometry", "--shell", QString::fromLatin1(window)})});
+            shown.append({window,
+                          WindowManager::geometryOf(
+                                  {"getwindowgeometry", "--shell", QString::fromLatin1(window)})});
     }
     return shown;
 }
@@ -327,7 +308,7 @@ bool bringToFront(ClientProcess client)
 
 QRect focusedWindowArea()
 {
-    return geometryOf({"getactivewindow", "getwindowgeometry", "--shell"});
+    return WindowManager::geometryOf({"getactivewindow", "getwindowgeometry", "--shell"});
 }
 
 QList<QRect> shownWindowAreas(ClientProcess client)
@@ -338,7 +319,8 @@ QList<QRect> shownWindowAreas(ClientProcess client)
     if (!windows)
         return areas;
     for (const QByteArray &window : windows->trimmed().split('\n'))
-        areas << geometryOf({"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+        areas << WindowManager::geometryOf(
+                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
     return areas;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QHash>
 #include <QTest>
 #include <QWidget>
 #include <QX11Info>
@@ -160,6 +161,21 @@ void WindowManager::tellExposed(const QWidget *window)
 std::optional<QByteArray> WindowManager::xdotool(const QStringList &arguments)
 {
     return runTool(QStringLiteral("xdotool"), arguments);
+}
+
+QRect WindowManager::geometryOf(const QStringList &arguments)
+{
+    const std::optional<QByteArray> shape = xdotool(arguments);
+    if (!shape)
+        return QRect();
+    QHash<QByteArray, int> values;
+    for (const QByteArray &line : shape->split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(
+            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
 std::optional<QByteArray> WindowManager::xprop(const QStringList &arguments)

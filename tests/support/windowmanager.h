@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QStringList>
 
 #include <optional>
@@ -49,6 +50,10 @@ public:
     // The tool's standard output; nothing when it fails.
     static std::optional<QByteArray> xdotool(const QStringList &arguments);
     static std::optional<QByteArray> xprop(const QStringList &arguments);
+    // Where a window stands on the screen and its size, from xdotool's
+    // "getwindowgeometry --shell" that the arguments end with; null when that
+    // is not to be had.
+    static QRect geometryOf(const QStringList &arguments);
 
     // A window's number as xprop and xdotool name it ("0x...").
     static QByteArray windowNumber(const QWidget *window);

@@ -5,6 +5,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 class tst_DetachedProcess : public QObject
 {
@@ -14,6 +16,7 @@ private slots:
     void endedChildIsCollected();
     void runningChildIsCollectedWhenItEnds();
     void nothingToCollect();
+    void childHoldsNoneOfTheStartersDescriptors();
 
 private:
     static bool listed(qint64 pid);
@@ -69,6 +72,27 @@ void tst_DetachedProcess::nothingToCollect()
     DetachedProcess::reapWhenEnded(1, &context);
     DetachedProcess::reapWhenEnded(0, &context);
     QVERIFY(context.children().isEmpty());
+}
+
+// A child that outlives its starter must not keep the starter's channels
+// open (a web engine's helpers end only once theirs closes): a pipe whose
+// write end is left open across exec, as a library may leave it, reads as
+// ended once the starter closes its own end, while the child still runs.
+void tst_DetachedProcess::childHoldsNoneOfTheStartersDescriptors()
+{
+    int ends[2] = {-1, -1};
+    QCOMPARE(::pipe(ends), 0);
+    QCOMPARE(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    qint64 pid = 0;
+    QVERIFY(DetachedProcess::start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, &pid));
+    ::close(ends[1]);
+    char byte = 0;
+    const ssize_t got = ::read(ends[0], &byte, 1);
+    ::close(ends[0]);
+    QVERIFY(listed(pid));
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QVERIFY(DetachedProcess::waitForEnd(pid, 10000));
+    QCOMPARE(got, ssize_t(0));
 }
 
 QTEST_GUILESS_MAIN(tst_DetachedProcess)

@@ -307,13 +307,18 @@ void FloatExploreFrame::createFloatCloudBoxFrame()
     if (m_cloudBoxWindow)
         return;
     m_cloudBoxWindow = new MoveableFrame(windowLayer());
+    // Sized before its native window is made (tracking makes it): a window
+    // manager that acts late, on a loaded machine, on what it held of the
+    // window before the box showed would otherwise give it that first,
+    // default size, held to its layout's minimum (a corner of a box, its page
+    // no height at all).
+    m_cloudBoxWindow->resize(kCloudBoxWidth, kCloudBoxHeight);
     m_cloudBoxWindow->SetTrackVisible(true, false);
     m_cloudBoxWindow->setObjectName(QStringLiteral("cloudBoxFrame"));
     m_cloudBoxWindow->setStyleSheet(
             QStringLiteral("QFrame{background-color: rgba(59,63,82,255); border-radius:15px;}"));
     m_cloudBoxWindow->installEventFilter(this);
     m_cloudBoxWindow->hide();
-    m_cloudBoxWindow->resize(kCloudBoxWidth, kCloudBoxHeight);
 
     auto *layout = new QVBoxLayout(m_cloudBoxWindow);
     layout->setContentsMargins(20, 20, 20, 20);

@@ -423,6 +423,15 @@ void FloatPreviewFrame::paintEvent(QPaintEvent *event)
     }
 }
 
+void FloatPreviewFrame::showEvent(QShowEvent *event)
+{
+    FrameBase::showEvent(event);
+    // A grab asked for while hidden: the rest of the drag, its release too,
+    // is this frame's.
+    if (m_grabbing)
+        grabMouse();
+}
+
 void FloatPreviewFrame::resizeEvent(QResizeEvent *event)
 {
     FrameBase::resizeEvent(event);

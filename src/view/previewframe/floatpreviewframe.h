@@ -92,6 +92,8 @@ public:
     void setScale(int w, int h);
     void setBorder(int border) { m_border = border; }
     void setUsedByGather();
+    // The frame takes the mouse while shown, also once shown later (the
+    // button still held where a drag began).
     void setGrabMouse(bool grab);
     // The frame follows the pressed mouse from its centre.
     void setDragingFalg(bool dragging);
@@ -148,6 +150,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
     // Puts the frame at rect (global) clamped into target, remembers its

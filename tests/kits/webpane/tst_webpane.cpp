@@ -8,10 +8,12 @@
 #include <cefwebviewosr.h>
 
 #include <QJsonDocument>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 static const int browserRegistered = registerBrowserForTest();
@@ -61,6 +63,7 @@ private slots:
     void pageCallsAreNotLogged();
     void unseenPageLetsItsRendererGo_data();
     void unseenPageLetsItsRendererGo();
+    void openPagesNameTheirWindows();
 
 private:
     std::unique_ptr<CefWebViewOsr> makeView(RecordingBridge **bridge);
@@ -535,6 +538,25 @@ void tst_Webpane::unseenPageLetsItsRendererGo()
     QTest::qWait(100);
     QVERIFY(!view->isPageReleased());
     QCOMPARE(evaluate(view.get(), bridge, QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+// What the exit asks before it ends the web engine: a view holds a page from
+// its first load (or createBrowser) until it is deleted, named by the window
+// that shows it.
+void tst_Webpane::openPagesNameTheirWindows()
+{
+    // The fixture's own view, a top-level window of its own.
+    QCOMPARE(CefWebView::windowsWithPages(), QStringList{"CefWebViewOsr"});
+    QMainWindow window;
+    auto *inWindow = new CefWebView(&window);
+    QCOMPARE(CefWebView::windowsWithPages().size(), 1);
+    inWindow->createBrowser();
+    QStringList expected{"CefWebViewOsr", "QMainWindow"};
+    QStringList open = CefWebView::windowsWithPages();
+    std::sort(open.begin(), open.end());
+    QCOMPARE(open, expected);
+    delete inWindow;
+    QCOMPARE(CefWebView::windowsWithPages(), QStringList{"CefWebViewOsr"});
 }
 
 QTEST_MAIN(tst_Webpane)

@@ -382,8 +382,17 @@ void tst_ClassStoryDocuments::demonstrationDocumentsShowOnTheStudentsSide()
         QVERIFY(press(m_teacher, "Play"));
         QVERIFY(find(m_student, length));
         QVERIFY(within([&] { return plays() > before; }));
-        for (const QProcess *client : {m_teacher, m_student})
-            QVERIFY(within([&] { return shownSeconds(client) >= 3; }));
+        // The time shown moves on; or, its texts read late on a loaded
+        // machine (a read of them can take longer than the document lasts),
+        // the player has played the document to its end.
+        const QList<QPair<const QProcess *, const ProgramRun *>> players{
+                {m_teacher, m_teacherRun.get()}, {m_student, m_studentRun.get()}};
+        for (const auto &[client, run] : players) {
+            QVERIFY(within([&, client = client, run = run] {
+                return shownSeconds(client) >= 3
+                       || run->clientLog().contains("AVPlayerBaseView::playFinished");
+            }));
+        }
     }
     if (shown.isValid())
         QVERIFY(comesToShow(m_student, shown, pixels, "demo-" + row));

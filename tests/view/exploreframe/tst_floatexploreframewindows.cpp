@@ -5,6 +5,7 @@
 #include "testenvironment.h"
 #include "uisupport.h"
 #include "webpagesupport.h"
+#include "windowmanager.h"
 
 #include "clientcontext.h"
 #include "model/classentry.h"
@@ -48,6 +49,15 @@ QRect screenRect(const QWidget *widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
+// The size the window system holds of a widget's window, shown or not.
+QSize windowSystemSize(const QWidget *window)
+{
+    return WindowManager::geometryOf({"getwindowgeometry",
+                                      "--shell",
+                                      QString::fromLatin1(WindowManager::windowNumber(window))})
+            .size();
+}
+
 } // namespace
 
 /*
@@ -72,6 +82,7 @@ private Q_SLOTS:
     void cloudBoxAddress_data();
     void cloudBoxAddress();
     void cloudBoxPlacedAgainOutsideItsArea();
+    void cloudBoxShowsWholeAfterALateWindowManager();
     void pageHidesTheCloudBox();
     void openStreamKeepsTheCloudBox();
     void unopenedCloudBoxHoldsNoRenderer();
@@ -83,6 +94,8 @@ private Q_SLOTS:
 private:
     FloatExploreFrame *makeBar(const QString &role, const QString &smallClassMode = {});
 
+    // The cloud box's window as a window manager takes it.
+    WindowManager m_windowManager;
     LoopbackContext m_loopback;
     ClientContext *m_context = nullptr;
     std::unique_ptr<QWidget> m_window;
@@ -93,6 +106,7 @@ private:
 
 void tst_FloatExploreFrameWindows::initTestCase()
 {
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
     TestEnvironment::writeResource(QStringLiteral("profile.ini"), kProfile);
@@ -109,6 +123,7 @@ void tst_FloatExploreFrameWindows::cleanupTestCase()
 {
     m_mainWindow.reset();
     MainViewsCenter::uninitialize();
+    m_windowManager.stop();
 }
 
 void tst_FloatExploreFrameWindows::init()
@@ -322,6 +337,30 @@ void tst_FloatExploreFrameWindows::cloudBoxPlacedAgainOutsideItsArea()
     box->move(box->pos() + QPoint(0, 400));
     bar->toggleCloudbox();
     QCOMPARE(box->mapToGlobal(QPoint(0, 0)), placed);
+    m_mainWindow->destroyClassRoomPage();
+}
+
+// On a loaded machine the window manager can act, after the box showed, on
+// what it held of the box's window before: what it held is the whole box.
+void tst_FloatExploreFrameWindows::cloudBoxShowsWholeAfterALateWindowManager()
+{
+    m_mainWindow->setupClassRoomPage();
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"));
+    MoveableFrame *box = bar->cloudBoxWindow();
+    const QSize held = windowSystemSize(box);
+    QVERIFY(!held.isEmpty());
+
+    bar->toggleCloudbox();
+    QVERIFY(WindowManager::waitForExposed(box));
+    // Waits until the window manager has given the window the size, unless
+    // that is the size it has.
+    QVERIFY(WindowManager::xdotool({"windowsize",
+                                    "--sync",
+                                    QString::fromLatin1(WindowManager::windowNumber(box)),
+                                    QString::number(held.width()),
+                                    QString::number(held.height())}));
+
+    QCOMPARE(windowSystemSize(box), QSize(590, 684));
     m_mainWindow->destroyClassRoomPage();
 }
 

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void dragThreshold_data();
     void dragThreshold();
     void noDragWhileArranged();
+    void dragOffTheStripEndsOnTheFrame_data();
+    void dragOffTheStripEndsOnTheFrame();
     void adjustSize_data();
     void adjustSize();
     void gripNeverNarrowerThanItsLimit();
@@ -398,6 +400,49 @@ void tst_FloatPreviewFrame::noDragWhileArranged()
     // Hovering shows no grip either.
     Q_EMIT frame->getPreviewFrame()->foregroundLayer()->signal_enter(true);
     QVERIFY(frame->resizeGrip()->isHidden());
+}
+
+void tst_FloatPreviewFrame::dragOffTheStripEndsOnTheFrame_data()
+{
+    QTest::addColumn<bool>("shownAfterTheGrab");
+
+    QTest::newRow("shown, then grabbing") << false;
+    QTest::newRow("grabbing, then shown") << true;
+}
+
+// A seat dragged off the strip becomes a floating frame while the button is
+// still held on the strip: the rest of the drag, its release too, comes
+// through the strip's window, and the frame takes it by its grab, also when
+// the frame was shown only after it was told to grab.
+void tst_FloatPreviewFrame::dragOffTheStripEndsOnTheFrame()
+{
+    QFETCH(bool, shownAfterTheGrab);
+    QWidget *strip = makeTarget(QRect(0, 0, 800, 200), "ActorsPreviewFrame");
+    QWidget *board = makeTarget(QRect(0, 200, 800, 400), nullptr);
+    m_widgets << strip << board;
+    QVERIFY(QTest::qWaitForWindowExposed(strip));
+    const QPoint seat(100, 100);
+    QTest::mousePress(strip->windowHandle(), Qt::LeftButton, Qt::NoModifier, seat);
+
+    DroppableFrame *frame = makeFrame({strip, board});
+    frame->setGeometry(QRect(seat, QSize(246, 186)));
+    if (shownAfterTheGrab)
+        frame->setGrabMouse(true);
+    frame->attachPreview(m_stripHolder.get());
+    QVERIFY(frame->isVisible());
+    if (!shownAfterTheGrab)
+        frame->setGrabMouse(true);
+    frame->setDragingFalg(true);
+    QSignalSpy drops(frame, &FloatPreviewFrame::signal_onDrop);
+    QSignalSpy back(frame, &FloatPreviewFrame::signal_doubleClickFloatFrame);
+
+    const QPoint onTheBoard(400, 450);
+    QTest::mouseMove(strip->windowHandle(), onTheBoard);
+    QTest::mouseRelease(strip->windowHandle(), Qt::LeftButton, Qt::NoModifier, onTheBoard);
+
+    QVERIFY(!frame->isDragging());
+    QCOMPARE(drops.count() + back.count(), 1);
+    QVERIFY(!QWidget::mouseGrabber());
 }
 
 void tst_FloatPreviewFrame::adjustSize_data()
