@@ -247,13 +247,14 @@ GstElement *cameraSource(const CaptureSettings &settings)
     return camera;
 }
 
+// Each buffer wakes every element after it, so a source hands on one sent
+// frame at a time.
 GstElement *microphoneSource(const CaptureSettings &settings)
 {
-    const bool generated = settings.microphoneId == QLatin1String(GeneratedMicrophoneId);
-    GstElement *microphone = make(generated ? "audiotestsrc" : "pulsesrc", "microphone");
-    if (!microphone)
-        return nullptr;
-    if (generated)
+    if (settings.microphoneId != QLatin1String(GeneratedMicrophoneId))
+        return soundServerSource(settings.microphoneId, "microphone");
+    GstElement *microphone = make("audiotestsrc", "microphone");
+    if (microphone)
         g_object_set(microphone,
                      "is-live",
                      TRUE,
@@ -261,10 +262,23 @@ GstElement *microphoneSource(const CaptureSettings &settings)
                      double(settings.generatedToneHz),
                      "volume",
                      0.5,
+                     "samplesperbuffer",
+                     SampleRate / 1000 * SoundFrameMs,
                      nullptr);
-    else
-        g_object_set(microphone, "device", settings.microphoneId.toUtf8().constData(), nullptr);
     return microphone;
+}
+
+GstElement *soundServerSource(const QString &device, const char *name)
+{
+    GstElement *source = make("pulsesrc", name);
+    if (source)
+        g_object_set(source,
+                     "device",
+                     device.toUtf8().constData(),
+                     "latency-time",
+                     gint64(SoundFrameMs) * 1000,
+                     nullptr);
+    return source;
 }
 
 GstElement *speakerSink(const QString &speakerId)

@@ -49,6 +49,10 @@ namespace Parts {
 
 // Sound runs as mono 16-bit samples at this rate through every pipeline.
 constexpr int SampleRate = 48000;
+// Sound is captured and sent in frames of this length: each frame is a
+// packet with its own way through both pipelines and the room server, and
+// 20 ms frames cost twice the packets for 20 ms less delay.
+constexpr int SoundFrameMs = 40;
 
 // GStreamer started, once for the process; a call while another thread
 // starts it waits for it.
@@ -72,6 +76,8 @@ GstElement *appSink(const char *name);
 // microphone; named "camera" and "microphone".
 GstElement *cameraSource(const CaptureSettings &settings);
 GstElement *microphoneSource(const CaptureSettings &settings);
+// A sound server's source, one sent frame a buffer.
+GstElement *soundServerSource(const QString &device, const char *name);
 // The speaker by its id; the silent speaker drops the sound in real time.
 // Named "speaker".
 GstElement *speakerSink(const QString &speakerId);

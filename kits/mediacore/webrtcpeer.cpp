@@ -366,11 +366,13 @@ bool WebRtcPeer::Private::buildPublisher()
         && capture.microphoneId != QLatin1String(GeneratedMicrophoneId)) {
         // The computer's sound joins the microphone's after its volume, so
         // that a muted microphone leaves it on.
-        GstElement *system = make("pulsesrc", "systemsound");
+        GstElement *system = soundServerSource(capture.systemSound, "systemsound");
         if (!system)
             return false;
-        g_object_set(system, "device", capture.systemSound.toUtf8().constData(), nullptr);
         GstElement *mixer = make("audiomixer", "soundmix");
+        if (mixer)
+            g_object_set(
+                    mixer, "output-buffer-duration", guint64(SoundFrameMs) * GST_MSECOND, nullptr);
         GstElement *systemCaps = capsFilter(rawSoundCaps());
         if (!chain(pipeline,
                    {system, make("audioconvert"), make("audioresample"), systemCaps, mixer})
@@ -379,6 +381,9 @@ bool WebRtcPeer::Private::buildPublisher()
         soundHead = mixer;
     }
     GstElement *soundEncoder = make("opusenc", "audioencoder");
+    if (soundEncoder)
+        gst_util_set_object_arg(
+                G_OBJECT(soundEncoder), "frame-size", QByteArray::number(SoundFrameMs).constData());
     if (!chain(pipeline, {soundEncoder, make("rtpopuspay"), audioRtp})
         || !gst_element_link(soundHead, soundEncoder))
         return false;
@@ -445,14 +450,11 @@ void WebRtcPeer::Private::linkDecoded(GstPad *pad)
         if (!speaker)
             return;
         GstElement *volume = make("volume", "playvolume");
-        head = make("queue");
+        // The jitter buffer's own thread takes the sound to the speaker:
+        // one more thread would wake for each packet.
+        head = make("audioconvert");
         if (!chain(pipeline,
-                   {head,
-                    make("audioconvert"),
-                    make("audioresample"),
-                    capsFilter(rawSoundCaps()),
-                    volume,
-                    speaker}))
+                   {head, make("audioresample"), capsFilter(rawSoundCaps()), volume, speaker}))
             return;
         attachSoundMeter(volume);
     } else {

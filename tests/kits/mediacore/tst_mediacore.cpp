@@ -2,6 +2,7 @@
 // publishes a known colour and tone from its own process, this test plays
 // it and looks at what arrives.
 
+#include "elementbuffers.h"
 #include "mediaroom.h"
 #include "sessionevents.h"
 
@@ -28,6 +29,7 @@ const char kOtherRoom[] = "class-2";
 const char kStream[] = "teacher-camera";
 const int kToneHz = 660;
 const int kMediaWaitMs = 20000;
+const int kSoundFrameMs = 40;
 
 // What a played stream delivers, from the streams' threads.
 struct Received
@@ -171,6 +173,7 @@ private slots:
     void grades();
     void generatedDevicesNamedSo();
     void pictureAndSoundReachTheOtherMember();
+    void soundTravelsInFramesOf40Ms();
     void playedPicturesComeAtTheSizeShown_data();
     void playedPicturesComeAtTheSizeShown();
     void memberOfAnotherClassRefused();
@@ -390,6 +393,26 @@ void tst_MediaCore::pictureAndSoundReachTheOtherMember()
     // The publisher dies: its stream is removed for the student.
     publisher.kill();
     QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("removed %1").arg(kStream)), kMediaWaitMs);
+}
+
+// Each packet has its own way through both members' pipelines and the room
+// server, whatever it holds.
+void tst_MediaCore::soundTravelsInFramesOf40Ms()
+{
+    ElementBuffers decoded("opusdec", "src");
+    MediaPeer publisher;
+    QVERIFY(startPublisher(publisher));
+
+    Heard heard;
+    MediaCore::Session student(heard.events());
+    student.open(m_server.address(), kRoom, MediaRoomServer::pin(kRoom), "student-token");
+    student.play(kStream, {}, {});
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(student.playedFrequency(kStream) - kToneHz) < 30, kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(decoded.count() >= 50, kMediaWaitMs);
+    // One packet, one decoded buffer; the decoder's first is trimmed, and
+    // one lost on a busy machine is made up in a length of its own.
+    QVERIFY2(decoded.shareLasting(kSoundFrameMs) >= 0.9,
+             qPrintable(QString::number(decoded.shareLasting(kSoundFrameMs))));
 }
 
 void tst_MediaCore::playedPicturesComeAtTheSizeShown_data()

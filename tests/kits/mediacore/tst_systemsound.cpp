@@ -2,6 +2,7 @@
 // a tone on the speakers' sink, the publisher's microphone is a silent
 // source, and a second member of the room listens to what arrives.
 
+#include "elementbuffers.h"
 #include "mediaroom.h"
 #include "sessionevents.h"
 #include "soundserver.h"
@@ -17,6 +18,7 @@ namespace {
 const char kRoom[] = "class-1";
 const int kToneHz = 700;
 const int kMediaWaitMs = 20000;
+const int kSoundFrameMs = 40;
 
 // Seconds of a sine tone as the sound server takes it raw.
 QByteArray tone(int seconds)
@@ -70,6 +72,7 @@ void tst_SystemSound::cleanupTestCase()
 
 void tst_SystemSound::computerSoundJoinsTheMicrophone()
 {
+    ElementBuffers encoded("opusenc", "sink");
     // Two streams of one member, with and without the computer's sound.
     SessionEvents teacherHeard;
     MediaCore::Session teacher(teacherHeard.events());
@@ -94,6 +97,11 @@ void tst_SystemSound::computerSoundJoinsTheMicrophone()
                              kMediaWaitMs);
     // By now the tone has had its time on the other stream too.
     QVERIFY(student.playedLevel("microphone-only") < 5);
+    // The sound comes to the encoders a sent frame at a time, from the
+    // microphone alone and through the mix: each buffer wakes the elements
+    // on its way.
+    QVERIFY2(encoded.shareLasting(kSoundFrameMs) >= 0.9,
+             qPrintable(QString::number(encoded.shareLasting(kSoundFrameMs))));
 }
 
 // A sink's monitor carries what the computer plays, so the device list
