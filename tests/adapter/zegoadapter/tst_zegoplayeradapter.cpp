@@ -2,6 +2,7 @@
 #include "adapter/zegoadapter/zegoplayeradapter.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "reportrecorder.h"
+#include "testtiming.h"
 #include "zegotestengine.h"
 
 #include <zegoavapi.h>
@@ -404,6 +405,11 @@ void tst_ZegoPlayerAdapter::engineShutdownLeavesTheFacadeIdle()
 // 4,000 players when it happens).
 void tst_ZegoPlayerAdapter::playersGoWhileTheKitReports()
 {
+#if defined(CLASSDESK_TEST_THREAD_SANITIZER)
+    // Each deleted player drops the results queued for it inside Qt, a
+    // hand-over from the kit's thread that ThreadSanitizer cannot see there.
+    QSKIP("a leak check: its results are dropped inside Qt, out of ThreadSanitizer's sight");
+#endif
     const KitReports reports(
             [] { ZegoKitTest::liveCallback()->OnPlayStateUpdate("u1", "room", 1, "other"); });
     QVERIFY(reports.started());
