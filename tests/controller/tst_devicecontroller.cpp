@@ -13,6 +13,7 @@
 #include "testengine.h"
 #include "testenvironment.h"
 #include "testmedia.h"
+#include "utils/mac/pulseaudioclient.h"
 
 #include <QFrame>
 #include <QJsonDocument>
@@ -985,6 +986,10 @@ void tst_DeviceController::promptSound()
 // The speaker chosen in the settings plays the client's sound at once: the
 // engine is told, and a sound already playing and one started later both
 // play to that sink. A later run starts on the speaker remembered.
+// A player's first stream on the sound server is replaced by another soon
+// after it starts (on a slow machine seconds later): each check is of the
+// process's streams as they are, and the next run begins as a new process
+// does, its streams, those remade later too, on the server's default.
 void tst_DeviceController::chosenSpeakerPlaysEverySound()
 {
     QVERIFY(m_soundServer.pactl({"set-default-sink", "usbmic"}));
@@ -1007,12 +1012,10 @@ void tst_DeviceController::chosenSpeakerPlaysEverySound()
             ownStreamSinks(m_soundServer), (QStringList{"builtin", "builtin"}), 20000);
     QCOMPARE(m_context->getLocalData("lastSpeakerId"), QStringLiteral("builtin"));
 
-    // The next run, with both sounds moved back to the sound server's
-    // default: the remembered speaker takes them as the devices are read.
+    // The next run, with both sounds back on the sound server's default:
+    // the remembered speaker takes them as the devices are read.
     m_classController.reset();
-    const QHash<QString, QString> streams = ownStreams(m_soundServer);
-    for (auto it = streams.cbegin(); it != streams.cend(); ++it)
-        QVERIFY(m_soundServer.pactl({"move-sink-input", it.key(), "usbmic"}));
+    QVERIFY(PulseAudioClient::instance().routeOwnPlayback("usbmic"));
     QTRY_COMPARE_WITH_TIMEOUT(
             ownStreamSinks(m_soundServer), (QStringList{"usbmic", "usbmic"}), 20000);
     devices().refreshDevices();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testtiming.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QProcess>
@@ -72,8 +74,9 @@ public:
                        const QString &colour,
                        int toneHz);
     qint64 processId() const { return m_process.processId(); }
-    // Waits for a line of the program's ("published 0", "done mute").
-    bool waitForLine(const QByteArray &line, int timeoutMs = kWaitMs);
+    // Waits for a line of the program's ("published 0", "done mute"); the
+    // program is sanitized with the rest of the build, hence the scaling.
+    bool waitForLine(const QByteArray &line, int timeoutMs = TestTiming::scaledMs(kWaitMs));
     // "mute", "unmute", "camera off", "camera on".
     void command(const QByteArray &command);
     // Ends it at once (SIGKILL), as a crash would.

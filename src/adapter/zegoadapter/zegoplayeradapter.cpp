@@ -41,6 +41,12 @@ ZegoPlayerAdapterInner::ZegoPlayerAdapterInner(ZegoStreamContext *context, int i
 
 ZegoPlayerAdapterInner::~ZegoPlayerAdapterInner()
 {
+    // Before QObject's own teardown: the kit's thread may be queueing a
+    // result for this player right now. A disconnect lets that call drop all
+    // it holds; the teardown's would lose the call's hold on the connection's
+    // slot, which then leaks (Qt 5).
+    if (m_context)
+        disconnect(m_context->kitEvents(), nullptr, this, nullptr);
     ZegoPlayerAdapterInner::stop();
     if (m_context)
         m_context->releasePlayer(int(m_playIndex));

@@ -2,6 +2,7 @@
 #include "adapter/zegoadapter/zegoplayeradapter.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "reportrecorder.h"
+#include "testtiming.h"
 #include "zegotestengine.h"
 
 #include <zegoavapi.h>
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 /*
@@ -37,6 +40,7 @@ private slots:
     void transientFailuresAreRetriedFiveTimes();
     void resultsForOthersOrAfterStopChangeNothing();
     void engineShutdownLeavesTheFacadeIdle();
+    void playersGoWhileTheKitReports();
 
 private:
     std::unique_ptr<ZegoPlayerAdapter> makePlayer(const QString &streamId);
@@ -77,6 +81,39 @@ QStringList reportedStates(const ReportRecorder &reports)
         states << arguments.value(0).toString();
     return states;
 }
+
+// The kit's thread raising one callback over and over, without pause, for as
+// long as this lives: the kit reporting while the GUI thread goes on.
+class KitReports
+{
+public:
+    explicit KitReports(std::function<void()> report)
+    {
+        ZegoKitTest::raise([this, report = std::move(report)] {
+            while (m_reporting) {
+                report();
+                ++m_raised;
+            }
+        });
+    }
+    ~KitReports()
+    {
+        m_reporting = false;
+        if (!ZegoKitTest::flush())
+            qWarning("the kit's thread did not end its reports");
+    }
+    KitReports(const KitReports &) = delete;
+    KitReports &operator=(const KitReports &) = delete;
+
+    bool started() const
+    {
+        return QTest::qWaitFor([this] { return m_raised > 0; });
+    }
+
+private:
+    std::atomic<bool> m_reporting{true};
+    std::atomic<int> m_raised{0};
+};
 
 void raisePlayResult(const char *streamId, int state)
 {
@@ -359,6 +396,29 @@ void tst_ZegoPlayerAdapter::engineShutdownLeavesTheFacadeIdle()
     QCOMPARE(player->playIndex(), -1);
     player->stop();
     player.reset();
+}
+
+// The kit reports from its own thread without pause while players come and
+// go here: a player deleted as a result is being queued for it leaves
+// nothing of the result behind. What is lost is a connection's slot, which
+// the leak checker of the sanitized build tells at exit (some tens in these
+// 4,000 players when it happens).
+void tst_ZegoPlayerAdapter::playersGoWhileTheKitReports()
+{
+#if defined(CLASSDESK_TEST_THREAD_SANITIZER)
+    // Each deleted player drops the results queued for it inside Qt, a
+    // hand-over from the kit's thread that ThreadSanitizer cannot see there.
+    QSKIP("a leak check: its results are dropped inside Qt, out of ThreadSanitizer's sight");
+#endif
+    const KitReports reports(
+            [] { ZegoKitTest::liveCallback()->OnPlayStateUpdate("u1", "room", 1, "other"); });
+    QVERIFY(reports.started());
+    for (int made = 0; made < 4000; ++made) {
+        ZegoPlayerAdapterInner *player = m_engine->createRealPlayerAdapter();
+        QVERIFY(player);
+        QCoreApplication::processEvents();
+        delete player;
+    }
 }
 
 QTEST_MAIN(tst_ZegoPlayerAdapter)
