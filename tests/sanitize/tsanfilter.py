@@ -311,9 +311,11 @@ def lock_order_inside_gstreamer(report):
     return bool(taken) and all(GSTREAMER.search(module) for module in taken)
 
 
-# A thread of GStreamer's own: a pad's streaming thread ("element:pad") or a
-# thread of GLib's pool ("pool-<program>").
-GSTREAMER_THREAD = re.compile(r"^\s*Thread (T\d+) '([\w.-]+:[\w.-]+|pool-[^']*)'")
+# A thread of GStreamer's own: a pad's streaming thread ("element:pad"), a
+# thread of GLib's pool ("pool-<program>") or the RTP session's timer thread,
+# which the RTP manager starts itself to send its control reports
+# ("rtpsession-rtcp").
+GSTREAMER_THREAD = re.compile(r"^\s*Thread (T\d+) '([\w.-]+:[\w.-]+|pool-[^']*|rtpsession-rtcp)'")
 ACCESS_THREAD = re.compile(r"by thread (T\d+)")
 
 
