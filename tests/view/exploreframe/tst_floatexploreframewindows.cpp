@@ -92,7 +92,10 @@ private Q_SLOTS:
     void isolationHidesTheWindows();
 
 private:
-    FloatExploreFrame *makeBar(const QString &role, const QString &smallClassMode = {});
+    enum class ClassRoomPage { None, Made };
+    FloatExploreFrame *makeBar(const QString &role,
+                               const QString &smallClassMode = {},
+                               ClassRoomPage page = ClassRoomPage::None);
 
     // The cloud box's window as a window manager takes it.
     WindowManager m_windowManager;
@@ -146,13 +149,18 @@ void tst_FloatExploreFrameWindows::cleanup()
 }
 
 FloatExploreFrame *tst_FloatExploreFrameWindows::makeBar(const QString &role,
-                                                         const QString &smallClassMode)
+                                                         const QString &smallClassMode,
+                                                         ClassRoomPage page)
 {
     m_context = enterOngoingClass(m_loopback, role);
     m_context->appMode = AppModeSmallClass;
     m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
     m_context->setParameter(QStringLiteral("cloudboxUrl"), QLatin1String(kCloudHost));
     m_context->setParameter(QStringLiteral("studentRankUrl"), QLatin1String(kRankPage));
+    // As in the program, the class room page comes with the entered class:
+    // its board holds parts of that class's context.
+    if (page == ClassRoomPage::Made)
+        m_mainWindow->setupClassRoomPage();
     m_bar = std::make_unique<FloatExploreFrame>(m_window.get());
     m_bar->setup();
     m_bar->classStatusUpdated(m_context->currentClass);
@@ -311,8 +319,7 @@ void tst_FloatExploreFrameWindows::cloudBoxAddress()
 
 void tst_FloatExploreFrameWindows::cloudBoxPlacedAgainOutsideItsArea()
 {
-    m_mainWindow->setupClassRoomPage();
-    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"));
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), {}, ClassRoomPage::Made);
     MoveableFrame *box = bar->cloudBoxWindow();
     auto *button = bar->findChild<QToolButton *>(QStringLiteral("cloudboxButton"));
     const QWidget *page = m_mainWindow->getClassRoomPage();
@@ -344,8 +351,7 @@ void tst_FloatExploreFrameWindows::cloudBoxPlacedAgainOutsideItsArea()
 // what it held of the box's window before: what it held is the whole box.
 void tst_FloatExploreFrameWindows::cloudBoxShowsWholeAfterALateWindowManager()
 {
-    m_mainWindow->setupClassRoomPage();
-    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"));
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), {}, ClassRoomPage::Made);
     MoveableFrame *box = bar->cloudBoxWindow();
     const QSize held = windowSystemSize(box);
     QVERIFY(!held.isEmpty());
