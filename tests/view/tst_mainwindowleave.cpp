@@ -288,22 +288,53 @@ void tst_MainWindowLeave::refusedRejoinTipsAndGoesBack()
 
 void tst_MainWindowLeave::usableDisplayResizesAndCentresBeforeTheRejoin()
 {
+    // In class the room fills the screen.
     enterClassRoom();
-    m_window->showNormal();
-    m_window->setMinimumSize(0, 0);
-    m_window->resize(1500, 900);
+    QVERIFY(m_window->isVisible());
+    const QSize normal(1080, 650);
+    QVERIFY(m_window->size() != normal);
+    const QRect screen = m_window->screen()->geometry();
+    const auto normalAndCentred = [&] {
+        const QRect frame = m_window->frameGeometry();
+        return m_window->size() == normal && m_window->minimumSize() == normal
+               && m_window->maximumSize() == normal
+               && frame.left() == screen.left() + (screen.width() - frame.width()) / 2
+               && frame.top() == screen.top() + (screen.height() - frame.height()) / 2;
+    };
+    // The rejoin's first step asks the business server for the class again;
+    // once its room is in, it fills the screen again. While that request
+    // waits here, the window system answers the leave's requests (a late
+    // answer to an earlier one may come first).
+    bool asked = false;
+    bool shapedBeforeTheRejoin = false;
+    QString shapeSeen;
+    QObject watcher;
+    connect(
+            &m_loopback.server(),
+            &HttpServer::requestReceived,
+            &watcher,
+            [&](const QString &path) {
+                if (path != QLatin1String("/service/ini/class") || asked)
+                    return;
+                asked = true;
+                shapedBeforeTheRejoin = QTest::qWaitFor(normalAndCentred);
+                shapeSeen = QStringLiteral("%1,%2 %3x%4, held to %5x%6..%7x%8")
+                                    .arg(m_window->x())
+                                    .arg(m_window->y())
+                                    .arg(m_window->width())
+                                    .arg(m_window->height())
+                                    .arg(m_window->minimumWidth())
+                                    .arg(m_window->minimumHeight())
+                                    .arg(m_window->maximumWidth())
+                                    .arg(m_window->maximumHeight());
+            },
+            Qt::DirectConnection);
 
     m_window->classRoomLeft(eLeaveFromDisplayUsable);
 
-    QTRY_VERIFY(m_log->contains(QStringLiteral("MainWindow::reJoinCurrentClassRoom")));
-    // The platform hands geometry changes back through its event queue.
-    QTRY_COMPARE(m_window->size(), QSize(1080, 650));
-    QCOMPARE(m_window->minimumSize(), QSize(1080, 650));
-    QCOMPARE(m_window->maximumSize(), QSize(1080, 650));
-    const QRect screen = m_window->screen()->geometry();
-    const QRect frame = m_window->frameGeometry();
-    QCOMPARE(frame.left(), screen.left() + (screen.width() - frame.width()) / 2);
-    QCOMPARE(frame.top(), screen.top() + (screen.height() - frame.height()) / 2);
+    QTRY_VERIFY(asked);
+    QVERIFY2(shapedBeforeTheRejoin, qPrintable(shapeSeen));
+    QVERIFY(m_log->contains(QStringLiteral("MainWindow::reJoinCurrentClassRoom")));
     QVERIFY(m_context->currentClass);
 }
 
