@@ -466,10 +466,7 @@ void AppRun::freeContext()
     }
     // A context that could not read its configuration holds no local data:
     // saving it would wipe the user's "local.dat".
-    if (ClientContext::clientContext) {
-        delete ClientContext::clientContext;
-        ClientContext::clientContext = nullptr;
-    }
+    delete ClientContext::clientContext;
 }
 
 // The exit listener stops the client log when the application quits; an

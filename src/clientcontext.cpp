@@ -129,10 +129,25 @@ void ClientContext::leaveAfterScreenUnlock()
 // plug-in context are children: they go with the context.
 ClientContext::~ClientContext()
 {
-    if (clientContext == this)
-        clientContext = nullptr;
+    {
+        QWriteLocker locker(&lifetimeLock());
+        if (clientContext == this)
+            clientContext = nullptr;
+    }
     // The class entry is the context's (setCurrentClass replaces it).
     delete std::exchange(currentClass, nullptr);
+}
+
+void ClientContext::setCurrent(ClientContext *context)
+{
+    QWriteLocker locker(&lifetimeLock());
+    clientContext = context;
+}
+
+QReadWriteLock &ClientContext::lifetimeLock()
+{
+    static QReadWriteLock lock;
+    return lock;
 }
 
 bool ClientContext::initialize()
@@ -140,7 +155,7 @@ bool ClientContext::initialize()
     if (clientContext)
         return true;
     qCDebug(lcContext) << "ClientContext::initialize";
-    clientContext = new ClientContext;
+    setCurrent(new ClientContext);
     if (!clientContext->loadIni())
         return false;
     clientContext->initializeServices();
@@ -166,7 +181,8 @@ void ClientContext::uninitialize()
     if (!clientContext)
         return;
     clientContext->saveLocalData();
-    delete std::exchange(clientContext, nullptr);
+    // Its end lets it go as the application's context.
+    delete clientContext;
     qCDebug(lcContext) << "client context uninitialized";
 }
 

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QReadWriteLock>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,8 @@ class RunTimeState;
  *
  * Reached through clientContext, set by initialize() and valid until
  * uninitialize(). GUI thread only, except the parameter table, which any thread
- * may read, and the cached client type and language, each read and written
+ * may read (through appcontext::parameter, which holds the context while it
+ * reads), and the cached client type and language, each read and written
  * under its own lock. The synchronous business-server
  * calls process events while they wait, so the user and class setters may be
  * re-entered; they re-check the current objects after every wait.
@@ -53,6 +55,12 @@ public:
     ~ClientContext() override;
 
     static ClientContext *clientContext;
+    // Makes the context the application's (or none). A reader on another
+    // thread holds lifetimeLock() for reading while it reads through the
+    // context; a change of context and a context's end take it for writing,
+    // so that no reader is left holding a context that went.
+    static void setCurrent(ClientContext *context);
+    static QReadWriteLock &lifetimeLock();
 
     // Creates the context and what it owns, in the start-up order; false when
     // "app.ini" cannot be read (the context then stays, with nothing made).

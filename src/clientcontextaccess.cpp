@@ -46,6 +46,9 @@ bool inExperienceLesson()
 
 QString parameter(const QString &key)
 {
+    // Read from other threads too (the report sender's hosts): the context
+    // stays until the read is done.
+    QReadLocker locker(&ClientContext::lifetimeLock());
     return context() ? context()->getParameter(key) : QString();
 }
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 /*
@@ -22,6 +23,7 @@ class tst_ContextStress : public QObject
 
 private Q_SLOTS:
     void readersAndWriterRunTogether();
+    void readersOutliveEachContext();
 };
 
 namespace {
@@ -107,6 +109,57 @@ void tst_ContextStress::readersAndWriterRunTogether()
     for (const auto &count : reads)
         QVERIFY(count->loadAcquire() > 0);
     ClientContext::clientContext = nullptr;
+}
+
+// The report sender's thread reads its hosts through the application's
+// context while the GUI thread replaces it (as each test's set-up does) or
+// ends it (as the exit does): a read never reaches a context that went.
+void tst_ContextStress::readersOutliveEachContext()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("classdesk.hosturl.debug=false"));
+    HostUrlCenter *center = HostUrlCenter::instance();
+    const auto makeContext = [](const QString &main) {
+        auto *context = new ClientContext;
+        context->setInitParameters(tableJson(main, main + "2"));
+        return context;
+    };
+    ClientContext::setCurrent(makeContext(kMainHosts.at(0)));
+
+    QAtomicInt stop(0);
+    QAtomicInt badReads(0);
+    QSemaphore running;
+    std::vector<std::unique_ptr<QThread>> readers;
+    for (int n = 0; n < kReaders; ++n) {
+        readers.emplace_back(QThread::create([&] {
+            bool first = true;
+            while (!stop.loadAcquire()) {
+                // Empty between two contexts.
+                const QString host = center->getCurSelectHostUrl(kReport);
+                if (!host.isEmpty() && !kAllHosts.contains(host))
+                    badReads.ref();
+                if (std::exchange(first, false))
+                    running.release();
+            }
+        }));
+        readers.back()->start();
+    }
+    QVERIFY(running.tryAcquire(kReaders, 60000));
+
+    for (int round = 0; round < kWriterRounds / 4; ++round) {
+        ClientContext *old = ClientContext::clientContext;
+        if (round % 2)
+            ClientContext::setCurrent(makeContext(kMainHosts.at(round % 4 / 2)));
+        delete old;
+        if (!ClientContext::clientContext)
+            ClientContext::setCurrent(makeContext(kMainHosts.at(round % 4 / 2)));
+    }
+    stop.storeRelease(1);
+    for (const auto &reader : readers)
+        QVERIFY(reader->wait(60000));
+    delete ClientContext::clientContext;
+
+    QCOMPARE(badReads.loadAcquire(), 0);
+    QCOMPARE(ClientContext::clientContext, nullptr);
 }
 
 QTEST_GUILESS_MAIN(tst_ContextStress)

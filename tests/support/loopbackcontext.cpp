@@ -49,7 +49,7 @@ ClientContext *LoopbackContext::reset()
     m_classRefused = false;
     m_server.clearRequests();
     m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
+    ClientContext::setCurrent(m_context.get());
     m_context->businessService = new DefaultBusinessService(m_context.get());
     m_context->setParameter(QStringLiteral("businessServerUrl"), m_server.url().toString());
     return m_context.get();
