@@ -245,16 +245,17 @@ void tst_ReportManager::resendKeepsAtMostHundred()
 {
     m_main.status = 500;
     m_backup.status = 500;
+    LogCapture log;
     for (int i = 0; i < 150; ++i)
         send(QString::number(i));
     QTRY_COMPARE_WITH_TIMEOUT(
             m_main.server.requests().size() + m_backup.server.requests().size(), 300, 20000);
-    QTest::qWait(100); // the last results reach the failed list
+    // Each beacon's last failure is told as it joins the failed list.
+    QTRY_COMPARE(log.count("ReportManager:report failed"), 150);
     m_main.status = 200;
     m_backup.status = 200;
     m_main.server.clearRequests();
     m_backup.server.clearRequests();
-    LogCapture log;
     m_manager->resentFailedMsg();
     QTRY_COMPARE(m_main.server.requests().size() + m_backup.server.requests().size(), 100);
     QVERIFY(log.contains("ReportManager:resentFailedMsg drop exception"));
