@@ -1,13 +1,15 @@
 // From SIGTERM to the end of the process: the client in three states (its
 // start page with no server to load it from, its start page loaded from the
 // local class server, and in a class on that server; the last two both at
-// once and settled after), beside the floors: a
-// bare widgets window and a bare web view with the same page loaded
-// (exitfloor). Each is started afresh for every sample; prints the median,
-// the fastest and the slowest of each. "--idle" measures an idle class's
-// processor time, "--memory" the memory of each of those processes and the
-// processes under them, "--join" the time from a first start to the class
-// room. Run by hand (see README.md).
+// once and settled after, the class also once its chat page loaded), beside
+// the floors (exitfloor): a bare widgets window, a bare web view with the
+// start page loaded, and bare web views holding the pages of the settled
+// class as the client holds them, without and with the chat page. Each is
+// started afresh for every sample; prints the median, the fastest and the
+// slowest of each. "--idle" measures an idle class's processor time,
+// "--memory" the memory of each of those processes and the processes under
+// them, "--join" the time from a first start to the class room. Run by hand
+// (see README.md).
 
 #include "classserverrun.h"
 #include "loadaverage.h"
@@ -24,6 +26,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,10 +72,10 @@ void print(const char *name, std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     if (samples.empty() || samples.front() < 0) {
-        std::printf("%-36s failed\n", name);
+        std::printf("%-40s failed\n", name);
         return;
     }
-    std::printf("%-36s median %7.1f ms  fastest %7.1f ms  slowest %7.1f ms\n",
+    std::printf("%-40s median %7.1f ms  fastest %7.1f ms  slowest %7.1f ms\n",
                 name,
                 samples[samples.size() / 2],
                 samples.front(),
@@ -469,7 +472,21 @@ int main(int argc, char **argv)
                 kSamples,
                 qPrintable(loadAverage()));
     print("bare widgets window", floorSamples({"widgets"}));
-    print("bare web view, page loaded", floorSamples({"webview", server.baseUrl() + "/"}));
+    print("bare web view, the start page", floorSamples({"webview", server.baseUrl() + "/"}));
+    // The pages a class holds once settled, each as the client holds it:
+    // the start page's bridge under the class room, the cloud box's page
+    // let go until the box first shows, and the device test that joining
+    // offers; the chat page comes about two seconds after the entry.
+    const QStringList classPages{"hidden:" + server.baseUrl() + "/pages/bridge",
+                                 "released:" + server.baseUrl() + "/cloudbox",
+                                 QUrl::fromLocalFile(CLASSDESK_DEVICETEST_PAGE_PATH).toString()
+                                         + "?lang=en"};
+    const QString chatPage = "hidden:" + server.baseUrl() + "/pages/chat?pcnewarch=1";
+    std::printf("(the class's pages: its start page hidden, the cloud box's released, the "
+                "device test's shown; the chat page hidden)\n");
+    print("bare web views, the class's pages", floorSamples(QStringList{"webview"} + classPages));
+    print("bare web views, the same and the chat",
+          floorSamples(QStringList{"webview"} + classPages + QStringList{chatPage}));
 
     ProgramRun::writeAppIni(ProgramRun::installation("web", "http://127.0.0.1:1", false));
     // No server to name a start page: the page stays empty.
@@ -489,6 +506,9 @@ int main(int argc, char **argv)
     const QString entered = QStringLiteral("channellog:control loginResponse");
     print("client, in a class, just entered", clientSamples(program, inClass, entered));
     print("client, in a class, settled", clientSamples(program, inClass, entered, Moment::Settled));
+    print("client, in a class, chat loaded, settled",
+          clientSamples(
+                  program, inClass, QStringLiteral("chat:pageLoadFinished ok"), Moment::Settled));
     ProgramRun::removeAppIni();
     std::printf("load %s\n", qPrintable(loadAverage()));
     return 0;
