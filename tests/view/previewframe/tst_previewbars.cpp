@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -373,43 +374,43 @@ void tst_PreviewBars::nameIsDrawnAsALabelDrawsIt()
     PreviewUserInfoBar bar;
     bar.setup();
     ActorNameLabel *label = bar.nameLabel();
-    QLabel plain;
-    plain.setTextFormat(Qt::PlainText);
-    plain.setStyleSheet(label->styleSheet());
-    // Over a seat's picture: a backdrop of its colour under each.
+    // Over a seat's picture: a backdrop of its colour under each, owning
+    // what it shows (the bar's label goes back to the bar at the end).
     const auto onBackdrop = [width](QLabel *shown) {
-        auto *backdrop = new QWidget;
+        auto backdrop = std::make_unique<QWidget>();
         backdrop->setFixedSize(width + 12, 24);
         backdrop->setAutoFillBackground(true);
         QPalette colours = backdrop->palette();
         colours.setColor(QPalette::Window, QColor(0, 0, 200));
         backdrop->setPalette(colours);
-        shown->setParent(backdrop);
+        shown->setParent(backdrop.get());
         shown->setGeometry(6, 2, width, 20);
-        return std::unique_ptr<QWidget>(backdrop);
+        return backdrop;
     };
+    auto *plain = new QLabel;
+    plain->setTextFormat(Qt::PlainText);
+    plain->setStyleSheet(label->styleSheet());
+    const std::unique_ptr<QWidget> plainBackdrop = onBackdrop(plain);
     const std::unique_ptr<QWidget> labelBackdrop = onBackdrop(label);
-    const std::unique_ptr<QWidget> plainBackdrop = onBackdrop(&plain);
+    const auto giveBack = qScopeGuard([&] { label->setParent(&bar); });
     if (!shownBefore.isEmpty()) {
         label->setText(shownBefore);
         labelBackdrop->grab();
     }
     if (!style.isEmpty()) {
         label->setStyleSheet(style);
-        plain.setStyleSheet(style);
+        plain->setStyleSheet(style);
     }
     const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, width);
     label->setText(shown);
-    plain.setText(shown);
+    plain->setText(shown);
 
     const QImage drawn = labelBackdrop->grab().toImage();
     QCOMPARE(drawn, plainBackdrop->grab().toImage());
     // A label with no text shows nothing of it: the two are not alike by
     // chance.
-    plain.clear();
+    plain->clear();
     QVERIFY(drawn != plainBackdrop->grab().toImage());
-    plain.setParent(nullptr);
-    label->setParent(&bar);
 }
 
 void tst_PreviewBars::smallClassTypeSizes_data()
