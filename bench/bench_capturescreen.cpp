@@ -251,7 +251,7 @@ int main(int argc, char **argv)
     runFloor(seconds);
 
     ClassOnDisplay room;
-    room.setEnvironment("CLASSDESK_STAMP_PICTURES", "1");
+    room.stampPictures();
     if (!room.start())
         return 1;
     const QList<ClassOnDisplay::Client *> clients{&room.teacher(), &room.student()};

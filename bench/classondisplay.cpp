@@ -86,8 +86,11 @@ bool ClassOnDisplay::start()
         client->run = clientOnDisplay(program, client->picture);
         inPartOfScreen(*client->run,
                        client == &m_teacher ? half : half.translated(half.width(), 0));
-        client->run->setEnvironment("CLASSDESK_PAINTED_TIMES", client->paintedTimes());
-        client->run->setEnvironment("CLASSDESK_SENT_TIMES", client->sentTimes());
+        if (m_stampPictures) {
+            client->run->setEnvironment("CLASSDESK_STAMP_PICTURES", "1");
+            client->run->setEnvironment("CLASSDESK_PAINTED_TIMES", client->paintedTimes());
+            client->run->setEnvironment("CLASSDESK_SENT_TIMES", client->sentTimes());
+        }
         // A user's log reporter stays while the client pings it; the tests'
         // short idle bound would end it and have the client start another
         // every minute, on the cores being measured.

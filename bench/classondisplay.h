@@ -38,7 +38,7 @@ public:
         QProcess *process = nullptr;
 
         // Where its stamped pictures are noted (CLASSDESK_PAINTED_TIMES,
-        // CLASSDESK_SENT_TIMES), once started.
+        // CLASSDESK_SENT_TIMES), once started with stampPictures().
         QString paintedTimes() const { return run->home() + "/painted.txt"; }
         QString sentTimes() const { return run->home() + "/sent.txt"; }
     };
@@ -48,6 +48,10 @@ public:
 
     // Every client gets the variable (an empty value removes it).
     void setEnvironment(const QString &name, const QString &value);
+    // Each client stamps its pictures and notes those it sends and paints,
+    // a file write for each: only for a benchmark that reads them, since a
+    // user's client does neither.
+    void stampPictures() { m_stampPictures = true; }
     // Starts everything, enters the class and starts it; false (printed) at
     // the first step that fails.
     bool start();
@@ -64,6 +68,7 @@ private:
     Client m_teacher;
     std::vector<Client> m_students;
     QList<QPair<QString, QString>> m_environment;
+    bool m_stampPictures = false;
 };
 
 // Where a client's element showing the text is on the screen (through the

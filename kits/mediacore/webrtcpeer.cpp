@@ -433,11 +433,13 @@ void WebRtcPeer::Private::linkDecoded(GstPad *pad)
     GstElement *head = nullptr;
     if (kind.startsWith(QLatin1String("video/"))) {
         GstElement *sink = appSink("picture");
-        head = make("queue");
+        // The decoder's thread scales and converts the picture it decoded:
+        // a queue between would wake one more thread for each picture, and
+        // the sink never holds a picture back.
         GstElement *scaler = shownScaler();
+        head = scaler;
         if (!chain(pipeline,
-                   {head,
-                    scaler,
+                   {scaler,
                     capsFilter(gst_caps_new_any(), "shownsize"),
                     make("videoconvert"),
                     make("valve", "pictureswitch"),

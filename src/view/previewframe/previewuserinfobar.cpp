@@ -12,6 +12,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QResizeEvent>
 
 namespace {
@@ -20,6 +21,8 @@ constexpr int kNameHeight = 20;
 constexpr int kBottomMargin = 2;
 constexpr int kRewardIconSize = 14;
 constexpr int kLargestShownCount = 999;
+// A name's line is as long as the name: the label cuts it, not the layout.
+constexpr qreal kUnboundedLineWidth = 0x01000000;
 
 const char kNameStyle[] = "background-color: transparent;color:#ffffff;border: none;"
                           "font: %1px\"Microsoft YaHei UI\";";
@@ -50,6 +53,52 @@ void ActorNameLabel::resizeEvent(QResizeEvent *event)
     // Re-elided from the whole name, so that widening shows more of it.
     if (!text().isEmpty() && !m_entireText.isEmpty())
         setText(fontMetrics().elidedText(m_entireText, Qt::ElideRight, event->size().width()));
+}
+
+void ActorNameLabel::paintEvent(QPaintEvent *event)
+{
+    if (!showsOnePlainLine()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    if (m_laidOut.text() != text() || m_laidOut.font() != font())
+        layOutText();
+    // Where a label puts its line: at the left of its contents, centred in
+    // their height, cut at their edges only where it reaches beyond them.
+    const QRect area = contentsRect();
+    const QTextLine line = m_laidOut.lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    const QPointF at(area.x(), area.y() + (area.height() - height) / 2);
+    if (!QRectF(area).contains(QRectF(at, QSizeF(line.naturalTextWidth(), height))))
+        painter.setClipRect(area, Qt::IntersectClip);
+    painter.setPen(palette().color(foregroundRole()));
+    line.draw(&painter, at);
+}
+
+// What a name shows, left to right; anything else (a name written right
+// to left is aligned to the right) is the label's own to draw.
+bool ActorNameLabel::showsOnePlainLine() const
+{
+    return !text().isEmpty() && textFormat() == Qt::PlainText && !wordWrap() && indent() <= 0
+           && margin() == 0 && alignment() == (Qt::AlignLeft | Qt::AlignVCenter)
+           && !text().contains(QLatin1Char('\n')) && !text().isRightToLeft();
+}
+
+void ActorNameLabel::layOutText()
+{
+    m_laidOut.setText(text());
+    m_laidOut.setFont(font());
+    QTextOption option(Qt::AlignLeft);
+    option.setTextDirection(Qt::LeftToRight);
+    m_laidOut.setTextOption(option);
+    m_laidOut.setCacheEnabled(true);
+    m_laidOut.beginLayout();
+    QTextLine line = m_laidOut.createLine();
+    line.setLineWidth(kUnboundedLineWidth);
+    line.setPosition(QPointF(0, 0));
+    m_laidOut.endLayout();
 }
 
 PreviewUserInfoBar::PreviewUserInfoBar(QWidget *parent)

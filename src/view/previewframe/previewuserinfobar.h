@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QString>
+#include <QTextLayout>
 
 class VideoHolder;
 class UserState;
@@ -13,7 +14,9 @@ class UserState;
 /*
  * A name label that keeps the whole name and shows as much of it as its width
  * allows, with an ellipsis at the right: widening the label shows more of the
- * same name.
+ * same name. It lies over a seat's moving picture and is painted again with
+ * each of its frames: its text is laid out once, not on every paint, and
+ * drawn as a plain label draws it.
  */
 class ActorNameLabel : public QLabel
 {
@@ -27,9 +30,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool showsOnePlainLine() const;
+    void layOutText();
+
     QString m_entireText;
+    QTextLayout m_laidOut;
 };
 
 /*

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void nameFollowsTheCamera();
     void coreSlotShowsTheBars();
     void longNameIsElided();
+    void nameIsDrawnAsALabelDrawsIt_data();
+    void nameIsDrawnAsALabelDrawsIt();
     void smallClassTypeSizes_data();
     void smallClassTypeSizes();
 
@@ -334,6 +337,80 @@ void tst_PreviewBars::longNameIsElided()
     QTRY_COMPARE(label->text(), name);
     QVERIFY(narrowLength < name.size());
     QCOMPARE(label->entireText(), name);
+}
+
+void tst_PreviewBars::nameIsDrawnAsALabelDrawsIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("shownBefore");
+
+    const QString sized = QStringLiteral(
+            "background-color:rgba(255,255,255,0);color:#ffffff;border: none;font: 12px;");
+    QTest::newRow("short name") << QStringLiteral("Tom") << 159 << QString() << QString();
+    QTest::newRow("descenders") << QStringLiteral("Ms Lin, gypsy") << 159 << QString() << QString();
+    QTest::newRow("elided") << QStringLiteral("Maximilian Alexander von Hohenberg") << 90
+                            << QString() << QString();
+    QTest::newRow("Chinese") << QStringLiteral("王小明") << 159 << QString() << QString();
+    QTest::newRow("Chinese and Latin") << QStringLiteral("Tom 王") << 159 << QString() << QString();
+    QTest::newRow("written right to left")
+            << QStringLiteral("سارة") << 159 << QString() << QString();
+    QTest::newRow("small class type") << QStringLiteral("Tom") << 159 << sized << QString();
+    QTest::newRow("renamed after a paint")
+            << QStringLiteral("Ms Lin") << 159 << QString() << QStringLiteral("Tom");
+    QTest::newRow("restyled after a paint")
+            << QStringLiteral("Tom") << 159 << sized << QStringLiteral("Tom");
+}
+
+// The name bar's label lays its text out once; what it draws over a seat's
+// picture is what a plain label with its style draws, to the pixel.
+void tst_PreviewBars::nameIsDrawnAsALabelDrawsIt()
+{
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QFETCH(QString, style);
+    QFETCH(QString, shownBefore);
+    PreviewUserInfoBar bar;
+    bar.setup();
+    ActorNameLabel *label = bar.nameLabel();
+    // Over a seat's picture: a backdrop of its colour under each, owning
+    // what it shows (the bar's label goes back to the bar at the end).
+    const auto onBackdrop = [width](QLabel *shown) {
+        auto backdrop = std::make_unique<QWidget>();
+        backdrop->setFixedSize(width + 12, 24);
+        backdrop->setAutoFillBackground(true);
+        QPalette colours = backdrop->palette();
+        colours.setColor(QPalette::Window, QColor(0, 0, 200));
+        backdrop->setPalette(colours);
+        shown->setParent(backdrop.get());
+        shown->setGeometry(6, 2, width, 20);
+        return backdrop;
+    };
+    auto *plain = new QLabel;
+    plain->setTextFormat(Qt::PlainText);
+    plain->setStyleSheet(label->styleSheet());
+    const std::unique_ptr<QWidget> plainBackdrop = onBackdrop(plain);
+    const std::unique_ptr<QWidget> labelBackdrop = onBackdrop(label);
+    const auto giveBack = qScopeGuard([&] { label->setParent(&bar); });
+    if (!shownBefore.isEmpty()) {
+        label->setText(shownBefore);
+        labelBackdrop->grab();
+    }
+    if (!style.isEmpty()) {
+        label->setStyleSheet(style);
+        plain->setStyleSheet(style);
+    }
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, width);
+    label->setText(shown);
+    plain->setText(shown);
+
+    const QImage drawn = labelBackdrop->grab().toImage();
+    QCOMPARE(drawn, plainBackdrop->grab().toImage());
+    // A label with no text shows nothing of it: the two are not alike by
+    // chance.
+    plain->clear();
+    QVERIFY(drawn != plainBackdrop->grab().toImage());
 }
 
 void tst_PreviewBars::smallClassTypeSizes_data()
