@@ -20,6 +20,7 @@
 #include "utils/clientlog/encryptor.h"
 #include "utils/clientlog/logbridge.h"
 #include "utils/democontroller/democontroller.h"
+#include "utils/filewatches.h"
 #include "utils/log4z/log4z.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
@@ -455,6 +456,9 @@ void AppRun::shutDown()
     if (m_app && windowsWithPages.isEmpty()) {
         ApplicationHolder::end();
         m_app = nullptr;
+        // What the kernel's end of the engine's watches waits for passes
+        // while the rest of the exit runs.
+        FileWatches::removeAll();
     }
 }
 
