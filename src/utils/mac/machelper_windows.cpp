@@ -72,6 +72,13 @@ QVector<WindowLevelKeeper *> &levelKeepers()
  * managers do not all place a window relative to a sibling, and raising would
  * not do there: the window manager answers a modal dialog's raise by raising
  * the window it belongs to, which takes its transients along, in their order.
+ *
+ * The window manager also restacks a program's windows when the focus moves
+ * between them: a frameless window as large as the screen (the class room)
+ * lies in the full-screen layer only while it or one of its transients has
+ * the focus, and the windows that change layer are put back one by one above
+ * their highest relative, a frame above a dialog. So the levels are put in
+ * order again when a window with a level gains or loses the focus.
  */
 class WindowLevelKeeper : public QObject
 {
@@ -103,7 +110,10 @@ protected:
             m_reapplyOnExpose = true;
             if (QWindow *handle = m_window->windowHandle())
                 handle->installEventFilter(this);
-        } else if (watched == m_window && event->type() == QEvent::ZOrderChange) {
+        } else if (watched == m_window
+                   && (event->type() == QEvent::ZOrderChange
+                       || event->type() == QEvent::WindowActivate
+                       || event->type() == QEvent::WindowDeactivate)) {
             keepLevelsInOrder();
         } else if (watched == m_window && event->type() == QEvent::Hide) {
             applyOverTheShareIfAtItsLevels();

@@ -78,7 +78,14 @@ DeviceTestView::DeviceTestView(QWidget *parent, CefWebView *view)
     : DialogBase(parent)
 {
     setObjectName(QStringLiteral("dvicetestview"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A dialog, as the program's other dialogs over the room, and its mask,
+    // bar and preview tool windows: Qt names the owner of those (X's
+    // WM_TRANSIENT_FOR) from the first mapping on and drops it from a plain
+    // window's, which the window manager then takes as a window of its own,
+    // in a layer of its own. Over a room filling the screen the room's frames
+    // then came above the test and its mask, and the bar with the close
+    // button lay under the room.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     initView(view);
     notifySubWindowCreate();
@@ -211,6 +218,10 @@ void DeviceTestView::showView(const QString &url,
     m_pageUrl = AddPara(address);
     m_view->load(m_pageUrl);
 
+    // The dialog of the window it is shown over: a dialog of no window was
+    // taken as one of the program's whole group, and a full-screen room's
+    // frames still came above it.
+    setParent(parent ? parent->window() : mainWindow, windowFlags());
     ViewLayerController::setWindowLayerForMac(this, kWindowLevel);
     roomaccess::onDialogShown(this);
     // The caller, a class board's join among them, goes on; the mask and the
@@ -436,7 +447,8 @@ DeviceTestMask::DeviceTestMask(QWidget *parent)
     : QLabel(parent)
 {
     translucency::makeTranslucent(this, translucency::Fallback::Background);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A tool window of the window it covers (see the test window's flags).
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowLevel();
     connect(qApp,
             &QGuiApplication::applicationStateChanged,
@@ -492,7 +504,8 @@ DeviceTestVideoShowContainer::DeviceTestVideoShowContainer(QWidget *parent)
     : QWidget(parent)
 {
     translucency::makeTranslucent(this);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A tool window of the test window (see its flags).
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     ViewLayerController::setWindowLayerForMac(this, kFloatingLevel);
 }
 

@@ -33,6 +33,10 @@ class DeviceTestMask;
  * at a time: the camera preview, the microphone's volume or the speaker's
  * test sound (devicetestview_checks.cpp).
  *
+ * Shown, it is a dialog of the window it is shown over (the main window in
+ * class), which owns it from then on, and lies with its mask above that
+ * window's floating frames.
+ *
  * Created and tracked by DeviceTestManager; deletes itself when closed.
  * GUI thread.
  */

@@ -341,7 +341,8 @@ DeviceTestVideoShow::DeviceTestVideoShow(QWidget *parent)
     : LabelBase(parent)
 {
     translucency::makeTranslucent(this, translucency::Fallback::Background);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A tool window of the test window (see its flags).
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     ViewLayerController::setWindowLayerForMac(this, kPreviewLevel);
     notifySubWindowCreate();
 }

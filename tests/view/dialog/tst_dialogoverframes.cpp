@@ -1,6 +1,15 @@
+#include "devicetestengine.h"
 #include "settingsfixture.h"
 #include "uisupport.h"
+#include "webpagesupport.h"
 #include "windowmanager.h"
+
+#include "clientcontext.h"
+#include "controller/devicecontroller.h"
+#include "controller/teacherclasscontroller.h"
+#include "model/user.h"
+#include "view/devicetest/devicetestmanager.h"
+#include "view/devicetest/devicetestview.h"
 
 #include "utils/viewutility/windowplace.h"
 #include "view/common/framebase.h"
@@ -13,6 +22,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -36,6 +46,24 @@ QPoint okButtonPoint(QDialog *dialog)
     return ok ? ok->mapToGlobal(QPoint(ok->width() - 20, ok->height() / 2)) : QPoint(-1, -1);
 }
 
+// The window the first mouse press of the program goes to, while it lives.
+class PressWatch : public QObject
+{
+public:
+    PressWatch() { qApp->installEventFilter(this); }
+    ~PressWatch() override { qApp->removeEventFilter(this); }
+
+    QPointer<QWidget> window;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && !window && watched->isWidgetType())
+            window = static_cast<QWidget *>(watched)->window();
+        return false;
+    }
+};
+
 } // namespace
 
 /*
@@ -57,6 +85,8 @@ private Q_SLOTS:
     void dialogShowsAboveTheStartPromptShownWhileItIsOpen_data();
     void dialogShowsAboveTheStartPromptShownWhileItIsOpen();
     void settingsDialogShowsAboveTheStartPrompt();
+    void deviceTestLiesOverTheRoomsFrames_data();
+    void deviceTestLiesOverTheRoomsFrames();
 
 private:
     WindowManager m_windowManager;
@@ -271,6 +301,184 @@ void tst_DialogOverFrames::settingsDialogShowsAboveTheStartPrompt()
     QVERIFY(dialogOverThePill);
     QTRY_VERIFY(onscreen::shows(onThePill, kStartPill));
     delete pill;
+}
+
+void tst_DialogOverFrames::deviceTestLiesOverTheRoomsFrames_data()
+{
+    QTest::addColumn<bool>("startPrompt");
+    QTest::addColumn<bool>("frameFirst");
+    // The start prompt comes up with the room's status, before or after the
+    // test the teacher is offered as she enters; a tool strip lies beside
+    // the test, under its mask.
+    QTest::newRow("start prompt shown before the test") << true << true;
+    QTest::newRow("start prompt shown after the test") << true << false;
+    QTest::newRow("tool strip shown before the test") << false << true;
+    QTest::newRow("tool strip shown after the test") << false << false;
+}
+
+/*
+ * The daily device test over a room that fills the screen, as it opens when
+ * a teacher enters her first class of the day: the test and its darkening
+ * mask lie above the room's frames however the frames come and go and
+ * wherever the focus moves among the program's windows, and the frames take
+ * no click while they are masked. Closed, the test gives the room back with
+ * its frames on top. The window manager here restacks a program's windows
+ * as the focus moves between them: a frameless window as large as the
+ * screen lies in its full-screen layer only while it or one of its own
+ * windows has the focus.
+ */
+void tst_DialogOverFrames::deviceTestLiesOverTheRoomsFrames()
+{
+    QFETCH(bool, startPrompt);
+    QFETCH(bool, frameFirst);
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    User teacher(QStringLiteral(R"({"id":"t1","type":"teacher","name":"Ms T","token":"tk"})"));
+    context.currentUser = &teacher;
+    DeviceTestEngine engine;
+    engine.cameras = {{"cam1", "Front"}};
+    StreamContext::streamContext = &engine;
+    StreamContext::initialized = true;
+    auto leaveContext = qScopeGuard([] {
+        StreamContext::streamContext = nullptr;
+        StreamContext::initialized = false;
+        ClientContext::clientContext = nullptr;
+    });
+    context.classController = new TeacherClassController(&context);
+    context.classController->getDeviceController()->refreshDevices();
+
+    // The start page, where the teacher chose the class, stays a window of
+    // the program beside the room.
+    QWidget startPage;
+    startPage.setGeometry(420, 215, 1080, 650);
+    startPage.show();
+    QVERIFY(WindowManager::waitForExposed(&startPage));
+    auto mainWindow = std::make_unique<MainWindow>();
+    const QRect room = QGuiApplication::primaryScreen()->geometry();
+    mainWindow->setGeometry(room);
+    mainWindow->show();
+    QVERIFY(WindowManager::waitForExposed(mainWindow.get()));
+
+    QPointer<FrameBase> frame;
+    QPointer<QPushButton> button;
+    const auto showFrame = [&] {
+        if (startPrompt) {
+            auto *pill = new StartClassCenterView(mainWindow->transparentLayer(),
+                                                  mainWindow->transparentLayer());
+            pill->setup();
+            pill->showStartClassBtn();
+            frame = pill;
+            button = pill->findChild<QPushButton *>();
+            return;
+        }
+        frame = new FrameBase(mainWindow.get());
+        frame->SetTrackVisible(true, false);
+        button = new QPushButton(QStringLiteral("Cloud box"), frame);
+        button->setGeometry(0, 0, 60, 300);
+        frame->setGeometry(room.right() - 200, room.top() + 100, 60, 300);
+        frame->show();
+    };
+    if (frameFirst)
+        showFrame();
+
+    auto *view = new DeviceTestView(nullptr, new RecordingView);
+    const QPointer<DeviceTestView> test(view);
+    auto closeWindows = qScopeGuard([&] {
+        delete test.data();
+        delete frame.data();
+    });
+    view->showView(QString(), mainWindow.get(), DeviceTestManager::ShowPageInClass);
+    if (!frameFirst)
+        showFrame();
+    QVERIFY(view->isVisible());
+    QVERIFY(frame && button);
+    // The camera check's preview, as the page starts it.
+    view->setCurrentChecking(QStringLiteral("video"));
+    auto *mask = mainWindow->findChild<DeviceTestMask *>();
+    auto *bar = view->findChild<DeviceTestVideoShowContainer *>();
+    QVERIFY(mask && bar && view->videoShow());
+    const QList<QWidget *> shown{frame, mask, view, bar, view->videoShow()};
+    for (QWidget *window : shown)
+        QVERIFY(WindowManager::waitForExposed(window));
+
+    const QByteArray frameNumber = WindowManager::windowNumber(frame);
+    const QByteArray maskNumber = WindowManager::windowNumber(mask);
+    const QByteArray testNumber = WindowManager::windowNumber(view);
+    const QByteArrayList testWindows{WindowManager::windowNumber(bar),
+                                     WindowManager::windowNumber(view->videoShow())};
+    QString stacking;
+    const auto testOverTheFrame = [&] {
+        // The window manager stacks a window a moment after it is asked to,
+        // later on a busy machine.
+        const bool inOrder = QTest::qWaitFor(
+                [&] {
+                    if (!WindowManager::stackedOver(maskNumber, frameNumber)
+                        || !WindowManager::stackedOver(testNumber, maskNumber))
+                        return false;
+                    return std::all_of(testWindows.cbegin(),
+                                       testWindows.cend(),
+                                       [&](const QByteArray &window) {
+                                           return WindowManager::stackedOver(window, testNumber);
+                                       });
+                },
+                kPlacedMs);
+        stacking = QString::fromLatin1(
+                WindowManager::xprop({"-root", "-notype", "_NET_CLIENT_LIST_STACKING"})
+                        .value_or(QByteArray()));
+        return inOrder;
+    };
+    const auto activate = [](const QWidget *window) {
+        return bool(
+                WindowManager::xdotool({"windowactivate",
+                                        "--sync",
+                                        QString::fromLatin1(WindowManager::windowNumber(window))}));
+    };
+    QVERIFY2(testOverTheFrame(), qPrintable(stacking));
+
+    // The teacher looks at the start page and comes back to the test.
+    QVERIFY(activate(&startPage));
+    QTRY_VERIFY(startPage.isActiveWindow());
+    QVERIFY(activate(view));
+    QTRY_VERIFY(view->isActiveWindow());
+    QVERIFY2(testOverTheFrame(), qPrintable(stacking));
+    startPage.hide();
+    QVERIFY2(testOverTheFrame(), qPrintable(stacking));
+
+    // The frames' own raise when the application becomes active, and the
+    // frame shown again.
+    frame->UpdateAttribute(true);
+    QVERIFY2(testOverTheFrame(), qPrintable(stacking));
+    frame->hide();
+    frame->show();
+    QVERIFY(WindowManager::waitForExposed(frame));
+    QVERIFY2(testOverTheFrame(), qPrintable(stacking));
+
+    // A click on the masked frame is the test's (its page, its preview) or
+    // its mask's.
+    QSignalSpy clicks(button.data(), &QPushButton::clicked);
+    PressWatch presses;
+    const QPoint onTheButton = button->mapToGlobal(button->rect().center());
+    const auto click = [&onTheButton] {
+        return bool(WindowManager::xdotool({"mousemove",
+                                            QString::number(onTheButton.x()),
+                                            QString::number(onTheButton.y()),
+                                            "click",
+                                            "1"}));
+    };
+    QVERIFY(click());
+    QTRY_VERIFY(presses.window);
+    QVERIFY2(presses.window != frame && shown.contains(presses.window),
+             presses.window->metaObject()->className());
+    QCOMPARE(clicks.count(), 0);
+
+    // The test closed, the frame lies on top of the room and takes the click.
+    view->CloseWindow();
+    QTRY_VERIFY(test.isNull());
+    QTRY_VERIFY(
+            WindowManager::stackedOver(frameNumber, WindowManager::windowNumber(mainWindow.get())));
+    QVERIFY(activate(mainWindow.get()));
+    QVERIFY(click());
+    QTRY_COMPARE(clicks.count(), 1);
 }
 
 QTEST_MAIN(tst_DialogOverFrames)
