@@ -194,13 +194,16 @@ int AppRun::run()
 // Steps up to the single-instance check; false when another instance runs.
 bool AppRun::startProcessServices()
 {
+    // First of all: making the application already writes files (the
+    // OpenGL driver sizes its shader cache's index when the web engine's
+    // shared context is made).
+    ignoreFileSizeSignal();
     // Text is UTF-8 whatever the locale says.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     RegisterBrowserApp();
     qInstallMessageHandler(qDebugMessageOutput);
     m_app = ApplicationHolder::getApplication(m_argc, m_argv);
     catchTerminationSignals(m_app);
-    ignoreFileSizeSignal();
 
     Encryptor::createInstance();
     Encryptor::instance()->init();

@@ -238,9 +238,15 @@ int NetworkPopupView::createStreamServiceItem(QVBoxLayout *layout,
         }
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("channel_button_%1").arg(i));
-        button->setStyleSheet(QStringLiteral(
-                "QPushButton:hover{color:#5fa2ee;}QPushButton{color:white;}"
-                "QPushButton{text-align:center;}QPushButton:checked{color:#5280FB;}"));
+        // The application's sheet gives every button of a dialog a white
+        // card 30 px high; these are lines of text in a row 22 px high, and
+        // as cards they overlapped and the last one was cut off.
+        button->setStyleSheet(
+                QStringLiteral("QPushButton:hover{color:#5fa2ee;}QPushButton{color:white;}"
+                               "QPushButton{text-align:center;}QPushButton:checked{color:#5280FB;}"
+                               "QPushButton{border:none;background:transparent;padding:0px;"
+                               "min-height:%1px;}")
+                        .arg(kNetworkPopupViewRowHeight));
         button->setText(label);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);

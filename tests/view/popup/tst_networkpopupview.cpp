@@ -7,6 +7,7 @@
 #include "clientcontext.h"
 #include "controller/assistantclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
+#include "mainfunctions.h"
 #include "model/usermanager.h"
 #include "modules/performance/performancecenter.h"
 #include "notificationcenter.h"
@@ -72,6 +73,8 @@ void tst_NetworkPopupView::initTestCase()
 {
     qRegisterMetaType<NetworkQuality>();
     loadShippedUiTables(QStringLiteral("en"));
+    // Under the application's style sheet, as start-up sets it.
+    qApp->setStyleSheet(applicationStyleSheet());
     QVERIFY(m_analytics.start());
 }
 
@@ -247,6 +250,16 @@ void tst_NetworkPopupView::rowsLinesAndHeight()
         QVERIFY2(button->fontMetrics().horizontalAdvance(button->text())
                          <= button->contentsRect().width(),
                  qPrintable(button->text()));
+        // Each button in its row, under the one before, inside the pop-up.
+        const QRect place(button->mapTo(m_popup, QPoint(0, 0)), button->size());
+        QCOMPARE(place.height(), 22);
+        QVERIFY2(m_popup->rect().contains(place), qPrintable(button->text()));
+        if (i > 0) {
+            const auto *above
+                    = m_popup->findChild<QPushButton *>(QStringLiteral("channel_button_%1").arg(i));
+            QVERIFY2(place.top() > above->mapTo(m_popup, QPoint(0, above->height())).y(),
+                     qPrintable(button->text()));
+        }
     }
 }
 
